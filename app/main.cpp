@@ -1,0 +1,24 @@
+// redrun: the game. A window by default; --headless runs without one.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::parseOptions(args, error);
+    if (!options) {
+        std::cerr << "redrun: " << error << "\n\n" << app::usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (options->headless) return app::runHeadless(*options);
+    std::cerr << "redrun: this build has no window yet; run it with --headless\n";
+    return 2;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The developer log: three levels, written to stderr. Tests capture it with LogCapture.
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+namespace log {
+void write(LogLevel level, std::string_view text);
+inline void info(std::string_view text) { write(LogLevel::Info, text); }
+inline void warning(std::string_view text) { write(LogLevel::Warning, text); }
+inline void error(std::string_view text) { write(LogLevel::Error, text); }
+}  // namespace log
+
+// Concatenates any streamable values into one text: str("No object of type ", name, " found").
+template <class... Parts>
+std::string str(const Parts&... parts) {
+    std::ostringstream out;
+    (out << ... << parts);
+    return out.str();
+}
+
+// While alive, every log entry is recorded here (and still echoed to stderr unless muted).
+// Captures nest: the innermost one records.
+class LogCapture {
+public:
+    explicit LogCapture(bool echo = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogEntry>& entries() const { return entries_; }
+    std::vector<std::string> texts(LogLevel level) const;
+    // Entries of the level whose text contains the fragment.
+    int count(LogLevel level, std::string_view fragment = {}) const;
+    bool contains(std::string_view fragment) const;
+    void clear() { entries_.clear(); }
+
+private:
+    friend void log::write(LogLevel, std::string_view);
+    std::vector<LogEntry> entries_;
+    bool echo_;
+    LogCapture* previous_;
+};
+
+}  // namespace engine

@@ -1,0 +1,211 @@
+#include "engine/resources/resources.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/resources/png_size.h"
+#include "engine/resources/svg_size.h"
+#include "engine/resources/wav_reader.h"
+
+namespace engine {
+
+namespace {
+const std::string kNoPath;
+}
+
+const std::string& Sprite::path() const { return data_ ? data_->path : kNoPath; }
+const std::string& AudioClip::path() const { return data_ ? data_->path : kNoPath; }
+
+namespace resources {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scene loading may run on a background thread while the main thread loads too, so the
+// folders and both caches sit behind one mutex. Files are read and decoded outside it.
+struct Store {
+    std::mutex mutex;
+    std::vector<fs::path> folders;
+    // Bumped whenever the caches are emptied: a load that started before must not put what it
+    // found (perhaps in the old folders) into the new cache.
+    std::uint64_t generation = 0;
+    std::map<std::string, std::shared_ptr<const SpriteData>, std::less<>> sprites;
+    std::map<std::string, std::shared_ptr<const AudioClipData>, std::less<>> clips;
+
+    auto& cache(const SpriteData*) { return sprites; }
+    auto& cache(const AudioClipData*) { return clips; }
+    void clear() {
+        sprites.clear();
+        clips.clear();
+        ++generation;
+    }
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+const char* kindName(ResourceKind kind) {
+    return kind == ResourceKind::Sprite ? "sprite" : "audio clip";
+}
+
+std::vector<std::string_view> extensions(ResourceKind kind) {
+    if (kind == ResourceKind::Sprite) return {".svg", ".png"};  // SVG first: it scales cleanly
+    return {".wav"};
+}
+
+// Scene files name resources, so a path must not reach outside the resource folders.
+bool isInsideFolders(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    fs::path p(path);
+    if (p.has_root_path()) return false;
+    for (const fs::path& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<fs::path> findIn(const std::vector<fs::path>& folders, ResourceKind kind,
+                               std::string_view path) {
+    for (const fs::path& folder : folders) {
+        for (std::string_view ext : extensions(kind)) {
+            fs::path file = folder / (std::string(path) + std::string(ext));
+            std::error_code ec;
+            if (fs::is_regular_file(file, ec)) return file;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string describe(const std::vector<fs::path>& folders) {
+    if (folders.empty()) return "none set";
+    std::string out;
+    for (const fs::path& f : folders) out += (out.empty() ? "" : ", ") + f.string();
+    return out;
+}
+
+// Reads up to `limit` bytes of the file.
+bool readFile(const fs::path& file, std::string& bytes, std::string& error,
+              size_t limit = SIZE_MAX) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
+    }
+    if (limit == SIZE_MAX) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        bytes.resize(limit);
+        in.read(bytes.data(), std::streamsize(limit));
+        bytes.resize(size_t(in.gcount()));
+    }
+    if (in.bad()) {
+        error = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+bool decodeSprite(const fs::path& file, SpriteData& sprite, std::string& error) {
+    std::string bytes;
+    bool svg = file.extension() == ".svg";
+    if (!readFile(file, bytes, error, svg ? SIZE_MAX : kPngHeaderBytes)) return false;
+    std::optional<Vec2> pixels = svg ? svgPixelSize(bytes, error) : pngPixelSize(bytes, error);
+    if (!pixels) return false;
+    sprite.size = *pixels / kPixelsPerUnit;
+    return true;
+}
+
+bool decodeClip(const fs::path& file, AudioClipData& clip, std::string& error) {
+    std::string bytes;
+    return readFile(file, bytes, error) && decodeWav(bytes, clip, error);
+}
+
+// Failures are not cached: every load of a missing or broken resource logs again, so each
+// scene that names it reports it, and a file that appears later (a regenerated asset) is found.
+template <class Data>
+std::shared_ptr<const Data> load(ResourceKind kind, std::string_view path,
+                                 bool (*decode)(const fs::path&, Data&, std::string&)) {
+    if (!isInsideFolders(path)) {
+        log::error(str("Refused ", kindName(kind), " path \"", path,
+                       "\": resource paths are relative and may not contain \"..\""));
+        return nullptr;
+    }
+    Store& s = store();
+    std::vector<fs::path> folders;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(s.mutex);
+        auto& cache = s.cache(static_cast<const Data*>(nullptr));
+        if (auto it = cache.find(path); it != cache.end()) return it->second;
+        folders = s.folders;
+        generation = s.generation;
+    }
+    std::optional<fs::path> file = findIn(folders, kind, path);
+    if (!file) {
+        log::error(str("No ", kindName(kind), " \"", path, "\" in the resource folders (",
+                       describe(folders), ")"));
+        return nullptr;
+    }
+    auto data = std::make_shared<Data>();
+    data->path = std::string(path);
+    data->file = *file;
+    std::string error;
+    if (!decode(*file, *data, error)) {
+        log::error(str("Cannot load ", kindName(kind), " \"", path, "\" from ", file->string(),
+                       ": ", error));
+        return nullptr;
+    }
+    std::lock_guard lock(s.mutex);
+    if (s.generation != generation) return data;
+    // Two threads may have loaded the same path at once: both get the one that was cached first.
+    auto& cache = s.cache(static_cast<const Data*>(nullptr));
+    return cache.try_emplace(std::string(path), std::move(data)).first->second;
+}
+
+}  // namespace
+
+void setFolders(std::vector<fs::path> folders) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.folders = std::move(folders);
+    s.clear();
+}
+
+const std::vector<fs::path>& folders() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.folders;
+}
+
+std::optional<fs::path> find(ResourceKind kind, std::string_view path) {
+    if (!isInsideFolders(path)) return std::nullopt;
+    std::vector<fs::path> copy;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        copy = s.folders;
+    }
+    return findIn(copy, kind, path);
+}
+
+Sprite loadSprite(std::string_view path) {
+    return Sprite(load<SpriteData>(ResourceKind::Sprite, path, decodeSprite));
+}
+
+AudioClip loadClip(std::string_view path) {
+    return AudioClip(load<AudioClipData>(ResourceKind::Clip, path, decodeClip));
+}
+
+void clearCache() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.clear();
+}
+
+}  // namespace resources
+}  // namespace engine

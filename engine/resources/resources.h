@@ -1,0 +1,92 @@
+#pragma once
+// Sprites and audio clips by resource path ("Characters/skin3", "Audio/coin").
+// A path names a file under one of the resource folders without its extension: sprites are
+// .svg or .png, clips .wav. Loaded once and cached. A missing or unreadable resource is a
+// logged error and an empty sprite or clip that draws and plays nothing.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+// 100 pixels of a sprite file are one world unit at scale 1.
+constexpr float kPixelsPerUnit = 100.0f;
+
+struct SpriteData {
+    std::string path;            // resource path, as named in scenes
+    std::filesystem::path file;  // the file it came from
+    Vec2 size;                   // world units at scale 1; the pivot is the centre
+};
+
+// A cheap, copyable reference to loaded sprite data; default-constructed is empty.
+class Sprite {
+public:
+    Sprite() = default;
+    explicit Sprite(std::shared_ptr<const SpriteData> data) : data_(std::move(data)) {}
+    bool empty() const { return !data_; }
+    explicit operator bool() const { return !empty(); }
+    const std::string& path() const;
+    Vec2 size() const { return data_ ? data_->size : Vec2{}; }
+    const SpriteData* data() const { return data_.get(); }
+    bool operator==(const Sprite& o) const { return data_ == o.data_; }
+
+private:
+    std::shared_ptr<const SpriteData> data_;
+};
+
+struct AudioClipData {
+    std::string path;
+    std::filesystem::path file;
+    int sampleRate = 48000;
+    int channels = 1;
+    std::vector<float> samples;  // interleaved, in [-1, 1]
+    double lengthSeconds() const {
+        return channels > 0 && sampleRate > 0
+                   ? double(samples.size()) / channels / sampleRate
+                   : 0.0;
+    }
+};
+
+class AudioClip {
+public:
+    AudioClip() = default;
+    explicit AudioClip(std::shared_ptr<const AudioClipData> data) : data_(std::move(data)) {}
+    bool empty() const { return !data_; }
+    explicit operator bool() const { return !empty(); }
+    const std::string& path() const;
+    double length() const { return data_ ? data_->lengthSeconds() : 0.0; }
+    const AudioClipData* data() const { return data_.get(); }
+    bool operator==(const AudioClip& o) const { return data_ == o.data_; }
+
+private:
+    std::shared_ptr<const AudioClipData> data_;
+};
+
+enum class ResourceKind { Sprite, Clip };
+
+namespace resources {
+// Loads and find() may run on any thread (scenes load in the background). setFolders and
+// folders() belong to the main thread while no load is running.
+
+// Folders searched in order; the first that holds the file wins. Set by the program and tests.
+// Setting them empties the cache.
+void setFolders(std::vector<std::filesystem::path> folders);
+const std::vector<std::filesystem::path>& folders();
+
+// The file a resource path names, or none when no folder holds it. Logs nothing. Paths that are
+// absolute or have a ".." part are refused (none here; an error and an empty result on load).
+std::optional<std::filesystem::path> find(ResourceKind kind, std::string_view path);
+
+Sprite loadSprite(std::string_view path);
+AudioClip loadClip(std::string_view path);
+
+// Forgets every cached resource (tests that swap folders).
+void clearCache();
+}  // namespace resources
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/resources/wav_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace engine::resources {
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+
+std::uint32_t byteAt(std::string_view b, size_t at) {
+    return static_cast<unsigned char>(b[at]);
+}
+std::uint16_t le16(std::string_view b, size_t at) {
+    return std::uint16_t(byteAt(b, at) | byteAt(b, at + 1) << 8);
+}
+std::uint32_t le32(std::string_view b, size_t at) {
+    return byteAt(b, at) | byteAt(b, at + 1) << 8 | byteAt(b, at + 2) << 16 |
+           byteAt(b, at + 3) << 24;
+}
+
+struct Format {
+    std::uint16_t code = 0;  // PCM or float once the extensible header is unwrapped
+    int channels = 0;
+    std::uint32_t sampleRate = 0;
+    int blockAlign = 0;
+    int bits = 0;
+};
+
+std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
+    if (fmt.size() < 16) {
+        error = "fmt chunk is too short";
+        return std::nullopt;
+    }
+    Format f{le16(fmt, 0), le16(fmt, 2), le32(fmt, 4), le16(fmt, 12), le16(fmt, 14)};
+    if (f.code == kFormatExtensible) {
+        // The sub-format GUID's first two bytes carry the format code; the rest is fixed.
+        static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10,
+                                                        0x00, 0x80, 0x00, 0x00, 0xAA,
+                                                        0x00, 0x38, 0x9B, 0x71};
+        if (fmt.size() < 40 || le16(fmt, 16) < 22 ||
+            std::memcmp(fmt.data() + 26, kGuidTail, sizeof kGuidTail) != 0) {
+            error = "malformed extensible fmt chunk";
+            return std::nullopt;
+        }
+        f.code = le16(fmt, 24);
+    }
+    bool supported = (f.code == kFormatPcm && (f.bits == 8 || f.bits == 16 || f.bits == 24 ||
+                                               f.bits == 32)) ||
+                     (f.code == kFormatFloat && f.bits == 32);
+    if (!supported) {
+        error = "unsupported sample format (code " + std::to_string(f.code) + ", " +
+                std::to_string(f.bits) + " bits); PCM 8/16/24/32-bit or float 32-bit expected";
+        return std::nullopt;
+    }
+    if (f.channels != 1 && f.channels != 2) {
+        error = "unsupported channel count " + std::to_string(f.channels) +
+                "; mono or stereo expected";
+        return std::nullopt;
+    }
+    if (f.sampleRate == 0 || f.sampleRate > std::uint32_t(INT_MAX)) {
+        error = "invalid sample rate " + std::to_string(f.sampleRate);
+        return std::nullopt;
+    }
+    if (f.blockAlign != f.channels * f.bits / 8) {
+        error = "block size " + std::to_string(f.blockAlign) + " does not match " +
+                std::to_string(f.channels) + " channels of " + std::to_string(f.bits) + " bits";
+        return std::nullopt;
+    }
+    return f;
+}
+
+float decodeSample(std::string_view b, size_t at, const Format& f) {
+    switch (f.bits) {
+        case 8: return (float(byteAt(b, at)) - 128.0f) / 128.0f;  // 8-bit PCM is unsigned
+        case 16: return float(std::int16_t(le16(b, at))) / 32768.0f;
+        case 24: {
+            // Sign-extend by placing the 24 bits at the top of a 32-bit word.
+            std::int32_t v = std::int32_t((byteAt(b, at) << 8 | byteAt(b, at + 1) << 16 |
+                                           byteAt(b, at + 2) << 24));
+            return float(double(v) / 2147483648.0);
+        }
+        default: {
+            std::uint32_t raw = le32(b, at);
+            if (f.code == kFormatPcm) return float(double(std::int32_t(raw)) / 2147483648.0);
+            float v;
+            std::memcpy(&v, &raw, sizeof v);
+            if (std::isnan(v)) return 0.0f;
+            return std::clamp(v, -1.0f, 1.0f);
+        }
+    }
+}
+
+}  // namespace
+
+bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+        error = bytes.size() < 12 ? "truncated: no RIFF/WAVE header" : "not a RIFF/WAVE file";
+        return false;
+    }
+    // The RIFF size is often wrong in the wild; the chunks themselves are what is checked.
+    std::optional<std::string_view> fmt, data;
+    size_t at = 12;
+    while (!(fmt && data)) {
+        if (bytes.size() - at < 8) {
+            error = fmt ? "truncated: no data chunk" : "truncated: no fmt chunk";
+            return false;
+        }
+        std::string_view id = bytes.substr(at, 4);
+        std::uint32_t size = le32(bytes, at + 4);
+        at += 8;
+        if (size > bytes.size() - at) {
+            error = "truncated: the \"" + std::string(id) + "\" chunk declares " +
+                    std::to_string(size) + " bytes, " + std::to_string(bytes.size() - at) +
+                    " remain";
+            return false;
+        }
+        if (id == "fmt " && !fmt) fmt = bytes.substr(at, size);
+        if (id == "data" && !data) data = bytes.substr(at, size);
+        at += size;
+        at += std::min<size_t>(size & 1u, bytes.size() - at);  // chunks are padded to even sizes
+    }
+    std::optional<Format> f = parseFormat(*fmt, error);
+    if (!f) return false;
+    if (data->size() % size_t(f->blockAlign) != 0) {
+        error = "truncated: the data chunk ends inside a sample frame";
+        return false;
+    }
+    size_t count = data->size() / size_t(f->bits / 8);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) samples[i] = decodeSample(*data, i * size_t(f->bits / 8), *f);
+    clip.sampleRate = int(f->sampleRate);
+    clip.channels = f->channels;
+    clip.samples = std::move(samples);
+    return true;
+}
+
+}  // namespace engine::resources

@@ -1,0 +1,139 @@
+#include "engine/scene/scene_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/scene/scene_file.h"
+
+namespace engine {
+
+SceneManager::~SceneManager() {
+    if (pending_ && pending_->document.valid()) pending_->document.wait();
+}
+
+void SceneManager::loadBuildList(const std::filesystem::path& listFile) {
+    Json doc = readJsonFile(listFile);
+    LoadContext ctx;
+    ctx.file = listFile.string();
+    if (!doc.is_object() || !doc.contains("scenes") || !doc.at("scenes").is_array())
+        ctx.fail("expected {\"scenes\": [\"file.json\", ...]}");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : doc.at("scenes")) {
+        if (!entry.is_string()) ctx.fail("every scene entry must be a file name");
+        files.push_back(listFile.parent_path() / entry.get<std::string>());
+    }
+    buildList_ = std::move(files);
+}
+
+const std::filesystem::path& SceneManager::sceneFile(int buildIndex) const {
+    ENGINE_ASSERT(validIndex(buildIndex), "no scene with build index " + std::to_string(buildIndex));
+    return buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
+int SceneManager::currentBuildIndex() const { return engine_.currentScene().buildIndex; }
+
+bool SceneManager::validIndex(int buildIndex) const {
+    return buildIndex >= 0 && buildIndex < sceneCount();
+}
+
+void SceneManager::load(int buildIndex) {
+    if (!validIndex(buildIndex)) {
+        log::error(str("cannot load scene ", buildIndex, ": the build list has ", sceneCount(),
+                       " scenes"));
+        return;
+    }
+    Pending p;
+    p.buildIndex = buildIndex;
+    p.file = sceneFile(buildIndex);
+    std::promise<Json> ready;
+    try {
+        ready.set_value(readJsonFile(p.file));
+    } catch (...) {
+        ready.set_exception(std::current_exception());
+    }
+    p.document = ready.get_future();
+    p.requestFrame = engine_.clock().frame();
+    pending_ = std::move(p);
+}
+
+std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) {
+    auto progress = std::make_shared<SceneLoad>();
+    progress->buildIndex_ = buildIndex;
+    if (!validIndex(buildIndex)) {
+        log::error(str("cannot load scene ", buildIndex, ": the build list has ", sceneCount(),
+                       " scenes"));
+        progress->done_ = progress->failed_ = true;
+        return progress;
+    }
+    Pending p;
+    p.buildIndex = buildIndex;
+    p.file = sceneFile(buildIndex);
+    p.document = std::async(std::launch::async, [file = p.file] { return readJsonFile(file); });
+    p.requestFrame = engine_.clock().frame();
+    p.background = true;
+    p.progress = progress;
+    pending_ = std::move(p);
+    return progress;
+}
+
+void SceneManager::applyPending() {
+    if (!pending_) return;
+    // A background load always lets the current scene run one more frame.
+    if (pending_->background && engine_.clock().frame() <= pending_->requestFrame) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    bool ok = false;
+    try {
+        Json doc = p.document.get();
+        ok = perform(p.buildIndex, p.file, doc);
+    } catch (const SceneFileError& e) {
+        log::error(str("scene ", p.buildIndex, " not loaded: ", e.what()));
+    }
+    if (p.progress) {
+        p.progress->done_ = true;
+        p.progress->failed_ = !ok;
+    }
+}
+
+bool SceneManager::loadNow(int buildIndex) {
+    if (!validIndex(buildIndex)) {
+        log::error(str("cannot load scene ", buildIndex, ": the build list has ", sceneCount(),
+                       " scenes"));
+        return false;
+    }
+    return loadFileNow(sceneFile(buildIndex), buildIndex);
+}
+
+bool SceneManager::loadFileNow(const std::filesystem::path& file, int buildIndex) {
+    ENGINE_ASSERT(!engine_.inFrame(), "loadNow inside a frame: use load()");
+    try {
+        return perform(buildIndex, file, readJsonFile(file));
+    } catch (const SceneFileError& e) {
+        log::error(str("scene ", buildIndex, " not loaded: ", e.what()));
+        return false;
+    }
+}
+
+bool SceneManager::perform(int buildIndex, const std::filesystem::path& file,
+                           const Json& document) {
+    // Build first: a refused file must leave the running scene untouched.
+    std::vector<SceneObject*> staged = buildSceneObjects(engine_, document, file.string());
+    Scene& previous = engine_.currentScene();
+    Scene& next = engine_.makeScene(buildIndex, file.stem().string(), file);
+    // Hooks of the objects being torn down may make new ones; those go too.
+    for (auto objects = engine_.objectsOf(previous); !objects.empty();
+         objects = engine_.objectsOf(previous)) {
+        std::vector<Ref<SceneObject>> roots;
+        for (SceneObject* o : objects)
+            if (!o->parent() || o->parent()->scene() != &previous) roots.emplace_back(o);
+        for (auto& r : roots)
+            if (SceneObject* o = r.get()) engine_.destroyNow(*o);
+    }
+    engine_.setCurrentScene(next);
+    engine_.commit(staged, &next);
+    onSceneLoaded.raise(buildIndex);
+    return true;
+}
+
+}  // namespace engine

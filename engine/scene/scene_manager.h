@@ -1,0 +1,82 @@
+#pragma once
+// Scenes by build index. Loads happen at the end of a frame: the current scene's objects
+// (except those kept across loads) are disabled and destroyed, then the new scene's objects
+// are created in file order and get onCreate and onEnable, parents before children; their
+// onBegin runs before the next frame. A file that is refused leaves the current scene as it is.
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/scene/event.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+class Engine;
+
+// The progress of a background load, as its caller sees it.
+class SceneLoad {
+public:
+    int buildIndex() const { return buildIndex_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+
+private:
+    friend class SceneManager;
+    int buildIndex_ = -1;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    ~SceneManager();
+
+    void setBuildList(std::vector<std::filesystem::path> files) { buildList_ = std::move(files); }
+    // Reads {"scenes": ["startup.json", ...]}, paths relative to the list's folder.
+    // Throws SceneFileError.
+    void loadBuildList(const std::filesystem::path& listFile);
+    int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    const std::filesystem::path& sceneFile(int buildIndex) const;
+    int currentBuildIndex() const;
+
+    // Replaces the current scene at the end of this frame (a later request replaces an
+    // earlier one that has not happened yet).
+    void load(int buildIndex);
+    // Reads the file on another thread while the current scene runs on; the switch happens
+    // at the end of the next frame (waiting for the read if it is not finished), so replays
+    // stay frame-exact.
+    std::shared_ptr<const SceneLoad> loadInBackground(int buildIndex);
+    // Outside a frame only (start-up, tests, tools). False, with the error logged, when the
+    // file is refused.
+    bool loadNow(int buildIndex);
+    bool loadFileNow(const std::filesystem::path& file, int buildIndex = -1);
+
+    // Raised after a scene has been loaded and its objects created.
+    Event<int> onSceneLoaded;
+
+    // The engine calls this at the end of each frame.
+    void applyPending();
+
+private:
+    struct Pending {
+        int buildIndex = -1;
+        std::filesystem::path file;
+        std::future<Json> document;
+        std::uint64_t requestFrame = 0;
+        bool background = false;
+        std::shared_ptr<SceneLoad> progress;
+    };
+    bool validIndex(int buildIndex) const;
+    bool perform(int buildIndex, const std::filesystem::path& file, const Json& document);
+
+    Engine& engine_;
+    std::vector<std::filesystem::path> buildList_;
+    std::optional<Pending> pending_;
+};
+
+}  // namespace engine

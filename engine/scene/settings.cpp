@@ -1,0 +1,303 @@
+#include "engine/scene/settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+namespace {
+std::string kindOf(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "a whole number";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a text";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+[[noreturn]] void expected(const char* what, const Json& j, LoadContext& ctx) {
+    ctx.fail(std::string("expected ") + what + ", got " + kindOf(j));
+}
+
+float number(const Json& j, LoadContext& ctx) {
+    if (!j.is_number()) expected("a number", j, ctx);
+    return j.get<float>();
+}
+
+std::string textOf(const Json& j, const char* key, LoadContext& ctx) {
+    const Json& v = j.at(key);
+    if (!v.is_string()) {
+        LoadContext::Step step(ctx, key);
+        expected("a text", v, ctx);
+    }
+    return v.get<std::string>();
+}
+
+void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys, LoadContext& ctx) {
+    for (const auto& [k, v] : j.items()) {
+        bool known = false;
+        for (auto allowed : keys) known |= (k == allowed);
+        if (!known) ctx.fail("unknown key \"" + k + "\"");
+    }
+}
+
+std::vector<float> numbers(const Json& j, std::size_t minCount, std::size_t maxCount,
+                           const char* what, LoadContext& ctx) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) expected(what, j, ctx);
+    std::vector<float> out;
+    for (const auto& v : j) out.push_back(number(v, ctx));
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+SceneFileError::SceneFileError(std::string file, std::string place, const std::string& message)
+    : std::runtime_error(file + (place.empty() ? "" : ": " + place) + ": " + message),
+      file_(std::move(file)),
+      place_(std::move(place)) {}
+
+void LoadContext::fail(const std::string& message) const {
+    throw SceneFileError(file, place(), message);
+}
+
+std::string LoadContext::place() const {
+    std::string out;
+    for (const auto& part : path_) {
+        if (!out.empty() && part.front() != '[') out += '.';
+        out += part;
+    }
+    return out;
+}
+
+const FieldInfo* Descriptor::field(std::string_view name) const {
+    for (const auto& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+const ActionInfo* Descriptor::action(std::string_view name) const {
+    for (const auto& a : actions)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+void Descriptor::loadObject(void* self, const Json& object, LoadContext& ctx,
+                            std::initializer_list<std::string_view> reservedKeys) const {
+    json_access::requireObject(object, ctx);
+    for (const auto& [key, value] : object.items()) {
+        bool reserved = false;
+        for (auto r : reservedKeys) reserved |= (key == r);
+        if (reserved) continue;
+        const FieldInfo* f = field(key);
+        if (!f) ctx.fail("unknown field \"" + key + "\"");
+        LoadContext::Step step(ctx, key);
+        f->load(self, value, ctx);
+    }
+}
+
+void Descriptor::copy(void* self, const void* source, const CopyContext& ctx) const {
+    for (const auto& f : fields) f.copy(self, source, ctx);
+}
+
+void Action::invoke() const {
+    Component* c = target.get();
+    if (!c) {
+        log::warning(str("action ", method, " skipped: its component is gone"));
+        return;
+    }
+    const ComponentType* type = registry().find(*c);
+    const ActionInfo* a = type ? type->settings.action(method) : nullptr;
+    if (!a) {
+        log::warning(str("action ", method, " skipped: ", c->typeName(), " declares no such action"));
+        return;
+    }
+    a->invoke(type->self(c), argument);
+}
+
+// --- JSON access ---
+
+bool json_access::isNull(const Json& j) { return j.is_null(); }
+
+std::size_t json_access::arraySize(const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) expected("a list", j, ctx);
+    return j.size();
+}
+
+const Json& json_access::at(const Json& j, std::size_t i) { return j.at(i); }
+
+void json_access::requireObject(const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) expected("an object", j, ctx);
+}
+
+std::string json_access::enumText(const Json& j, LoadContext& ctx) {
+    if (!j.is_string()) expected("a name", j, ctx);
+    return j.get<std::string>();
+}
+
+SceneObject* json_access::objectRef(const Json& j, LoadContext& ctx) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_object()) expected("a reference such as {\"object\": \"id\"}", j, ctx);
+    if (j.contains("template")) {
+        onlyKeys(j, {"template"}, ctx);
+        std::string name = textOf(j, "template", ctx);
+        SceneObject* t = ctx.findTemplate ? ctx.findTemplate(name) : nullptr;
+        if (!t) ctx.fail("unknown template \"" + name + "\"");
+        return t;
+    }
+    if (!j.contains("object")) ctx.fail("expected {\"object\": \"id\"} or {\"template\": \"Name\"}");
+    onlyKeys(j, {"object"}, ctx);
+    std::string id = textOf(j, "object", ctx);
+    SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
+    if (!o) ctx.fail("no object \"" + id + "\" in this file");
+    return o;
+}
+
+namespace {
+Component* resolveComponent(const Json& j, LoadContext& ctx,
+                            const std::function<bool(Component*)>& accepts,
+                            std::initializer_list<std::string_view> keys) {
+    if (!j.is_object() || !j.contains("object"))
+        expected("a reference such as {\"object\": \"id\", \"component\": \"Type\"}", j, ctx);
+    onlyKeys(j, keys, ctx);
+    std::string id = textOf(j, "object", ctx);
+    SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
+    if (!o) ctx.fail("no object \"" + id + "\" in this file");
+    if (j.contains("component")) {
+        std::string typeName = textOf(j, "component", ctx);
+        const ComponentType* type = registry().find(typeName);
+        if (!type) ctx.fail("unknown component type \"" + typeName + "\"");
+        for (const auto& c : o->components()) {
+            if (std::type_index(typeid(*c)) != type->type) continue;
+            if (!accepts(c.get())) ctx.fail(typeName + " does not fit this field");
+            return c.get();
+        }
+        ctx.fail("object \"" + id + "\" has no " + typeName);
+    }
+    for (const auto& c : o->components())
+        if (accepts(c.get())) return c.get();
+    ctx.fail("object \"" + id + "\" has no component that fits this field");
+}
+}  // namespace
+
+Component* json_access::componentRef(const Json& j, LoadContext& ctx,
+                                     const std::function<bool(Component*)>& accepts,
+                                     std::string_view) {
+    if (j.is_null()) return nullptr;
+    return resolveComponent(j, ctx, accepts, {"object", "component"});
+}
+
+// --- Plain codecs ---
+
+void FieldCodec<bool>::load(bool& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_boolean()) expected("true or false", j, ctx);
+    v = j.get<bool>();
+}
+
+void FieldCodec<int>::load(int& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_number_integer()) expected("a whole number", j, ctx);
+    auto n = j.get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) ctx.fail("number out of range");
+    v = static_cast<int>(n);
+}
+
+void FieldCodec<float>::load(float& v, const Json& j, LoadContext& ctx) { v = number(j, ctx); }
+
+void FieldCodec<std::string>::load(std::string& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_string()) expected("a text", j, ctx);
+    v = j.get<std::string>();
+}
+
+void FieldCodec<Vec2>::load(Vec2& v, const Json& j, LoadContext& ctx) {
+    auto n = numbers(j, 2, 2, "[x, y]", ctx);
+    v = {n[0], n[1]};
+}
+
+void FieldCodec<Vec3>::load(Vec3& v, const Json& j, LoadContext& ctx) {
+    auto n = numbers(j, 2, 3, "[x, y] or [x, y, z]", ctx);
+    v = {n[0], n[1], n.size() > 2 ? n[2] : 0.0f};
+}
+
+void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        // "#RRGGBB" or "#RRGGBBAA"
+        std::string s = j.get<std::string>();
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        float parts[4] = {1, 1, 1, 1};
+        for (std::size_t i = 1; ok && i < s.size(); i += 2) {
+            int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+            ok = hi >= 0 && lo >= 0;
+            if (ok) parts[(i - 1) / 2] = float(hi * 16 + lo) / 255.0f;
+        }
+        if (!ok) ctx.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+        v = {parts[0], parts[1], parts[2], parts[3]};
+        return;
+    }
+    auto n = numbers(j, 3, 4, "a colour [r, g, b] or [r, g, b, a] or \"#RRGGBB\"", ctx);
+    v = {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
+}
+
+namespace {
+std::string resourcePath(const Json& j, const char* key, LoadContext& ctx) {
+    if (!j.is_object() || !j.contains(key))
+        ctx.fail(std::string("expected {\"") + key + "\": \"path\"}, got " + kindOf(j));
+    onlyKeys(j, {key}, ctx);
+    return textOf(j, key, ctx);
+}
+}  // namespace
+
+void FieldCodec<Sprite>::load(Sprite& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    std::string path = resourcePath(j, "sprite", ctx);
+    if (!resources::find(ResourceKind::Sprite, path)) ctx.fail("no sprite \"" + path + "\"");
+    v = resources::loadSprite(path);
+}
+
+void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    std::string path = resourcePath(j, "clip", ctx);
+    if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip \"" + path + "\"");
+    v = resources::loadClip(path);
+}
+
+void FieldCodec<Action>::load(Action& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    Component* c =
+        resolveComponent(j, ctx, [](Component*) { return true; },
+                         {"object", "component", "method", "argument"});
+    if (!j.contains("method")) ctx.fail("an action needs a \"method\"");
+    std::string method = textOf(j, "method", ctx);
+    const ComponentType* type = registry().find(*c);
+    const ActionInfo* a = type ? type->settings.action(method) : nullptr;
+    if (!a) ctx.fail(c->typeName() + " has no action \"" + method + "\"");
+    int argument = 0;
+    if (j.contains("argument")) {
+        LoadContext::Step step(ctx, "argument");
+        if (!a->takesArgument) ctx.fail("action \"" + method + "\" takes no argument");
+        FieldCodec<int>::load(argument, j.at("argument"), ctx);
+    }
+    v = {Ref<Component>(c), method, argument};
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/time/routine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+
+namespace engine {
+namespace {
+// Summed frame steps drift by float noise; a wait due within this much counts as due.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (handle_) handle_.destroy();
+        handle_ = other.handle_;
+        other.handle_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) const {
+    const Clock& clock = Engine::current().clock();
+    h.promise().suspendFrame = clock.frame();
+    h.promise().wakeTime = clock.time() + seconds;
+}
+
+RoutineScheduler::~RoutineScheduler() { clear(); }
+
+void RoutineScheduler::clear() {
+    for (auto& r : records_)
+        if (r.handle && !r.running) r.handle.destroy();
+    records_.clear();
+}
+
+RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    RoutineId id{nextId_++};
+    records_.push_back({h, Ref<Component>(&owner), &owner, id});
+    std::size_t index = records_.size() - 1;
+    records_[index].running = true;
+    h.resume();
+    records_[index].running = false;
+    if (h.done() || records_[index].cancelled) {
+        std::exception_ptr error = h.promise().error;
+        finish(index);
+        if (error) std::rethrow_exception(error);
+        return {};
+    }
+    return id;
+}
+
+void RoutineScheduler::finish(std::size_t index) {
+    Record& r = records_[index];
+    if (r.handle) r.handle.destroy();
+    r.handle = {};
+}
+
+void RoutineScheduler::stop(RoutineId id) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].id == id && records_[i].handle) {
+            if (records_[i].running)
+                records_[i].cancelled = true;
+            else
+                finish(i);
+        }
+    }
+}
+
+void RoutineScheduler::stopAllOf(const Component& owner) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].ownerAddress == &owner && records_[i].handle) {
+            if (records_[i].running)
+                records_[i].cancelled = true;
+            else
+                finish(i);
+        }
+    }
+}
+
+void RoutineScheduler::update(const Clock& clock) {
+    ++updating_;
+    const std::size_t count = records_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!records_[i].handle) continue;
+        Component* owner = records_[i].owner.get();
+        if (!owner) {
+            finish(i);
+            continue;
+        }
+        const auto& p = records_[i].handle.promise();
+        if (clock.frame() <= p.suspendFrame || clock.time() + kTimeEpsilon < p.wakeTime) continue;
+        records_[i].running = true;
+        records_[i].handle.resume();
+        records_[i].running = false;
+        if (records_[i].handle.done() || records_[i].cancelled) {
+            std::exception_ptr error = records_[i].handle.promise().error;
+            finish(i);
+            if (error) {
+                // The failure boundary for routines: that one routine ends, the frame goes on.
+                if (Component* c = records_[i].owner.get()) {
+                    c->object().engine().callHook(*c, "routine",
+                                                  [&] { std::rethrow_exception(error); });
+                } else {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& e) {
+                        log::error(str("routine of a destroyed component failed: ", e.what()));
+                    } catch (...) {
+                        log::error("routine of a destroyed component failed");
+                    }
+                }
+            }
+        }
+    }
+    --updating_;
+    if (updating_ == 0) compact();
+}
+
+void RoutineScheduler::compact() {
+    std::erase_if(records_, [](const Record& r) { return !r.handle; });
+}
+
+bool RoutineScheduler::isRunning(RoutineId id) const {
+    return std::any_of(records_.begin(), records_.end(),
+                       [&](const Record& r) { return r.id == id && r.handle; });
+}
+
+std::size_t RoutineScheduler::count() const {
+    return static_cast<std::size_t>(
+        std::count_if(records_.begin(), records_.end(), [](const Record& r) { return r.handle; }));
+}
+
+}  // namespace engine

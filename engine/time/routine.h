@@ -1,0 +1,109 @@
+#pragma once
+// Routines: timed sequences written as C++20 coroutines, owned by a component.
+//
+//   engine::Routine SpawnAfterDelay(float d) { co_await engine::wait(d); spawn(); }
+//   startRoutine(SpawnAfterDelay(0.3f));
+//
+// `startRoutine` runs the routine at once, inside the call, up to its first wait. A wait of
+// s seconds started at game time t resumes in the first later frame whose game time is at
+// least t + s (so a wait of 0 or less ends at the next frame); `nextFrame()` resumes in the
+// next frame. Waits stand still while the time scale is 0. A routine stops when its owner's
+// object is deactivated or destroyed; disabling only the component does not stop it.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "engine/scene/handle.h"
+
+namespace engine {
+
+class Component;
+class Clock;
+
+class Routine {
+public:
+    struct promise_type {
+        double wakeTime = 0;
+        std::uint64_t suspendFrame = 0;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
+    Routine& operator=(Routine&& other) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    // Hands the coroutine frame over to the scheduler.
+    Handle release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
+
+private:
+    explicit Routine(Handle h) : handle_(h) {}
+    Handle handle_;
+};
+
+struct WaitAwaiter {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter wait(double seconds) { return {seconds}; }
+inline WaitAwaiter nextFrame() { return {-std::numeric_limits<double>::infinity()}; }
+
+struct RoutineId {
+    std::uint64_t value = 0;
+    bool operator==(const RoutineId&) const = default;
+};
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+    ~RoutineScheduler();
+
+    // Runs the routine up to its first wait; an exception thrown before that reaches the caller.
+    RoutineId start(Component& owner, Routine routine);
+    void stop(RoutineId id);
+    void stopAllOf(const Component& owner);
+    // Resumes every routine whose wait is over, each inside the failure boundary.
+    void update(const Clock& clock);
+    bool isRunning(RoutineId id) const;
+    std::size_t count() const;
+    void clear();
+
+private:
+    struct Record {
+        Routine::Handle handle;
+        Ref<Component> owner;
+        const Component* ownerAddress = nullptr;
+        RoutineId id;
+        bool running = false;
+        bool cancelled = false;
+    };
+    void finish(std::size_t index);  // destroys the frame and leaves a tombstone
+    void compact();
+
+    std::vector<Record> records_;
+    std::uint64_t nextId_ = 1;
+    int updating_ = 0;
+};
+
+}  // namespace engine

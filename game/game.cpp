@@ -1,0 +1,27 @@
+#include "game/game.h"
+
+#include "engine/engine.h"
+#include "engine/engine_components.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/template_library.h"
+
+namespace game {
+
+void registerComponents() { engine::registerEngineComponents(); }
+
+std::filesystem::path scenesFolder() { return std::filesystem::path(REDRUN_GAME_DIR) / "scenes"; }
+std::filesystem::path templatesFolder() { return scenesFolder() / "templates"; }
+std::filesystem::path buildListFile() { return scenesFolder() / "build.json"; }
+std::filesystem::path resourcesFolder() {
+    return std::filesystem::path(REDRUN_GAME_DIR) / "resources";
+}
+
+void configure(engine::Engine& engine) {
+    registerComponents();
+    engine::resources::setFolders({resourcesFolder()});
+    engine.templates().setFolder(templatesFolder());
+    engine.scenes().loadBuildList(buildListFile());
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+// Loads every scene and template file under a scenes folder the way the game does and reports
+// each one that is refused. Exits non-zero when any is.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/template_library.h"
+#include "game/game.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    fs::path folder = argc > 1 ? fs::path(argv[1]) : game::scenesFolder();
+    engine::Engine engine;
+    game::registerComponents();
+    engine::resources::setFolders({game::resourcesFolder()});
+    engine.templates().setFolder(folder / "templates");
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    int refused = 0;
+    auto report = [&](const std::exception& e) {
+        std::cerr << "refused: " << e.what() << '\n';
+        ++refused;
+    };
+    for (const fs::path& file : files) {
+        try {
+            if (file.filename() == "build.json") {
+                engine.scenes().loadBuildList(file);
+                for (int i = 0; i < engine.scenes().sceneCount(); ++i)
+                    if (!fs::exists(engine.scenes().sceneFile(i)))
+                        throw engine::SceneFileError(file.string(), "scenes[" + std::to_string(i) + "]",
+                                                     "no such scene file");
+            } else if (file.parent_path().filename() == "templates") {
+                engine.templates().require(file.stem().string());
+            } else {
+                auto staged = engine::buildSceneObjects(engine, engine::readJsonFile(file),
+                                                        file.string());
+                engine.discardStaged(staged);
+            }
+        } catch (const std::exception& e) {
+            report(e);
+        }
+    }
+    std::cout << "scene_check: " << files.size() << " files, " << refused << " refused\n";
+    return refused == 0 ? 0 : 1;
+}
