@@ -46,7 +46,7 @@ int runHeadless(const Options& options) {
     }
 
     game::RunSummary run = game::currentRunSummary();
-    nlohmann::json summary = {{"scene", engine.scenes().currentBuildIndex()},
+    nlohmann::ordered_json summary = {{"scene", engine.scenes().currentBuildIndex()},
                               {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
                               {"score", run.score},
                               {"coins", run.coins},

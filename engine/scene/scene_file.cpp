@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/template_library.h"
@@ -41,8 +42,13 @@ public:
             if (!it->second) ctx_.fail("\"" + id + "\" names more than one object; give them ids");
             return it->second;
         };
+        // A template's own refusal is told at the place in this file that names it.
         ctx_.findTemplate = [this](const std::string& name) -> SceneObject* {
-            return engine_.templates().require(name).get();
+            try {
+                return engine_.templates().require(name).get();
+            } catch (const SceneFileError& e) {
+                ctx_.fail(str("template \"", name, "\" cannot be used: ", e.what()));
+            }
         };
     }
 

@@ -172,8 +172,10 @@ class Settings {
 public:
     explicit Settings(Descriptor& d) : d_(d) {}
 
-    template <class V>
-    Settings& field(std::string name, V T::*member) {
+    // The member may belong to a base class of T.
+    template <class V, class Owner>
+        requires std::is_base_of_v<Owner, T>
+    Settings& field(std::string name, V Owner::*member) {
         d_.fields.push_back(
             {std::move(name),
              [member](void* self, const Json& j, LoadContext& ctx) {
