@@ -24,6 +24,7 @@ class SceneObject;
 class Placement;
 class Collider2D;
 class Engine;
+class PhysicsWorld;
 
 class Component : public Handled {
 public:
@@ -70,6 +71,7 @@ protected:
 private:
     friend class Engine;
     friend class SceneObject;
+    friend class PhysicsWorld;  // delivers onContact after each physics step
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;      // onCreate has run

@@ -8,6 +8,8 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
 
 namespace engine::testing {
 
@@ -37,6 +39,13 @@ public:
     T& createWith(std::string name) {
         return createObject(std::move(name)).addComponent<T>();
     }
+
+    // Screen size in pixels (1080 × 1920 unless set).
+    Screen& screen() { return engine_->system<Screen>(); }
+    void setScreenSize(int width, int height) { screen().setSize(width, height); }
+    // Touches: scripted samples from the next frame on, or raw events through input().
+    Input& input() { return engine_->system<Input>(); }
+    void play(TouchScript script) { input().play(std::move(script)); }
 
     // Loads a scene from JSON text (or a file) now, outside a frame.
     bool loadSceneText(std::string_view json, int buildIndex = -1);

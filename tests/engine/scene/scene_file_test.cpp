@@ -62,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "objects[1].(B).components[0]", "cuont"},
         Refusal{"DanglingReference", R"([{"type": "SceneTestCounter", "target": {"object": "x"}}])",
                 "target", "\"x\""},
-        Refusal{"WrongComponentOnReference",
-                R"([{"type": "SceneTestCounter", "peer": {"object": "a", "component": "SceneTestCounter"}}])",
-                "peer", "SceneTestCounter"},
+        Refusal{
+            "WrongComponentOnReference",
+            R"([{"type": "SceneTestCounter", "peer": {"object": "a", "component": "SceneTestCounter"}}])",
+            "peer", "SceneTestCounter"},
         Refusal{"WrongValueType", R"([{"type": "SceneTestCounter", "count": "two"}])", "count",
                 "number"},
         Refusal{"UnknownTemplate",

@@ -14,9 +14,7 @@ Journal* gJournal = nullptr;
 // A recorder whose label comes from the scene file and which writes into the test's journal.
 class FileRecorder : public Recorder {
 public:
-    static void describe(Settings<FileRecorder>& s) {
-        s.field("label", &FileRecorder::label);
-    }
+    static void describe(Settings<FileRecorder>& s) { s.field("label", &FileRecorder::label); }
     FileRecorder() { journal = gJournal; }
 };
 
@@ -62,8 +60,8 @@ TEST(SceneLoad, ReplacesTheSceneAtTheEndOfTheFrameAndStartsTheNewOneInFileOrder)
                                     // end of frame: the old scene goes, the kept object stays
                                     "a1.disable", "a1.destroy",
                                     // the new scene, parents before children, inactive skipped
-                                    "b1.create", "b1.enable", "b2.create", "b2.enable",
-                                    "b4.create", "b4.enable", "|",
+                                    "b1.create", "b1.enable", "b2.create", "b2.enable", "b4.create",
+                                    "b4.enable", "|",
                                     // its onBegin before its first frame, in the same order
                                     "b1.begin", "b2.begin", "b4.begin", "kept.frame", "b1.frame",
                                     "b2.frame", "b4.frame"}));

@@ -1,0 +1,123 @@
+#include "engine/input/input.h"
+
+#include "engine/core/assert.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+using Kind = TouchSample::Kind;
+
+Input::Input(Engine& engine) : engine_(engine) {}
+
+const Touch& Input::touch(int index) const {
+    ENGINE_ASSERT(touch_ && index == 0, "no touch with that index in this frame");
+    return *touch_;
+}
+
+void Input::press(Vec2 position, int fingerId) {
+    if (finger_) return;  // a second finger while the first is held
+    finger_ = fingerId;
+    raw_.push_back({Kind::Press, position});
+}
+
+void Input::move(Vec2 position, int fingerId) {
+    if (finger_ == fingerId) raw_.push_back({Kind::Move, position});
+}
+
+void Input::release(int fingerId) {
+    if (finger_ != fingerId) return;
+    finger_.reset();
+    raw_.push_back({Kind::Release, {}});
+}
+
+void Input::cancel(int fingerId) {
+    if (finger_ != fingerId) return;
+    finger_.reset();
+    raw_.push_back({Kind::Cancel, {}});
+}
+
+void Input::play(TouchScript script) {
+    script_ = std::move(script);
+    scriptAt_ = 0;
+    scriptStart_ = engine_.clock().unscaledTime();
+}
+
+void Input::feedScript(double now) {
+    const auto& samples = script_.samples();
+    while (scriptAt_ < samples.size() && samples[scriptAt_].time <= now - scriptStart_ + 1e-9) {
+        const TouchSample& s = samples[scriptAt_++];
+        switch (s.kind) {
+            case Kind::Press:
+                press(s.position, s.fingerId);
+                break;
+            case Kind::Move:
+                move(s.position, s.fingerId);
+                break;
+            case Kind::Release:
+                release(s.fingerId);
+                break;
+            case Kind::Cancel:
+                cancel(s.fingerId);
+                break;
+        }
+    }
+}
+
+void Input::advanceTouch() {
+    // A touch that ended last frame is gone now.
+    if (touch_ && (touch_->phase == TouchPhase::Ended || touch_->phase == TouchPhase::Cancelled))
+        touch_.reset();
+
+    if (!touch_) {
+        // Events left over from an earlier touch cannot start one; only a press can.
+        while (!raw_.empty() && raw_.front().kind != Kind::Press) raw_.pop_front();
+        if (raw_.empty()) return;
+        Touch t;
+        t.fingerId = finger_.value_or(0);
+        t.position = raw_.front().position;
+        t.phase = TouchPhase::Began;
+        raw_.pop_front();
+        touch_ = t;
+        return;  // what follows the press is the next frame's news
+    }
+
+    Touch& t = *touch_;
+    Vec2 before = t.position;
+    t.phase = TouchPhase::Stationary;
+    while (!raw_.empty()) {
+        Raw r = raw_.front();
+        if (r.kind == Kind::Press) break;  // a new touch starts after this one has ended
+        raw_.pop_front();
+        if (r.kind == Kind::Move) {
+            t.position = r.position;
+            continue;
+        }
+        t.phase = r.kind == Kind::Release ? TouchPhase::Ended : TouchPhase::Cancelled;
+        break;
+    }
+    t.deltaPosition = t.position - before;
+    if (t.phase == TouchPhase::Stationary && t.position != before) t.phase = TouchPhase::Moved;
+}
+
+void Input::beginFrame(Engine& engine) {
+    // A sample at time t is seen by the frame that begins at t or later.
+    const Clock& clock = engine.clock();
+    feedScript(clock.unscaledTime() - clock.unscaledStep());
+    advanceTouch();
+    if (backPending_) {
+        backPending_ = false;
+        // Handlers are game code: a failing one is logged like a failing hook.
+        try {
+            onBack.raise();
+        } catch (const std::exception& e) {
+            log::error(str("back key handler failed: ", e.what()));
+        }
+    }
+}
+
+Input& input() {
+    return Engine::current().system<Input>();
+}
+
+}  // namespace engine

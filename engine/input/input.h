@@ -1,0 +1,66 @@
+#pragma once
+// Touch input. Only the first finger matters to the game: a second finger that goes down while
+// the first is held is ignored, and so are its moves and its lifting.
+//
+// Backends (the window's SDL events, a touch script) feed raw pointer events at any time; at
+// the start of each frame the input turns them into the frame's one touch with its phase.
+// Each phase is seen for at least one frame: a press and release within one frame give
+// Began in this frame and Ended in the next, so no tap is lost.
+#include <deque>
+#include <optional>
+
+#include "engine/input/touch.h"
+#include "engine/input/touch_script.h"
+#include "engine/scene/event.h"
+#include "engine/system.h"
+
+namespace engine {
+
+class Input : public System {
+public:
+    explicit Input(Engine& engine);
+
+    // The frame's touches: 0 or 1.
+    int touchCount() const { return touch_ ? 1 : 0; }
+    // The touch of this frame; asserts that there is one.
+    const Touch& touch(int index = 0) const;
+    const std::optional<Touch>& firstTouch() const { return touch_; }
+
+    // Raw pointer events, in pixels with y up.
+    void press(Vec2 position, int fingerId = 0);
+    void move(Vec2 position, int fingerId = 0);
+    void release(int fingerId = 0);
+    void cancel(int fingerId = 0);
+
+    // Plays the script from now on (unscaled time), replacing any earlier one.
+    void play(TouchScript script);
+    bool isPlaying() const { return scriptAt_ < script_.samples().size(); }
+
+    // The "back" key (Escape on desktop), raised in the frame after it was pressed.
+    Event<> onBack;
+    void pressBack() { backPending_ = true; }
+
+    void beginFrame(Engine& engine) override;
+
+private:
+    struct Raw {
+        TouchSample::Kind kind;
+        Vec2 position;
+    };
+    void feedScript(double now);
+    void advanceTouch();
+
+    Engine& engine_;
+    std::deque<Raw> raw_;         // events of the tracked finger, not yet seen by a frame
+    std::optional<int> finger_;   // the finger being tracked, from its press to its lifting
+    std::optional<Touch> touch_;  // this frame's touch
+    TouchScript script_;
+    std::size_t scriptAt_ = 0;
+    double scriptStart_ = 0;
+    bool backPending_ = false;
+};
+
+// The running engine's input.
+Input& input();
+
+}  // namespace engine

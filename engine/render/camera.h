@@ -1,0 +1,32 @@
+#pragma once
+// The orthographic camera: it shows `orthographicSize` world units above and below its
+// position, and as much sideways as the screen's aspect allows. The main camera is the first
+// active camera on an object tagged "MainCamera", else the first active camera.
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5;
+    Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
+
+    static void describe(Settings<Camera>& s) {
+        s.field("orthographicSize", &Camera::orthographicSize)
+            .field("backgroundColor", &Camera::backgroundColor);
+    }
+
+    static Ref<Camera> main();
+
+    // Half the view's width and height in world units.
+    Vec2 halfExtents() const;
+    // Screen pixels per world unit: screen height / (2 × size).
+    float pixelsPerUnit() const;
+    // World ⇄ pixels (origin at the bottom-left, y up); world depth is dropped and returned 0.
+    Vec2 worldToScreenPoint(Vec3 world) const;
+    Vec3 screenToWorldPoint(Vec2 pixels) const;
+};
+
+}  // namespace engine

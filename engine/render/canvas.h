@@ -1,0 +1,48 @@
+#pragma once
+// What drawing needs of a render target, without SDL in sight: the window and offscreen
+// screenshots implement it over SDL's renderer (canvas_sdl.cpp). Coordinates are pixels with
+// the origin at the bottom-left and y up, as touches are; implementations flip for SDL.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+
+struct ColoredVertex {
+    Vec2 position;  // pixels, y up
+    Color color;
+};
+
+enum class FontStyle { Normal, Bold };
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    virtual void clear(Color color) = 0;
+    // The sprite's picture centred at `centre`, `size` pixels large (negative axes mirror),
+    // turned `rotationDeg` counter-clockwise, multiplied by `tint`.
+    virtual void drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
+                            Color tint) = 0;
+    // Untextured triangles, three vertices each.
+    virtual void drawTriangles(const std::vector<ColoredVertex>& vertices) = 0;
+    void fillRect(Vec2 min, Vec2 max, Color color);
+    // One line of UTF-8 text with its top-left corner at `topLeft`, `pixelSize` high.
+    virtual void drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
+                          Color color) = 0;
+    // The pixel colour at (x, y) of what has been drawn (y up); screenshots and tests.
+    virtual Color readPixel(int x, int y) const = 0;
+};
+
+// An offscreen canvas of the given size, drawn by SDL's software renderer; needs no display.
+// Null (with a logged error) when SDL cannot make one.
+std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height);
+// Writes what an offscreen canvas holds to a PNG file; false with a logged error on failure.
+bool savePng(const Canvas& canvas, const std::string& file);
+
+}  // namespace engine

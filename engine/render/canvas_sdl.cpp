@@ -1,0 +1,219 @@
+#include "engine/render/canvas_sdl.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/render/fonts_sdl.h"
+
+namespace engine {
+namespace {
+
+Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Sizes are rounded up to a step so that a growing sprite is not rasterised every frame.
+int bucket(float pixels) {
+    int p = std::max(1, int(std::ceil(std::abs(pixels))));
+    int step = p <= 64 ? 8 : p <= 256 ? 32 : 128;
+    return std::min(((p + step - 1) / step) * step, 4096);
+}
+
+constexpr std::uint64_t kUnusedFrames = 300;  // cached pictures unused this long are dropped
+
+}  // namespace
+
+void SdlCanvas::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
+    : renderer_(renderer), surface_(ownedSurface) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlCanvas::~SdlCanvas() {
+    sprites_.clear();
+    texts_.clear();
+    if (surface_) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+}
+
+int SdlCanvas::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlCanvas::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlCanvas::forgetTextures() {
+    sprites_.clear();
+    texts_.clear();
+}
+
+void SdlCanvas::trim() {
+    auto stale = [this](const auto& entry) { return frame_ - entry.second.lastUsed > kUnusedFrames; };
+    std::erase_if(sprites_, stale);
+    std::erase_if(texts_, stale);
+}
+
+void SdlCanvas::clear(Color color) {
+    if (++frame_ % 60 == 0) trim();
+    SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+    SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int height) {
+    auto key = std::make_tuple(static_cast<const void*>(sprite.data()), width, height);
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture.get();
+    }
+    const SpriteData& data = *sprite.data();
+    SDL_Surface* picture = nullptr;
+    if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
+        picture = data.file.extension() == ".svg" ? IMG_LoadSizedSVG_RW(file, width, height)
+                                                  : IMG_Load_RW(file, 0);
+        SDL_RWclose(file);
+    }
+    Texture texture;
+    if (picture) {
+        texture.reset(SDL_CreateTextureFromSurface(renderer_, picture));
+        SDL_FreeSurface(picture);
+    }
+    if (!texture) {
+        // Logged once per sprite and size: the empty entry stops a retry every frame.
+        log::error(str("Cannot draw sprite \"", data.path, "\": ", IMG_GetError()));
+    } else {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    }
+    SDL_Texture* raw = texture.get();
+    sprites_[key] = Cached{std::move(texture), frame_, width, height};
+    return raw;
+}
+
+void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
+                           Color tint) {
+    if (!sprite || size.x == 0 || size.y == 0) return;
+    SDL_Texture* texture = spriteTexture(sprite, bucket(size.x), bucket(size.y));
+    if (!texture) return;
+    SDL_SetTextureColorMod(texture, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(texture, byte(tint.a));
+    float w = std::abs(size.x), h = std::abs(size.y);
+    SDL_FRect target{centre.x - w / 2, float(height()) - centre.y - h / 2, w, h};
+    int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    // SDL turns clockwise on a y-down target; ours is counter-clockwise with y up.
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &target, -double(rotationDeg), nullptr,
+                      SDL_RendererFlip(flip));
+}
+
+void SdlCanvas::drawTriangles(const std::vector<ColoredVertex>& vertices) {
+    if (vertices.size() < 3) return;
+    std::vector<SDL_Vertex> out;
+    out.reserve(vertices.size());
+    float h = float(height());
+    for (const ColoredVertex& v : vertices)
+        out.push_back({{v.position.x, h - v.position.y},
+                       {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
+                       {0, 0}});
+    SDL_RenderGeometry(renderer_, nullptr, out.data(), int(out.size() / 3 * 3), nullptr, 0);
+}
+
+SDL_Texture* SdlCanvas::textTexture(std::string_view utf8, FontStyle style, float pixelSize,
+                                    int& w, int& h) {
+    auto key = std::make_tuple(std::string(utf8), int(style), int(std::lround(pixelSize)));
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        Texture texture;
+        int tw = 0, th = 0;
+        if (TTF_Font* font = fonts::sdlFont(style, pixelSize)) {
+            // Rendered white and tinted per draw, so colour changes need no new picture.
+            if (SDL_Surface* s =
+                    TTF_RenderUTF8_Blended(font, std::get<0>(key).c_str(), {255, 255, 255, 255})) {
+                texture.reset(SDL_CreateTextureFromSurface(renderer_, s));
+                tw = s->w;
+                th = s->h;
+                SDL_FreeSurface(s);
+            }
+        }
+        if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(key, Cached{std::move(texture), frame_, tw, th}).first;
+    }
+    it->second.lastUsed = frame_;
+    w = it->second.width;
+    h = it->second.height;
+    return it->second.texture.get();
+}
+
+void SdlCanvas::drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
+                         Color color) {
+    if (utf8.empty() || color.a <= 0) return;
+    int w = 0, h = 0;
+    SDL_Texture* texture = textTexture(utf8, style, pixelSize, w, h);
+    if (!texture) return;
+    SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(texture, byte(color.a));
+    SDL_FRect target{topLeft.x, float(height()) - topLeft.y, float(w), float(h)};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+}
+
+Color SdlCanvas::readPixel(int x, int y) const {
+    SDL_Rect r{x, height() - 1 - y, 1, 1};
+    Uint32 pixel = 0;
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, &pixel, 4) != 0) return {};
+    auto* b = reinterpret_cast<const Uint8*>(&pixel);
+    return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+}
+
+SDL_Surface* SdlCanvas::capture() const {
+    int w = width(), h = height();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
+        0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log::error(str("Cannot make an offscreen picture of ", width, "x", height, ": ",
+                       SDL_GetError()));
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        log::error(str("Cannot draw offscreen: ", SDL_GetError()));
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlCanvas>(renderer, surface);
+}
+
+bool savePng(const Canvas& canvas, const std::string& file) {
+    const auto* sdl = dynamic_cast<const SdlCanvas*>(&canvas);
+    SDL_Surface* picture = sdl ? sdl->capture() : nullptr;
+    if (!picture) {
+        log::error(str("Cannot read the picture to save as ", file, ": ", SDL_GetError()));
+        return false;
+    }
+    bool ok = IMG_SavePNG(picture, file.c_str()) == 0;
+    if (!ok) log::error(str("Cannot write ", file, ": ", IMG_GetError()));
+    SDL_FreeSurface(picture);
+    return ok;
+}
+
+}  // namespace engine

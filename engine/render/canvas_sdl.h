@@ -1,0 +1,65 @@
+#pragma once
+// The canvas over an SDL renderer: the window's, or a software one drawing into a surface
+// (offscreen screenshots). Backend header: only SDL backend files include it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/render/canvas.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlCanvas : public Canvas {
+public:
+    // Takes a renderer it does not own (the window's) or, with `surface`, owns both.
+    explicit SdlCanvas(SDL_Renderer* renderer, SDL_Surface* ownedSurface = nullptr);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    int width() const override;
+    int height() const override;
+    void clear(Color color) override;
+    void drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
+                    Color tint) override;
+    void drawTriangles(const std::vector<ColoredVertex>& vertices) override;
+    void drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
+                  Color color) override;
+    Color readPixel(int x, int y) const override;
+
+    // Pictures are rasterised for the screen's resolution; a new size makes them again.
+    void forgetTextures();
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    SDL_Surface* surface() const { return surface_; }
+    // Copies what has been drawn into a new 32-bit surface (caller frees it).
+    SDL_Surface* capture() const;
+
+private:
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const;
+    };
+    using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
+    struct Cached {
+        Texture texture;
+        std::uint64_t lastUsed = 0;
+        int width = 0, height = 0;
+    };
+    SDL_Texture* spriteTexture(const Sprite& sprite, int width, int height);
+    SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
+                             int& h);
+    void trim();
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    std::map<std::tuple<const void*, int, int>, Cached> sprites_;
+    std::map<std::tuple<std::string, int, int>, Cached> texts_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// A component that draws: sprites, trails, lines and the interface. Drawables are drawn by
+// sorting layer, then order in layer, then creation order (object id, then component order).
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Canvas;
+class Camera;
+
+// Sorting layers from back to front. Interface elements draw on "UI", above the world.
+enum class SortingLayer { Background = 0, Default = 1, Game = 2, UI = 3 };
+// The layer of a name; unknown names are "Default".
+SortingLayer sortingLayerOf(std::string_view name);
+
+// How a drawable sees the frame it is drawn in.
+struct DrawContext {
+    Canvas& canvas;
+    const Camera& camera;
+    float pixelsPerUnit;  // screen pixels per world unit
+    Vec2 toPixels(Vec3 world) const;
+};
+
+class Drawable : public Component {
+public:
+    std::string sortingLayerName = "Default";
+    int sortingOrder = 0;
+
+    SortingLayer sortingLayer() const { return sortingLayerOf(sortingLayerName); }
+    virtual void draw(DrawContext& context) = 0;
+
+protected:
+    // Drawables are listed with the renderer while active and enabled.
+    void onEnable() override;
+    void onDisable() override;
+};
+
+}  // namespace engine

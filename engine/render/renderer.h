@@ -1,0 +1,44 @@
+#pragma once
+// Draws the frame: the main camera's background, then every enabled drawable of active
+// objects in sorting order, then overlays (the debug overlay, services' screens). Headless
+// runs attach no canvas and draw nothing.
+#include <functional>
+#include <vector>
+
+#include "engine/scene/handle.h"
+#include "engine/system.h"
+
+namespace engine {
+
+class Canvas;
+class Drawable;
+
+class Renderer : public System {
+public:
+    explicit Renderer(Engine& engine) : engine_(engine) {}
+
+    void attach(Canvas* canvas) { canvas_ = canvas; }
+    Canvas* canvas() const { return canvas_; }
+
+    void draw(Engine& engine) override;
+    // Draws one frame onto `canvas` now (screenshots, tests).
+    void drawTo(Canvas& canvas);
+
+    // Drawn after the scene, in the order added; removed with the returned id.
+    using Overlay = std::function<void(Canvas&)>;
+    int addOverlay(Overlay overlay);
+    void removeOverlay(int id);
+
+    void add(Drawable& d);
+    void remove(Drawable& d);
+    std::size_t drawableCount() const { return drawables_.size(); }
+
+private:
+    Engine& engine_;
+    Canvas* canvas_ = nullptr;
+    std::vector<Ref<Drawable>> drawables_;
+    std::vector<std::pair<int, Overlay>> overlays_;
+    int nextOverlay_ = 1;
+};
+
+}  // namespace engine
