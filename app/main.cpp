@@ -5,6 +5,8 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/screenshot.h"
+#include "app/windowed.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
+    if (!options->screenshot.empty()) return app::runScreenshot(*options);
     if (options->headless) return app::runHeadless(*options);
-    std::cerr << "redrun: this build has no window yet; run it with --headless\n";
-    return 2;
+    return app::runWindowed(*options);
 }

@@ -13,7 +13,9 @@
 namespace engine {
 namespace {
 
-Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 byte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 // Sizes are rounded up to a step so that a growing sprite is not rasterised every frame.
 int bucket(float pixels) {
@@ -26,7 +28,9 @@ constexpr std::uint64_t kUnusedFrames = 300;  // cached pictures unused this lon
 
 }  // namespace
 
-void SdlCanvas::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+void SdlCanvas::TextureDeleter::operator()(SDL_Texture* t) const {
+    SDL_DestroyTexture(t);
+}
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     : renderer_(renderer), surface_(ownedSurface) {
@@ -60,7 +64,9 @@ void SdlCanvas::forgetTextures() {
 }
 
 void SdlCanvas::trim() {
-    auto stale = [this](const auto& entry) { return frame_ - entry.second.lastUsed > kUnusedFrames; };
+    auto stale = [this](const auto& entry) {
+        return frame_ - entry.second.lastUsed > kUnusedFrames;
+    };
     std::erase_if(sprites_, stale);
     std::erase_if(texts_, stale);
 }
@@ -128,8 +134,8 @@ void SdlCanvas::drawTriangles(const std::vector<ColoredVertex>& vertices) {
     SDL_RenderGeometry(renderer_, nullptr, out.data(), int(out.size() / 3 * 3), nullptr, 0);
 }
 
-SDL_Texture* SdlCanvas::textTexture(std::string_view utf8, FontStyle style, float pixelSize,
-                                    int& w, int& h) {
+SDL_Texture* SdlCanvas::textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
+                                    int& h) {
     auto key = std::make_tuple(std::string(utf8), int(style), int(std::lround(pixelSize)));
     auto it = texts_.find(key);
     if (it == texts_.end()) {
@@ -190,8 +196,8 @@ std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        log::error(str("Cannot make an offscreen picture of ", width, "x", height, ": ",
-                       SDL_GetError()));
+        log::error(
+            str("Cannot make an offscreen picture of ", width, "x", height, ": ", SDL_GetError()));
         return nullptr;
     }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);

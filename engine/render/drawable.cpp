@@ -13,9 +13,15 @@ SortingLayer sortingLayerOf(std::string_view name) {
     return SortingLayer::Default;
 }
 
-Vec2 DrawContext::toPixels(Vec3 world) const { return camera.worldToScreenPoint(world); }
+Vec2 DrawContext::toPixels(Vec3 world) const {
+    return camera.worldToScreenPoint(world);
+}
 
-void Drawable::onEnable() { engine().system<Renderer>().add(*this); }
-void Drawable::onDisable() { engine().system<Renderer>().remove(*this); }
+void Drawable::onEnable() {
+    engine().system<Renderer>().add(*this);
+}
+void Drawable::onDisable() {
+    engine().system<Renderer>().remove(*this);
+}
 
 }  // namespace engine

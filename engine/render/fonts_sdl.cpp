@@ -38,7 +38,9 @@ Library& library() {
     return lib;
 }
 
-int pixels(float size) { return std::clamp(int(std::lround(size)), 1, 2048); }
+int pixels(float size) {
+    return std::clamp(int(std::lround(size)), 1, 2048);
+}
 
 }  // namespace
 

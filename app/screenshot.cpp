@@ -1,0 +1,30 @@
+#include "app/screenshot.h"
+
+#include <iostream>
+
+#include "app/startup.h"
+#include "engine/engine.h"
+#include "engine/input/screen.h"
+#include "engine/render/canvas.h"
+#include "engine/render/renderer.h"
+
+namespace app {
+
+int runScreenshot(const Options& options) {
+    engine::Engine engine;
+    engine::Screen& screen = engine.system<engine::Screen>();
+    auto canvas = engine::makeOffscreenCanvas(screen.width(), screen.height());
+    if (!canvas) return 1;
+    if (int failed = startGame(engine, options)) return failed;
+
+    runUntil(engine, options.seconds.value_or(0));
+    engine.system<engine::Renderer>().attach(canvas.get());
+    engine.frame(engine::Clock::kHeadlessStep);
+    engine.system<engine::Renderer>().attach(nullptr);
+    if (!engine::savePng(*canvas, options.screenshot)) return 1;
+    std::cout << "redrun: wrote " << options.screenshot << " (" << canvas->width() << "x"
+              << canvas->height() << ", " << engine.clock().time() << " s of game time)\n";
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#include "app/windowed.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/startup.h"
+#include "engine/engine.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+
+namespace app {
+
+int runWindowed(const Options& options) {
+    std::string error;
+    auto window = engine::Window::open("Red Run", 540, 960, error);
+    if (!window) {
+        std::cerr << "redrun: " << error << ".\nRun it without a display with --headless "
+                  << "(or take a picture with --screenshot FILE --seconds S).\n";
+        return 2;
+    }
+    engine::Engine engine;
+    engine::WindowEvents events;
+    events.focusChanged = [&engine](bool paused) { engine.onApplicationPause.raise(paused); };
+    // The first frame needs the real screen size before the scene lays itself out.
+    window->pumpEvents(engine, events);
+    if (int failed = startGame(engine, options)) return failed;
+    engine.system<engine::Renderer>().attach(&window->canvas());
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    while (window->pumpEvents(engine, events)) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float real = float(double(now - last) / frequency);
+        last = now;
+        engine.frame(std::min(real, engine::Clock::kMaxRealStep));
+        window->present();
+        if (options.seconds && engine.clock().time() >= *options.seconds) break;
+    }
+    engine.system<engine::Renderer>().attach(nullptr);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// A polyline through a list of points, in world space or in the object's local space.
+#include <vector>
+
+#include "engine/render/drawable.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+class LineRenderer : public Drawable {
+public:
+    std::vector<Vec3> positions;
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    Color startColor = Color::white();
+    Color endColor = Color::white();
+    bool useWorldSpace = true;
+    bool loop = false;
+
+    static void describe(Settings<LineRenderer>& s) {
+        s.field("positions", &LineRenderer::positions)
+            .field("startWidth", &LineRenderer::startWidth)
+            .field("endWidth", &LineRenderer::endWidth)
+            .field("startColor", &LineRenderer::startColor)
+            .field("endColor", &LineRenderer::endColor)
+            .field("useWorldSpace", &LineRenderer::useWorldSpace)
+            .field("loop", &LineRenderer::loop)
+            .field("sortingLayerName", &LineRenderer::sortingLayerName)
+            .field("sortingOrder", &LineRenderer::sortingOrder);
+    }
+
+    void draw(DrawContext& context) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/render/strip.h"
+
+namespace engine {
+namespace {
+Vec2 normalOf(Vec2 direction) {
+    return Vec2{-direction.y, direction.x}.normalized();
+}
+}  // namespace
+
+std::vector<ColoredVertex> buildStrip(const std::vector<StripPoint>& points) {
+    std::vector<ColoredVertex> out;
+    if (points.size() < 2) return out;
+    // Each point's normal averages its two segments, so joints do not crack open.
+    std::vector<Vec2> normals(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Vec2 before = i > 0 ? points[i].position - points[i - 1].position : Vec2{};
+        Vec2 after = i + 1 < points.size() ? points[i + 1].position - points[i].position : Vec2{};
+        Vec2 n = normalOf(before.normalized() + after.normalized());
+        normals[i] =
+            n.lengthSquared() > 0 ? n : normalOf(after.lengthSquared() > 0 ? after : before);
+    }
+    out.reserve((points.size() - 1) * 6);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const StripPoint &a = points[i], &b = points[i + 1];
+        if ((b.position - a.position).lengthSquared() < 1e-8f) continue;
+        Vec2 na = normals[i] * (a.width / 2), nb = normals[i + 1] * (b.width / 2);
+        ColoredVertex a1{a.position + na, a.color}, a2{a.position - na, a.color};
+        ColoredVertex b1{b.position + nb, b.color}, b2{b.position - nb, b.color};
+        out.insert(out.end(), {a1, a2, b1, b1, a2, b2});
+    }
+    return out;
+}
+
+}  // namespace engine

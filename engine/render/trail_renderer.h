@@ -1,0 +1,49 @@
+#pragma once
+// A fading ribbon behind a moving object. Points are recorded in game time, so a trail stands
+// still while the game is paused; a trail whose object is disabled starts afresh.
+#include <deque>
+
+#include "engine/render/drawable.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+class TrailRenderer : public Drawable {
+public:
+    float time = 0.5f;  // seconds a point lives
+    float startWidth = 0.2f;
+    float endWidth = 0.0f;
+    Color startColor = Color::white();
+    Color endColor{1, 1, 1, 0};
+    float minVertexDistance = 0.05f;
+    bool emitting = true;
+
+    static void describe(Settings<TrailRenderer>& s) {
+        s.field("time", &TrailRenderer::time)
+            .field("startWidth", &TrailRenderer::startWidth)
+            .field("endWidth", &TrailRenderer::endWidth)
+            .field("startColor", &TrailRenderer::startColor)
+            .field("endColor", &TrailRenderer::endColor)
+            .field("minVertexDistance", &TrailRenderer::minVertexDistance)
+            .field("emitting", &TrailRenderer::emitting)
+            .field("sortingLayerName", &TrailRenderer::sortingLayerName)
+            .field("sortingOrder", &TrailRenderer::sortingOrder);
+    }
+
+    void clear() { points_.clear(); }
+    std::size_t pointCount() const { return points_.size(); }
+    void draw(DrawContext& context) override;
+
+protected:
+    void onEnable() override;
+    void onFrame() override;
+
+private:
+    struct Point {
+        Vec2 position;
+        double born;
+    };
+    std::deque<Point> points_;  // oldest first
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/render/canvas_sdl.h"
+#include "engine/render/window.h"
+
+namespace engine {
+namespace {
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+        : window_(window), renderer_(renderer), canvas_(renderer) {}
+    ~SdlWindow() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    }
+
+    bool pumpEvents(Engine& engine, const WindowEvents& events) override;
+    Canvas& canvas() override { return canvas_; }
+    void present() override { SDL_RenderPresent(renderer_); }
+    void toggleFullscreen() override {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+private:
+    // SDL gives window coordinates with y down; the game wants drawable pixels with y up.
+    Vec2 fromWindow(int x, int y) const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        float sx = float(dw) / float(ww), sy = float(dh) / float(wh);
+        return {float(x) * sx, float(dh) - float(y) * sy};
+    }
+    Vec2 fromFinger(float x, float y) const {
+        int dw = 1, dh = 1;
+        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        return {x * float(dw), (1.0f - y) * float(dh)};
+    }
+    void focus(const WindowEvents& events, bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        if (events.focusChanged) events.focusChanged(paused);
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SdlCanvas canvas_;
+    bool paused_ = false;
+};
+
+// The mouse stands in for finger 0; real fingers keep their own ids (plus one, so they never
+// collide with the mouse).
+constexpr int kMouseFinger = 0;
+
+bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
+    Input& input = engine.system<Input>();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.press(fromWindow(e.button.x, e.button.y), kMouseFinger);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                    input.move(fromWindow(e.motion.x, e.motion.y), kMouseFinger);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input.release(kMouseFinger);
+                break;
+            case SDL_FINGERDOWN:
+                input.press(fromFinger(e.tfinger.x, e.tfinger.y), int(e.tfinger.fingerId) + 1);
+                break;
+            case SDL_FINGERMOTION:
+                input.move(fromFinger(e.tfinger.x, e.tfinger.y), int(e.tfinger.fingerId) + 1);
+                break;
+            case SDL_FINGERUP:
+                input.release(int(e.tfinger.fingerId) + 1);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    input.pressBack();
+                else if (e.key.keysym.sym == SDLK_F11)
+                    toggleFullscreen();
+                else if (e.key.keysym.sym == SDLK_F3 && events.toggleOverlay)
+                    events.toggleOverlay();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    focus(events, true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                         e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    focus(events, false);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                focus(events, true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                focus(events, false);
+                break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (!e.adevice.iscapture && events.audioDeviceLost) events.audioDeviceLost();
+                break;
+            default:
+                break;
+        }
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Screen& screen = engine.system<Screen>();
+    if (w != screen.width() || h != screen.height()) {
+        canvas_.forgetTextures();  // pictures are rasterised for the old size
+        screen.setSize(w, h);
+    }
+    return open;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height,
+                                     std::string& error) {
+    // Touches and the mouse arrive separately: no synthetic copies of either.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = str("no display to open a window on (", SDL_GetError(), ")");
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only take those when
+    // they were asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display to open a window on";
+        return nullptr;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = str("cannot open a window (", SDL_GetError(), ")");
+        return nullptr;
+    }
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        log::info(str("No hardware renderer (", SDL_GetError(), "); drawing in software"));
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer) {
+        error = str("cannot draw in the window (", SDL_GetError(), ")");
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(window, renderer);
+}
+
+}  // namespace engine
