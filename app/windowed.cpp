@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "engine/engine.h"
+#include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
@@ -21,7 +22,9 @@ int runWindowed(const Options& options) {
         return 2;
     }
     engine::Engine engine;
+    auto& overlay = engine.system<engine::DebugOverlay>();
     engine::WindowEvents events;
+    events.toggleOverlay = [&overlay] { overlay.toggle(); };
     events.focusChanged = [&engine](bool paused) { engine.onApplicationPause.raise(paused); };
     // The first frame needs the real screen size before the scene lays itself out.
     window->pumpEvents(engine, events);

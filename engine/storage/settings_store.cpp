@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -166,19 +167,24 @@ void createStore(const fs::path& file) {
     std::random_device random;
     fs::path temporary = file;
     temporary += str(".new-", std::hex, random());
-    {
+    try {
         Db db;
-        if (openDb(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK) {
-            std::string why = errorText(db.get());
-            db.reset();
-            fs::remove(temporary, ec);
-            failToCreate(file, why);
-        }
+        if (openDb(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db) != SQLITE_OK)
+            failToCreate(file, errorText(db.get()));
         createSchema(db.get(), file);
         // WAL is a lasting property of the file; closing folds the log into the main file.
         if (auto failed = run(db.get(), "PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL"))
             failToCreate(file, *failed);
-        if (sqlite3_close(db.release()) != SQLITE_OK) failToCreate(file, "closing failed");
+        if (sqlite3_close(db.get()) != SQLITE_OK) failToCreate(file, "closing failed");
+        (void)db.release();
+    } catch (...) {
+        // A half-made store (a full disk fails once the file exists) must not pile up.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            fs::path part = temporary;
+            part += suffix;
+            fs::remove(part, ec);
+        }
+        throw;
     }
     if (!fs::exists(fs::symlink_status(file, ec))) {
         // A log left beside a store that is gone would be replayed into the new file.
@@ -199,11 +205,34 @@ void createStore(const fs::path& file) {
         failToCreate(file, str("it cannot be put in place (", ec.message(), ")"));
 }
 
-Db openChecked(const fs::path& file) {
-    checkHeader(file);
+// Even a read-only look at a WAL store makes its "-wal" and "-shm" files. A refused file is left
+// as it was found, so the ones the look made go again (a "-wal" that only readers saw is empty).
+class LookTraces {
+public:
+    explicit LookTraces(const fs::path& file) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::path side = file;
+            side += suffix;
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(side, ec))) made_.push_back(side);
+        }
+    }
+    void undo() const {
+        for (const fs::path& side : made_) {
+            std::error_code ec;
+            if (side.native().ends_with("-wal") && fs::file_size(side, ec) != 0) continue;
+            fs::remove(side, ec);
+        }
+    }
+
+private:
+    std::vector<fs::path> made_;
+};
+
+Db openHealthy(const fs::path& file) {
     bool checked = false;
     {
-        // A read-only look first: SQLite writes nothing to a file opened this way.
+        // A read-only look first: SQLite writes nothing to the main file opened this way.
         Db look;
         if (openDb(file, SQLITE_OPEN_READONLY, look) != SQLITE_OK)
             rejectFile(file, str("cannot be opened (", errorText(look.get()), ")"));
@@ -227,6 +256,17 @@ Db openChecked(const fs::path& file) {
     if (auto failed = run(db.get(), sync)) rejectFile(file, str("cannot be set up (", *failed, ")"));
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return db;
+}
+
+Db openChecked(const fs::path& file) {
+    checkHeader(file);
+    LookTraces traces(file);
+    try {
+        return openHealthy(file);
+    } catch (...) {
+        traces.undo();  // every connection to the file is closed by now
+        throw;
+    }
 }
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql) {

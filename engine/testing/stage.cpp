@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/storage/store_service.h"
 
 namespace engine::testing {
 
@@ -13,6 +15,32 @@ Stage::Stage() : Stage(Options{}) {}
 Stage::Stage(Options options)
     : options_(options), log_(options.echoLog), engine_(std::make_unique<Engine>()) {
     engine_->random().setSeed(options_.seed);
+    configurePlatform();
+}
+
+// Platform answers depend only on what the stage sets: its own data folder, a fixed device id
+// and language, and nothing asked of the machine.
+void Stage::configurePlatform() {
+    platform::PlatformOptions p;
+    p.language = options_.language;
+    p.deviceId = "stage-device";
+    p.dataFolder = dataFolder();
+    p.askSystem = false;
+    p.useMachineId = false;
+    platform::configure(p);
+}
+
+std::filesystem::path Stage::dataFolder() {
+    return tempFolder() / "data";
+}
+
+SettingsStore& Stage::settingsStore() {
+    return engine::settingsStore();
+}
+
+void Stage::setLanguage(std::string code) {
+    options_.language = std::move(code);
+    configurePlatform();
 }
 
 Stage::~Stage() {
@@ -33,13 +61,15 @@ void Stage::runFor(double seconds) {
 }
 
 bool Stage::loadSceneText(std::string_view json, int buildIndex) {
-    auto file = writeFile("scene" + std::to_string(buildIndex < 0 ? 0 : buildIndex) + ".json", json);
+    auto file =
+        writeFile("scene" + std::to_string(buildIndex < 0 ? 0 : buildIndex) + ".json", json);
     return engine_->scenes().loadFileNow(file, buildIndex);
 }
 
 const std::filesystem::path& Stage::tempFolder() {
     if (temp_.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "redrun-stage-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "redrun-stage-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         ENGINE_ASSERT(made, "cannot make a temporary folder");
         temp_ = made;

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/storage/settings_store.h"
 
 namespace engine::testing {
 
@@ -19,6 +20,7 @@ public:
         std::uint64_t seed = 1;
         float frameStep = Clock::kHeadlessStep;
         bool echoLog = false;  // also print the captured log to stderr
+        std::string language = "en";
     };
     Stage();
     explicit Stage(Options options);
@@ -47,6 +49,12 @@ public:
     Input& input() { return engine_->system<Input>(); }
     void play(TouchScript script) { input().play(std::move(script)); }
 
+    // The stage's own data folder (set as the platform's) and the real settings file in it.
+    std::filesystem::path dataFolder();
+    SettingsStore& settingsStore();
+    // The system language the game sees ("ru", "en", "" for none).
+    void setLanguage(std::string code);
+
     // Loads a scene from JSON text (or a file) now, outside a frame.
     bool loadSceneText(std::string_view json, int buildIndex = -1);
     // Writes a file under the stage's temporary folder and returns its path.
@@ -54,6 +62,7 @@ public:
     const std::filesystem::path& tempFolder();
 
 private:
+    void configurePlatform();
     Options options_;
     LogCapture log_;
     std::unique_ptr<Engine> engine_;

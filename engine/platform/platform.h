@@ -1,0 +1,68 @@
+#pragma once
+// What the game asks of the device it runs on: the user's language, the platform's name, where
+// progress is kept, a stable device id, and opening a web address.
+//
+// The program calls configure() once with its command-line choices; tests call it to set up a
+// known answer. Answers are worked out on first use and kept until the next configure(). Every
+// query may be called from any thread. Failures (no data folder, an id that cannot be kept) are
+// logged and the game goes on with the best answer it has.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::platform {
+
+struct PlatformOptions {
+    std::string language;              // --lang; empty when not given
+    std::string deviceId;              // --device-id; empty when not given
+    std::filesystem::path dataFolder;  // --data-dir; empty for the per-user folder
+    // Tests switch these off so that the answer depends only on what they set up.
+    bool askSystem = true;     // ask SDL for the preferred locales after the environment
+    bool useMachineId = true;  // use the machine id before a generated one
+};
+
+// Replaces the options and forgets every cached answer.
+void configure(PlatformOptions options);
+
+// Lower-case two-letter language code ("ru", "en"), or "" when unknown. Looked for in order:
+// --lang, the environment (languageFromEnvironment), SDL's preferred locales.
+std::string languageCode();
+bool isRussian();  // languageCode() == "ru"
+
+// "Linux", "Android", "iOS", "Windows", "macOS", or what SDL calls any other platform.
+std::string platformName();
+
+// --data-dir, else the per-user folder SDL names for the game; made when absent.
+std::filesystem::path dataFolder();
+
+// --device-id, else the machine id, else a random id generated once and kept in the data folder
+// in "device-id". When it cannot be kept, a fresh id serves this session only (and the log says
+// so). The id itself is never logged.
+std::string deviceId();
+
+// Opens an "https:" address in the system's browser. Any other address is refused with a
+// warning naming it, so that scene data can never launch files or other programs. False when
+// refused or when the system could not open it.
+bool openAddress(std::string_view address);
+
+// The language code of a locale name: the part before '_', '-', '.' or '@', lower-cased, when it
+// is two letters ("ru_RU.UTF-8" -> "ru", "RU" -> "ru"). "" for "C", "POSIX", empty or anything
+// else that names no language.
+std::string languageFromLocale(std::string_view locale);
+
+// The language of the first of LC_ALL, LC_MESSAGES and LANG that names one; "" when none does.
+std::string languageFromEnvironment();
+
+// The operating system's side, through SDL (platform_sdl.cpp). Uncached and unlogged: the
+// queries above decide what to do with the answers.
+namespace backend {
+std::vector<std::string> preferredLocales();  // in the user's order, "en_GB" style; may be empty
+std::string platform();                       // SDL's own name for the platform
+// The per-user data folder for the game, made by SDL; none with the reason in `error`.
+std::optional<std::filesystem::path> userFolder(std::string& error);
+bool openUrl(const std::string& address, std::string& error);
+}  // namespace backend
+
+}  // namespace engine::platform
