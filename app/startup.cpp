@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "engine/engine.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
 #include "game/game.h"
 
@@ -10,6 +11,11 @@ namespace app {
 
 int startGame(engine::Engine& engine, const Options& options) {
     if (options.seed) engine.random().setSeed(*options.seed);
+    engine::platform::PlatformOptions platform;
+    platform.language = options.lang;
+    platform.deviceId = options.deviceId;
+    platform.dataFolder = options.dataDir;
+    engine::platform::configure(platform);
     try {
         game::configure(engine);
     } catch (const std::exception& e) {
