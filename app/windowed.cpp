@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/startup.h"
+#include "engine/audio/mixer.h"
 #include "engine/engine.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
@@ -23,9 +24,17 @@ int runWindowed(const Options& options) {
     }
     engine::Engine engine;
     auto& overlay = engine.system<engine::DebugOverlay>();
+    auto& mixer = engine.system<engine::Mixer>();
+    mixer.openDevice();
+    overlay.addCounter("voices", [&mixer] { return (long long)mixer.voiceCount(); });
     engine::WindowEvents events;
     events.toggleOverlay = [&overlay] { overlay.toggle(); };
-    events.focusChanged = [&engine](bool paused) { engine.onApplicationPause.raise(paused); };
+    events.audioDeviceLost = [&mixer] { mixer.deviceLost(); };
+    // Out of focus the game is silent, and scenes hear of it (a run pauses).
+    events.focusChanged = [&engine, &mixer](bool paused) {
+        mixer.setMuted(paused);
+        engine.onApplicationPause.raise(paused);
+    };
     // The first frame needs the real screen size before the scene lays itself out.
     window->pumpEvents(engine, events);
     if (int failed = startGame(engine, options)) return failed;

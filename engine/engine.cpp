@@ -66,15 +66,21 @@ void Engine::frame(float realStep) {
     ENGINE_ASSERT(!inFrame_, "frame() called from inside a frame");
     inFrame_ = true;
     clock_.advance(realStep);
-    for (auto& [type, s] : systems_) s->beginFrame(*this);
-    for (auto& [type, s] : systems_) s->physicsStep(*this);
+    forEachSystem(&System::beginFrame);
+    forEachSystem(&System::physicsStep);
     runBeginPass();
     runFramePass();
     routines_.update(clock_);
     endOfFrame();
-    for (auto& [type, s] : systems_) s->endFrame(*this);
-    for (auto& [type, s] : systems_) s->draw(*this);
+    forEachSystem(&System::endFrame);
+    forEachSystem(&System::draw);
     inFrame_ = false;
+}
+
+void Engine::forEachSystem(void (System::*phase)(Engine&)) {
+    // By index: a system's work may create another system (a first sound, a first lookup),
+    // which joins the walk at the end.
+    for (std::size_t i = 0; i < systems_.size(); ++i) (systems_[i].second.get()->*phase)(*this);
 }
 
 void Engine::queueBegin(Component& c) {

@@ -138,6 +138,7 @@ private:
     bool isLookupVisible(const SceneObject& o) const {
         return !o.destroyed_ && o.activeInHierarchy_ && !o.isTemplate_ && !o.staged_;
     }
+    void forEachSystem(void (System::*phase)(Engine&));
     void runBeginPass();
     void runFramePass();
     void endOfFrame();

@@ -1,0 +1,236 @@
+#include "engine/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+
+namespace engine {
+namespace {
+
+bool playable(const AudioClip& clip) {
+    const AudioClipData* d = clip.data();
+    return d && d->channels > 0 && d->sampleRate > 0 &&
+           d->samples.size() >= std::size_t(d->channels);
+}
+
+std::size_t frameCount(const AudioClipData& d) {
+    return d.samples.size() / std::size_t(d.channels);
+}
+
+}  // namespace
+
+Mixer::Mixer(Engine&) {}
+
+Mixer::~Mixer() {
+    closeDevice();
+}
+
+// --- Mixing ---
+
+void Mixer::mixVoice(Voice& v, float gain, double rate, float* out, int frames) {
+    if (!v.playing) return;
+    const AudioClipData& d = *v.clip.data();
+    const std::size_t length = frameCount(d);
+    const double end = double(length);
+    const double step = rate * d.sampleRate / kSampleRate;
+    if (gain <= 0) {
+        // Silent voices keep their place without reading a sample.
+        v.position += step * frames;
+        if (v.position >= end) {
+            if (v.loop)
+                v.position = std::fmod(v.position, end);
+            else
+                v.playing = false;
+        }
+        return;
+    }
+    const std::size_t channels = std::size_t(d.channels);
+    const std::size_t right = channels >= 2 ? 1 : 0;  // mono goes to both sides
+    const float* samples = d.samples.data();
+    for (int f = 0; f < frames; ++f) {
+        const auto i = std::size_t(v.position);
+        const auto t = float(v.position - double(i));
+        // Past the last frame comes the first one of a loop, so a loop wraps without a gap.
+        const std::size_t j = i + 1 < length ? i + 1 : (v.loop ? 0 : i);
+        const float* a = samples + i * channels;
+        const float* b = samples + j * channels;
+        out[2 * f] += gain * (a[0] + (b[0] - a[0]) * t);
+        out[2 * f + 1] += gain * (a[right] + (b[right] - a[right]) * t);
+        v.position += step;
+        if (v.position >= end) {
+            if (!v.loop) {
+                v.playing = false;
+                return;
+            }
+            v.position = std::fmod(v.position, end);
+        }
+    }
+}
+
+void Mixer::mix(float* out, int frames) {
+    if (frames <= 0) return;
+    float* const last = out + std::size_t(frames) * kOutputChannels;
+    std::fill(out, last, 0.0f);
+    std::lock_guard lock(mutex_);
+    for (Source& s : sources_) {
+        const float gain = s.settings.mute ? 0.0f : s.settings.volume;
+        const double rate = std::max(s.settings.pitch, 0.0f);
+        mixVoice(s.main, gain, rate, out, frames);
+        for (Voice& v : s.oneShots) mixVoice(v, gain * v.scale, rate, out, frames);
+    }
+    if (muted_)
+        std::fill(out, last, 0.0f);
+    else
+        for (float* p = out; p != last; ++p) *p = std::clamp(*p, -1.0f, 1.0f);
+}
+
+void Mixer::endFrame(Engine& engine) {
+    dropFinished();
+    if (device_) return;
+    headlessCarry_ += double(engine.clock().unscaledStep()) * kSampleRate;
+    const auto frames = int(std::floor(headlessCarry_));
+    headlessCarry_ -= frames;
+    if (frames <= 0) return;
+    const std::size_t keep = std::size_t(kHeadlessKeepSeconds) * kSampleRate * kOutputChannels;
+    if (headless_.size() > 2 * keep)
+        headless_.erase(headless_.begin(), headless_.end() - std::ptrdiff_t(keep));
+    const std::size_t start = headless_.size();
+    headless_.resize(start + std::size_t(frames) * kOutputChannels);
+    mix(headless_.data() + start, frames);
+}
+
+void Mixer::dropFinished() {
+    std::lock_guard lock(mutex_);
+    for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
+}
+
+void Mixer::setMuted(bool muted) {
+    std::lock_guard lock(mutex_);
+    muted_ = muted;
+}
+
+bool Mixer::isMuted() const {
+    std::lock_guard lock(mutex_);
+    return muted_;
+}
+
+int Mixer::voiceCount() const {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (const Source& s : sources_) {
+        count += s.main.playing ? 1 : 0;
+        count += int(std::count_if(s.oneShots.begin(), s.oneShots.end(),
+                                   [](const Voice& v) { return v.playing; }));
+    }
+    return count;
+}
+
+// --- Device ---
+
+void Mixer::deviceFill(void* self, float* out, int frames) {
+    static_cast<Mixer*>(self)->mix(out, frames);
+}
+
+bool Mixer::openDevice() {
+    if (device_) return true;
+    std::string error;
+    device_ = audio_backend::AudioDevice::open(kSampleRate, &Mixer::deviceFill, this, error);
+    if (!device_) {
+        log::warning(str("No audio output (", error, "); the game runs on without sound"));
+        return false;
+    }
+    log::info(str("Audio output through ", device_->name()));
+    return true;
+}
+
+void Mixer::closeDevice() {
+    device_.reset();
+}
+
+void Mixer::deviceLost() {
+    log::info("The audio output device went away; opening the default one again");
+    closeDevice();
+    openDevice();
+}
+
+// --- Source records ---
+
+Mixer::Source* Mixer::find(SourceId id) {
+    auto it = std::lower_bound(sources_.begin(), sources_.end(), id,
+                               [](const Source& s, SourceId key) { return s.id < key; });
+    return it != sources_.end() && it->id == id ? &*it : nullptr;
+}
+
+const Mixer::Source* Mixer::find(SourceId id) const {
+    return const_cast<Mixer*>(this)->find(id);
+}
+
+Mixer::SourceId Mixer::addSource(const SourceSettings& settings) {
+    std::lock_guard lock(mutex_);
+    Source s;
+    s.id = ++lastId_;
+    s.settings = settings;
+    sources_.push_back(std::move(s));  // ids only grow, so the list stays sorted
+    return sources_.back().id;
+}
+
+void Mixer::removeSource(SourceId id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sources_, [id](const Source& s) { return s.id == id; });
+}
+
+void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id)) s->settings = settings;
+}
+
+void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
+    std::lock_guard lock(mutex_);
+    Source* s = find(id);
+    if (!s) return;
+    s->main = Voice{clip, 0, 1, loop, playable(clip)};
+}
+
+void Mixer::setLoop(SourceId id, bool loop) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id)) s->main.loop = loop;
+}
+
+void Mixer::stop(SourceId id) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id)) s->main.playing = false;
+}
+
+void Mixer::stopAll(SourceId id) {
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id)) {
+        s->main.playing = false;
+        s->oneShots.clear();
+    }
+}
+
+void Mixer::playOneShot(SourceId id, const AudioClip& clip, float scale) {
+    if (!playable(clip)) return;
+    std::lock_guard lock(mutex_);
+    if (Source* s = find(id))
+        s->oneShots.push_back(Voice{clip, 0, std::max(scale, 0.0f), false, true});
+}
+
+bool Mixer::isPlaying(SourceId id) const {
+    std::lock_guard lock(mutex_);
+    const Source* s = find(id);
+    return s && s->main.playing;
+}
+
+double Mixer::time(SourceId id) const {
+    std::lock_guard lock(mutex_);
+    const Source* s = find(id);
+    if (!s || !s->main.playing) return 0;
+    return s->main.position / s->main.clip.data()->sampleRate;
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+// The mixer's own duties: mute, clamping, the headless buffer and the output device.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/engine/audio/audio_clips.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::Each;
+using ::testing::FloatEq;
+
+TEST(Mixer, MutedItOutputsSilenceWhileTheVoicesGoOn) {
+    Stage stage;
+    Mixer& mixer = stage.engine().system<Mixer>();
+    playing(stage, makeClip({.1f, .2f, .3f, .4f, .5f, .6f}));
+    mixer.setMuted(true);
+    EXPECT_TRUE(mixer.isMuted());
+    EXPECT_THAT(pull(mixer, 4), Each(FloatEq(0.0f)));
+    mixer.setMuted(false);
+    std::vector<float> out = pull(mixer, 1);
+    EXPECT_FLOAT_EQ(out[0], .5f);
+}
+
+TEST(Mixer, ClampsTheSumToFullScale) {
+    const float cases[][2] = {{.8f, 1}, {-.8f, -1}, {.3f, .6f}};
+    for (const auto& [each, expected] : cases) {
+        Stage stage;
+        Mixer& mixer = stage.engine().system<Mixer>();
+        playing(stage, constantClip(each));
+        playing(stage, constantClip(each));
+        EXPECT_THAT(pull(mixer, 16), Each(FloatEq(expected))) << each;
+    }
+}
+
+TEST(Mixer, HeadlessFramesMixTheirRealLength) {
+    for (float timeScale : {1.0f, 0.0f}) {  // audio follows real time, not game time
+        SCOPED_TRACE(timeScale);
+        Stage stage;
+        stage.clock().setTimeScale(timeScale);
+        Mixer& mixer = stage.engine().system<Mixer>();
+        playing(stage, constantClip(.5f), 1);
+        stage.frames(60);
+        EXPECT_EQ(mixer.headlessOutput().size(), 2u * 48000);
+        EXPECT_THAT(mixer.headlessOutput(), Each(FloatEq(.5f)));
+        mixer.clearHeadlessOutput();
+        stage.frame();
+        EXPECT_EQ(mixer.headlessOutput().size(), 2u * 800);
+    }
+}
+
+TEST(Mixer, HeadlessBufferKeepsOnlyTheLatestSeconds) {
+    Stage stage;
+    Mixer& mixer = stage.engine().system<Mixer>();
+    auto& source = playing(stage, constantClip(.5f));
+    stage.runFor(3 * Mixer::kHeadlessKeepSeconds);
+    source.stop();
+    stage.frame();
+    const std::vector<float>& out = mixer.headlessOutput();
+    const std::size_t keep = 2u * Mixer::kSampleRate * Mixer::kHeadlessKeepSeconds;
+    EXPECT_GE(out.size(), keep);
+    EXPECT_LE(out.size(), 2 * keep);
+    // The newest frame is last: the one after the stop is silent, the one before is not.
+    EXPECT_EQ(out.back(), 0.0f);
+    EXPECT_EQ(out[out.size() - 2 * 800 - 1], .5f);
+}
+
+// Picks SDL's audio driver for one test (the driver is read each time a device opens).
+class AudioDriver {
+public:
+    explicit AudioDriver(const char* name) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous_ = old;
+        setenv("SDL_AUDIODRIVER", name, 1);
+    }
+    ~AudioDriver() {
+        if (previous_)
+            setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(Mixer, WithoutADeviceTheGameRunsOnSilently) {
+    AudioDriver driver("no-such-driver");
+    Stage stage;
+    Mixer& mixer = stage.engine().system<Mixer>();
+    EXPECT_FALSE(mixer.openDevice());
+    EXPECT_FALSE(mixer.hasDevice());
+    EXPECT_EQ(stage.log().count(LogLevel::Warning, "No audio output"), 1);
+    EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+    mixer.deviceLost();
+    EXPECT_FALSE(mixer.hasDevice());
+    stage.frame();
+    EXPECT_EQ(mixer.headlessOutput().size(), 2u * 800);  // headless instead
+}
+
+TEST(Mixer, AnOpenDeviceDrivesTheVoicesInsteadOfFrames) {
+    AudioDriver driver("dummy");  // SDL's silent driver, which pulls in real time
+    Stage stage;
+    Mixer& mixer = stage.engine().system<Mixer>();
+    ASSERT_TRUE(mixer.openDevice());
+    EXPECT_TRUE(mixer.hasDevice());
+    auto& source = playing(stage, constantClip(.5f, 0.05), 1, false);
+    // Frames neither mix nor advance the clip; the device thread plays it out.
+    stage.frame();
+    EXPECT_TRUE(mixer.headlessOutput().empty());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source.isPlaying() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(source.isPlaying());
+
+    mixer.deviceLost();
+    EXPECT_TRUE(mixer.hasDevice());
+    source.play();
+    mixer.closeDevice();
+    EXPECT_FALSE(mixer.hasDevice());
+    stage.frame();
+    EXPECT_EQ(mixer.headlessOutput().size(), 2u * 800);
+}
+
+}  // namespace
+}  // namespace engine::testing
