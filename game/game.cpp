@@ -5,10 +5,17 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template_library.h"
+#include "game/core/persistent_object.h"
+#include "game/run/all_game_controller.h"
 
 namespace game {
 
-void registerComponents() { engine::registerEngineComponents(); }
+void registerComponents() {
+    engine::registerEngineComponents();
+    using engine::registerComponent;
+    registerComponent<PersistentObject>("PersistentObject");
+    registerComponent<AllGameController>("AllGameController");
+}
 
 std::filesystem::path scenesFolder() { return std::filesystem::path(REDRUN_GAME_DIR) / "scenes"; }
 std::filesystem::path templatesFolder() { return scenesFolder() / "templates"; }

@@ -31,7 +31,7 @@ void Stage::configurePlatform() {
 }
 
 std::filesystem::path Stage::dataFolder() {
-    return tempFolder() / "data";
+    return options_.dataFolder.empty() ? tempFolder() / "data" : options_.dataFolder;
 }
 
 SettingsStore& Stage::settingsStore() {

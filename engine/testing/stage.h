@@ -21,6 +21,9 @@ public:
         float frameStep = Clock::kHeadlessStep;
         bool echoLog = false;  // also print the captured log to stderr
         std::string language = "en";
+        // Another data folder than the stage's own, for stages that share progress; the
+        // test removes it.
+        std::filesystem::path dataFolder;
     };
     Stage();
     explicit Stage(Options options);

@@ -3,6 +3,8 @@
 namespace game {
 
 // No scene of this build holds a run yet, so there is nothing to read but the defaults.
-RunSummary currentRunSummary() { return {}; }
+RunSummary currentRunSummary() {
+    return {};
+}
 
 }  // namespace game

@@ -5,8 +5,8 @@
 namespace game {
 
 struct RunSummary {
-    int score = 0;   // the run's score in the current scene; 0 outside a run
-    int coins = 0;   // coins picked up in the run; 0 outside a run
+    int score = 0;                  // the run's score in the current scene; 0 outside a run
+    int coins = 0;                  // coins picked up in the run; 0 outside a run
     std::string ended = "running";  // "running", "died", "caged" or "boss"
 };
 

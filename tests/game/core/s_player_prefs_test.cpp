@@ -1,0 +1,114 @@
+// The saved-progress format over a real settings file.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/platform/platform.h"
+#include "engine/storage/store_service.h"
+#include "engine/testing/stage.h"
+#include "game/core/s_player_prefs.h"
+
+namespace game {
+namespace {
+
+using engine::testing::Stage;
+
+std::string stored(const std::string& key) {
+    return engine::settingsStore().getText(SPlayerPrefs::storedName(key)).value_or("<none>");
+}
+
+struct StoredSize {
+    const char* value;
+    std::size_t base64Length;
+};
+
+TEST(SPlayerPrefs, ValuesAreEncipheredInWholeBlocks) {
+    Stage stage;
+    // "12" is 4 bytes of UTF-16: one block; "1000" is 8 bytes: a whole padding block more.
+    for (StoredSize c : {StoredSize{"12", 12}, StoredSize{"1000", 24}, StoredSize{"", 12}}) {
+        SPlayerPrefs::SetString("K", c.value);
+        EXPECT_EQ(stored("K").size(), c.base64Length) << c.value;
+        EXPECT_EQ(SPlayerPrefs::GetString("K", "x"), c.value);
+        EXPECT_NE(stored("K").find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  0u);
+    }
+    SPlayerPrefs::SetInt("BRONZE", 12);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 12);
+    EXPECT_EQ(stored("BRONZE").size(), 12u);
+}
+
+TEST(SPlayerPrefs, NumbersRoundTripAndFloatsAreWrittenWithAPoint) {
+    Stage stage;
+    SPlayerPrefs::SetInt("N", -42);
+    EXPECT_EQ(SPlayerPrefs::GetInt("N", 0), -42);
+    EXPECT_EQ(SPlayerPrefs::GetString("N"), "-42");
+    SPlayerPrefs::SetFloat("F", -0.125f);
+    EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 0), -0.125f);
+    // The stored text itself, as another build or device would read it.
+    EXPECT_EQ(SPlayerPrefs::GetString("F"), "-0.125");
+    SPlayerPrefs::SetString("F", "2,5");  // a comma is not our format
+    EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 1), 1);
+}
+
+TEST(SPlayerPrefs, DefaultsOnAnEmptyStoreAndAfterDeleteKey) {
+    Stage stage;
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 0);
+    EXPECT_EQ(SPlayerPrefs::GetString("S", "d"), "d");
+    EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 1.5f), 1.5f);
+    EXPECT_FALSE(SPlayerPrefs::HasKey("BRONZE"));
+    SPlayerPrefs::SetInt("K", 3);
+    EXPECT_TRUE(SPlayerPrefs::HasKey("K"));
+    SPlayerPrefs::DeleteKey("K");
+    EXPECT_EQ(SPlayerPrefs::GetInt("K", 7), 7);
+    SPlayerPrefs::SetInt("A", 1);
+    engine::settingsStore().setText("foreign", "entry");
+    SPlayerPrefs::DeleteAll();
+    EXPECT_FALSE(SPlayerPrefs::HasKey("A"));
+    EXPECT_FALSE(engine::settingsStore().hasKey("foreign"));
+    EXPECT_EQ(stage.log().count(engine::LogLevel::Error), 0);
+}
+
+TEST(SPlayerPrefs, StoredNamesAreHexAndDependOnTheDevice) {
+    Stage stage;
+    std::string here = SPlayerPrefs::storedName("coins");
+    EXPECT_TRUE(std::regex_match(here, std::regex("[0-9a-f]{32}")));
+    EXPECT_EQ(SPlayerPrefs::storedName("coins"), here);
+    EXPECT_NE(SPlayerPrefs::storedName("BRONZE"), here);
+
+    engine::platform::PlatformOptions other;
+    other.deviceId = "another-device";
+    other.dataFolder = stage.dataFolder();
+    other.askSystem = false;
+    engine::platform::configure(other);
+    EXPECT_NE(SPlayerPrefs::storedName("coins"), here);
+}
+
+TEST(SPlayerPrefs, ADamagedEntryReadsAsTheDefaultAndIsLeftAsItIs) {
+    Stage stage;
+    const std::string name = SPlayerPrefs::storedName("coins");
+    struct Damage {
+        const char* stored;
+        const char* why;
+    };
+    for (Damage d : {Damage{"not base64 !!", "cannot be deciphered"},
+                     Damage{"AAAAAAAAAAA=", "cannot be deciphered"},  // wrong padding
+                     Damage{"", "cannot be deciphered"}}) {
+        engine::settingsStore().setText(name, d.stored);
+        stage.log().clear();
+        EXPECT_EQ(SPlayerPrefs::GetInt("coins", 5), 5) << d.stored;
+        EXPECT_EQ(stage.log().count(engine::LogLevel::Error, "\"coins\""), 1) << d.stored;
+        EXPECT_EQ(engine::settingsStore().getText(name), d.stored);
+    }
+    // A value that deciphers but is no number.
+    SPlayerPrefs::SetString("coins", "lots");
+    stage.log().clear();
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins", 5), 5);
+    EXPECT_TRUE(stage.log().contains("is not a whole number"));
+    // Writing the key again mends it.
+    SPlayerPrefs::SetInt("coins", 9);
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins", 5), 9);
+}
+
+}  // namespace
+}  // namespace game
