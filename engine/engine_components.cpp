@@ -6,6 +6,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/registry.h"
+#include "engine/ui/ui_anchor.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
 
 namespace engine {
 void registerEngineComponents() {
@@ -14,5 +18,9 @@ void registerEngineComponents() {
     registerComponent<TrailRenderer>("TrailRenderer");
     registerComponent<LineRenderer>("LineRenderer");
     registerComponent<AudioSource>("AudioSource");
+    registerComponent<UIText>("UIText");
+    registerComponent<UIImage>("UIImage");
+    registerComponent<UIButton>("UIButton");
+    registerComponent<UIAnchor>("UIAnchor");
 }
 }  // namespace engine

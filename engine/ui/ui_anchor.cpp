@@ -1,0 +1,67 @@
+#include "engine/ui/ui_anchor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "engine/scene/placement.h"
+#include "engine/ui/ui_element.h"
+
+namespace engine {
+namespace {
+
+// The edge point's place in the view: -1 left or bottom, 0 centre, 1 right or top.
+Vec2 sideOf(AnchorEdge edge) {
+    switch (edge) {
+        case AnchorEdge::Top:
+            return {0, 1};
+        case AnchorEdge::Bottom:
+            return {0, -1};
+        case AnchorEdge::Left:
+            return {-1, 0};
+        case AnchorEdge::Right:
+            return {1, 0};
+        case AnchorEdge::TopLeft:
+            return {-1, 1};
+        case AnchorEdge::TopRight:
+            return {1, 1};
+        case AnchorEdge::BottomLeft:
+            return {-1, -1};
+        case AnchorEdge::BottomRight:
+            return {1, -1};
+        case AnchorEdge::None:
+        case AnchorEdge::Center:
+            break;
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+void UIAnchor::onCreate() {
+    sceneScaleX_ = placement().localScale().x;
+}
+
+void UIAnchor::apply() {
+    Ref<Camera> camera = Camera::main();
+    if (!camera) return;
+    Vec2 half = camera->halfExtents();
+    if (edge != AnchorEdge::None) {
+        Vec2 side = sideOf(edge);
+        Vec2 centre = camera->placement().position().xy();
+        Vec2 at = centre + Vec2{side.x * half.x, side.y * half.y} + offset;
+        placement().setPosition({at.x, at.y, placement().position().z});
+    }
+    if (!fitWidth) return;
+    auto element = findComponent<UIElement>();
+    if (!element) return;
+    Placement* parent = placement().parent();
+    float parentScale = parent ? std::abs(parent->worldScale().x) : 1.0f;
+    float width = std::abs(element->size.x * sceneScaleX_) * parentScale;
+    float room = std::max(2.0f * (half.x - margin), 0.0f);
+    Vec3 scale = placement().localScale();
+    scale.x = width > room ? sceneScaleX_ * room / width : sceneScaleX_;
+    placement().setLocalScale(scale);
+}
+
+}  // namespace engine

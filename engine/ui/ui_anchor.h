@@ -1,0 +1,66 @@
+#pragma once
+// Keeps its object at a point of the main camera's view (an edge, a corner or the centre) plus
+// a plain offset, so that one layout fits every screen from 9:21 to 3:4. Placed when enabled
+// and again every frame: the anchor owns the object's world position (moving the object or a
+// parent lasts one frame; change `offset` instead). Edge None leaves the position alone. With
+// fitWidth, the object's local x scale shrinks its widget to the view's width less two margins
+// when the view is narrower than the widget, and returns to the scene's own x scale when the
+// view is wide enough.
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+enum class AnchorEdge {
+    None,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    Center
+};
+
+}  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::AnchorEdge, {"None", engine::AnchorEdge::None},
+                  {"Top", engine::AnchorEdge::Top}, {"Bottom", engine::AnchorEdge::Bottom},
+                  {"Left", engine::AnchorEdge::Left}, {"Right", engine::AnchorEdge::Right},
+                  {"TopLeft", engine::AnchorEdge::TopLeft},
+                  {"TopRight", engine::AnchorEdge::TopRight},
+                  {"BottomLeft", engine::AnchorEdge::BottomLeft},
+                  {"BottomRight", engine::AnchorEdge::BottomRight},
+                  {"Center", engine::AnchorEdge::Center});
+
+namespace engine {
+
+class UIAnchor : public Component {
+public:
+    AnchorEdge edge = AnchorEdge::None;
+    Vec2 offset;  // world units added to the edge point
+    bool fitWidth = false;
+    float margin = 0;  // world units kept free at each side when fitting
+
+    static void describe(Settings<UIAnchor>& s) {
+        s.field("edge", &UIAnchor::edge)
+            .field("offset", &UIAnchor::offset)
+            .field("fitWidth", &UIAnchor::fitWidth)
+            .field("margin", &UIAnchor::margin);
+    }
+
+    // Places (and fits) the object now; does nothing without a main camera.
+    void apply();
+
+protected:
+    void onCreate() override;
+    void onEnable() override { apply(); }
+    void onFrame() override { apply(); }
+
+private:
+    float sceneScaleX_ = 1;  // the local x scale the object had before any fitting
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/ui/ui_button.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/render/camera.h"
+#include "engine/scene/placement.h"
+#include "engine/ui/ui_input.h"
+
+namespace engine {
+
+Ref<UIElement> UIButton::graphic() const {
+    return findComponent<UIElement>();
+}
+
+std::optional<ScreenRect> UIButton::rectPixels(const Camera& camera) const {
+    if (size.x != 0 || size.y != 0) {
+        Vec3 scale = placement().worldScale();
+        Vec2 half = Vec2{std::abs(size.x * scale.x), std::abs(size.y * scale.y)} *
+                    (camera.pixelsPerUnit() * 0.5f);
+        Vec2 centre = camera.worldToScreenPoint(placement().position());
+        return ScreenRect{centre - half, centre + half};
+    }
+    if (auto g = graphic()) return g->rectPixels(camera);
+    return std::nullopt;
+}
+
+DrawOrderKey UIButton::drawOrder() const {
+    if (auto g = graphic()) return drawOrderKey(*g);
+    // A bare tap area counts as drawn on the interface layer in its object's place.
+    const auto& list = object().components();
+    std::size_t index = 0;
+    while (index < list.size() && list[index].get() != this) ++index;
+    return {int(SortingLayer::UI), 0, object().instanceId(), index};
+}
+
+void UIButton::click() {
+    // A snapshot: an action may change the list or destroy the button.
+    std::vector<Action> actions = onClick;
+    Engine& e = engine();
+    for (const Action& action : actions) e.callHook(*this, "onClick", [&] { action.invoke(); });
+}
+
+void UIButton::onEnable() {
+    engine().system<UiInput>();
+}
+
+void UIButton::onDisable() {
+    if (UiInput* ui = engine().findSystem<UiInput>()) ui->letGo(*this);
+}
+
+}  // namespace engine

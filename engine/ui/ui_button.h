@@ -1,0 +1,61 @@
+#pragma once
+// A button: a tap on its rectangle calls its bound actions in order. A touch that begins
+// inside the rectangle holds the button (the topmost one in draw order when rectangles
+// overlap); it clicks when the touch ends inside; ending outside, or a cancelled touch, does
+// not. The UiInput system drives buttons with unscaled input only, so a paused run's buttons
+// respond. While held with the finger over it, the button's object and everything under it
+// draw `pressedScale` smaller, and the widgets on its own object are tinted by `pressedColor`.
+#include <optional>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+#include "engine/ui/ui_element.h"
+
+namespace engine {
+
+class Camera;
+
+class UIButton : public Component {
+public:
+    std::vector<Action> onClick;
+    bool interactable = true;
+    float pressedScale = 0.92f;
+    Color pressedColor{0.8f, 0.8f, 0.8f, 1};
+    // The button's own tap rectangle (world units at scale 1); zero takes the rectangle of the
+    // first image or text on the object.
+    Vec2 size;
+
+    static void describe(Settings<UIButton>& s) {
+        s.field("onClick", &UIButton::onClick)
+            .field("interactable", &UIButton::interactable)
+            .field("pressedScale", &UIButton::pressedScale)
+            .field("pressedColor", &UIButton::pressedColor)
+            .field("size", &UIButton::size);
+    }
+
+    // The tap rectangle in screen pixels; none without a size or a widget to take it from.
+    std::optional<ScreenRect> rectPixels(const Camera& camera) const;
+    // The widget whose rectangle and draw order the button uses; may be none.
+    Ref<UIElement> graphic() const;
+    DrawOrderKey drawOrder() const;
+
+    // Can take a tap now: active, enabled and interactable.
+    bool acceptsTouches() const { return interactable && isActiveAndEnabled(); }
+    // Held, with the finger over it: drawn with the pressed look.
+    bool showsPressed() const { return showsPressed_; }
+
+    // Runs the actions in order, as a tap does; each one inside the failure boundary, so a
+    // failing action is logged and the ones after it still run.
+    void click();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class UiInput;
+    bool showsPressed_ = false;
+};
+
+}  // namespace engine

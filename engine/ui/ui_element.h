@@ -1,0 +1,84 @@
+#pragma once
+// The base of the interface widgets (texts, images): a rectangle of `size` world units centred
+// on its object and scaled by the object's world scale, drawn on the "UI" layer by the main
+// camera. Widgets are scene objects like any other so that menus can move them.
+//
+// The interface is laid out on a canvas 1920 canvas pixels high over the view's height (1080
+// wide on a 9:16 screen): one canvas pixel is screen height / 1920 screen pixels whatever the
+// camera's size, and font sizes are canvas pixels. Rectangles stay axis-aligned: the object's
+// rotation turns an image's picture (texts stay level) but not the rectangle that taps are
+// tested against.
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+
+#include "engine/core/math.h"
+#include "engine/render/drawable.h"
+#include "engine/scene/settings.h"
+
+namespace engine {
+
+class Camera;
+
+constexpr float kCanvasWidth = 1080.0f;
+constexpr float kCanvasHeight = 1920.0f;
+
+// Canvas pixels per world unit under a camera: 1920 / (2 × its size).
+float canvasPixelsPerUnit(const Camera& camera);
+
+// Component-wise product, as tints and material colours combine.
+constexpr Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A rectangle in screen pixels, origin at the bottom-left, y up.
+struct ScreenRect {
+    Vec2 min, max;
+    Vec2 centre() const { return (min + max) * 0.5f; }
+    Vec2 size() const { return max - min; }
+    // Edges count as inside.
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+};
+
+// Where a drawable comes in the draw order: later keys are drawn on top.
+using DrawOrderKey = std::tuple<int, int, std::uint64_t, std::size_t>;
+DrawOrderKey drawOrderKey(const Drawable& d);
+
+class UIElement : public Drawable {
+public:
+    Vec2 size;  // world units at scale 1; zero draws nothing
+    // Takes taps over it away from the buttons drawn below (dimmers, the loading overlay).
+    bool blocksTouches = false;
+
+    UIElement() { sortingLayerName = "UI"; }
+
+    static void describe(Settings<UIElement>& s) {
+        s.field("size", &UIElement::size)
+            .field("blocksTouches", &UIElement::blocksTouches)
+            .field("sortingLayerName", &UIElement::sortingLayerName)
+            .field("sortingOrder", &UIElement::sortingOrder);
+    }
+
+    // The rectangle's size in world units with the object's world scale (never negative).
+    Vec2 worldSize() const;
+    ScreenRect rectPixels(const Camera& camera) const;
+    ScreenRect rectPixels(const DrawContext& context) const { return rectPixels(context.camera); }
+    // Whether the point (screen pixels) is inside the rectangle under the main camera; false
+    // without one.
+    bool containsScreenPoint(Vec2 pixels) const;
+
+protected:
+    // How a held button changes the drawing: its object and everything under it are scaled
+    // about the button's centre; the widgets on the button's own object are also tinted.
+    struct Look {
+        Vec2 pivot;
+        float scale = 1;
+        Color tint = Color::white();
+        Vec2 apply(Vec2 pixels) const { return pivot + (pixels - pivot) * scale; }
+    };
+    Look look(const DrawContext& context) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/ui/ui_input.h"
+
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_element.h"
+
+namespace engine {
+
+UiInput::UiInput(Engine& engine) : engine_(engine) {
+    engine.system<Input>();
+}
+
+void UiInput::letGo(UIButton& button) {
+    if (pressed_.get() == &button) release();
+}
+
+void UiInput::release() {
+    if (UIButton* b = pressed_.get()) b->showsPressed_ = false;
+    pressed_ = {};
+}
+
+void UiInput::begin(Vec2 position) {
+    Ref<Camera> camera = Camera::main();
+    if (!camera) return;
+    // The topmost of the buttons and touch-blocking elements under the finger takes the touch.
+    UIButton* best = nullptr;
+    bool found = false;
+    DrawOrderKey top{};
+    auto offer = [&](UIButton* button, DrawOrderKey key) {
+        if (found && key <= top) return;
+        found = true;
+        top = key;
+        best = button;
+    };
+    for (auto& button : engine_.findAll<UIButton>()) {
+        if (!button->acceptsTouches()) continue;
+        auto rect = button->rectPixels(*camera);
+        if (rect && rect->contains(position)) offer(button.get(), button->drawOrder());
+    }
+    for (auto& element : engine_.findAll<UIElement>()) {
+        if (!element->blocksTouches || !element->isActiveAndEnabled()) continue;
+        // A blocking graphic of a button is that button's own rectangle.
+        if (auto button = element->findComponent<UIButton>();
+            button && button->acceptsTouches() && button->graphic().get() == element.get())
+            continue;
+        if (element->rectPixels(*camera).contains(position)) offer(nullptr, drawOrderKey(*element));
+    }
+    overInterface_ = found;
+    if (best) {
+        pressed_ = Ref<UIButton>(best);
+        best->showsPressed_ = true;
+    }
+}
+
+void UiInput::beginFrame(Engine&) {
+    const auto& touch = engine_.system<Input>().firstTouch();
+    if (!touch) {
+        release();
+        overInterface_ = false;
+        return;
+    }
+    if (touch->phase == TouchPhase::Began) {
+        release();
+        overInterface_ = false;
+        begin(touch->position);
+        return;
+    }
+    UIButton* held = pressed_.get();
+    if (!held) return;
+    Ref<Camera> camera = Camera::main();
+    auto rect = camera ? held->rectPixels(*camera) : std::nullopt;
+    bool inside = held->acceptsTouches() && rect && rect->contains(touch->position);
+    switch (touch->phase) {
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            held->showsPressed_ = inside;
+            break;
+        case TouchPhase::Ended:
+            release();
+            if (inside) held->click();
+            break;
+        case TouchPhase::Cancelled:
+        case TouchPhase::Began:
+            release();
+            break;
+    }
+}
+
+bool touchIsOverInterface() {
+    const UiInput* ui = Engine::current().findSystem<UiInput>();
+    return ui && ui->touchIsOverInterface();
+}
+
+}  // namespace engine

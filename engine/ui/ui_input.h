@@ -1,0 +1,40 @@
+#pragma once
+// Drives the buttons from the frame's first touch, right after the Input system has read it
+// (systems run in creation order: making this system makes the Input system first). Uses
+// unscaled input only, so buttons respond at time scale 0.
+#include "engine/core/math.h"
+#include "engine/scene/handle.h"
+#include "engine/system.h"
+
+namespace engine {
+
+class UIButton;
+
+class UiInput : public System {
+public:
+    explicit UiInput(Engine& engine);
+
+    void beginFrame(Engine& engine) override;
+
+    // This frame's touch began on a button or on an element that blocks touches: steering
+    // code may ignore it. Stays true until that touch has ended.
+    bool touchIsOverInterface() const { return overInterface_; }
+    // The button held by the current touch, if any.
+    Ref<UIButton> pressedButton() const { return pressed_; }
+    // The button stops being held without a click (it was disabled or deactivated).
+    void letGo(UIButton& button);
+
+private:
+    void begin(Vec2 position);
+    void release();
+
+    Engine& engine_;
+    Ref<UIButton> pressed_;
+    bool overInterface_ = false;
+};
+
+// Whether the running engine's current touch began over the interface; false when no button
+// was ever made.
+bool touchIsOverInterface();
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// Anchors keep interface objects at the view's edges on every aspect from 9:21 to 3:4, and
+// fitWidth narrows a widget that is wider than the view.
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_anchor.h"
+#include "engine/ui/ui_image.h"
+#include "tests/engine/ui/ui_rig.h"
+
+namespace engine::testing {
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+
+TEST(UIAnchor, SitsAtTheTopEdgeOfA9By21AndA3By4Screen) {
+    for (ScreenSize s : {ScreenSize{900, 2100}, ScreenSize{1440, 1920}}) {
+        SCOPED_TRACE(s.width);
+        UiRig rig(s.width, s.height);
+        rig.camera->placement().setPosition({1, -2, -10});
+        auto& bar = rig.widget<UIImage>("Top bar", {0, 0}, {3, 1});
+        bar.placement().setPosition({0, 0, 4});
+        auto& anchor = bar.object().addComponent<UIAnchor>();
+        anchor.edge = AnchorEdge::Top;
+        anchor.offset = {0, -0.5f};
+        anchor.apply();
+        EXPECT_EQ(bar.placement().position(), (Vec3{1, 3 - 0.5f, 4}));
+
+        // Drawn right under the top of the screen, whatever its aspect.
+        ScreenRect r = bar.rectPixels(*rig.camera);
+        EXPECT_NEAR(r.max.y, float(s.height), 0.5f);
+        EXPECT_NEAR(r.centre().x, float(s.width) / 2, 0.5f);
+
+        // Followed every frame.
+        rig.camera->placement().setPosition({1, 0, -10});
+        rig.stage.frame();
+        EXPECT_FLOAT_EQ(bar.placement().position().y, 4.5f);
+    }
+}
+
+TEST(UIAnchor, EdgePointsAreTheCameraPositionPlusOrMinusHalfTheView) {
+    UiRig rig(900, 2100);  // half extents (15/7, 5)
+    float hx = 5.0f * 900 / 2100;
+    struct Case {
+        AnchorEdge edge;
+        Vec2 at;
+    };
+    const Case cases[] = {
+        {AnchorEdge::TopLeft, {-hx, 5}}, {AnchorEdge::BottomRight, {hx, -5}},
+        {AnchorEdge::Left, {-hx, 0}},    {AnchorEdge::Right, {hx, 0}},
+        {AnchorEdge::Bottom, {0, -5}},   {AnchorEdge::Center, {0, 0}},
+        {AnchorEdge::None, {7, 7}},  // stays where it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(enumName(c.edge));
+        auto& anchor = rig.stage.createWith<UIAnchor>("Anchored");
+        anchor.placement().setPosition({7 - 0.25f, 7 + 0.5f});
+        anchor.offset = {0.25f, -0.5f};
+        anchor.edge = c.edge;
+        anchor.apply();
+        Vec3 p = anchor.placement().position();
+        EXPECT_NEAR(p.x, c.edge == AnchorEdge::None ? 6.75f : c.at.x + 0.25f, 1e-5);
+        EXPECT_NEAR(p.y, c.edge == AnchorEdge::None ? 7.5f : c.at.y - 0.5f, 1e-5);
+    }
+}
+
+TEST(UIAnchor, FitWidthNarrowsAWidgetWiderThanTheViewAndOnlyThen) {
+    struct Case {
+        int width, height;
+        float scaleX;
+    };
+    // A 6-unit panel with 0.2 margins, scene x scale 0.9 (5.4 units wide): on 9:21 the view is
+    // 30/7 wide, on 3:4 it is 7.5.
+    const float room = 30.0f / 7 - 0.4f;
+    const Case cases[] = {{900, 2100, 0.9f * room / 5.4f}, {1440, 1920, 0.9f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        UiRig rig(c.width, c.height);
+        auto& panel = rig.widget<UIImage>("Panel", {0, 0}, {6, 4});
+        panel.placement().setLocalScale({0.9f, 0.9f, 1});
+        panel.object().setActive(false);
+        auto& anchor = panel.object().addComponent<UIAnchor>();
+        anchor.edge = AnchorEdge::Center;
+        anchor.fitWidth = true;
+        anchor.margin = 0.2f;
+        panel.object().setActive(true);
+        EXPECT_NEAR(panel.placement().localScale().x, c.scaleX, 1e-5);
+        EXPECT_FLOAT_EQ(panel.placement().localScale().y, 0.9f);
+
+        // The screen turns to the other aspect: the scene's scale comes back, or shrinks.
+        rig.stage.setScreenSize(c.height * 3 / 4, c.height);
+        rig.stage.frame();
+        EXPECT_NEAR(panel.placement().localScale().x, 0.9f, 1e-5);
+        rig.stage.setScreenSize(c.height * 9 / 21, c.height);
+        rig.stage.frame();
+        float narrow = 2 * rig.camera->halfExtents().x - 0.4f;
+        EXPECT_NEAR(panel.placement().localScale().x, 0.9f * narrow / 5.4f, 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
