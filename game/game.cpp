@@ -23,10 +23,11 @@ std::filesystem::path buildListFile() { return scenesFolder() / "build.json"; }
 std::filesystem::path resourcesFolder() {
     return std::filesystem::path(REDRUN_GAME_DIR) / "resources";
 }
+std::filesystem::path generatedResourcesFolder() { return REDRUN_GENERATED_RESOURCES; }
 
 void configure(engine::Engine& engine) {
     registerComponents();
-    engine::resources::setFolders({resourcesFolder()});
+    engine::resources::setFolders({resourcesFolder(), generatedResourcesFolder()});
     engine.templates().setFolder(templatesFolder());
     engine.scenes().loadBuildList(buildListFile());
 }

@@ -16,6 +16,7 @@ std::filesystem::path scenesFolder();      // game/scenes
 std::filesystem::path templatesFolder();   // game/scenes/templates
 std::filesystem::path buildListFile();     // game/scenes/build.json
 std::filesystem::path resourcesFolder();   // game/resources
+std::filesystem::path generatedResourcesFolder();  // sounds made by the build
 
 // Points the engine at the game's scenes, templates and resources.
 void configure(engine::Engine& engine);

@@ -97,7 +97,17 @@ bool readFile(const fs::path& file, std::string& bytes, std::string& error,
         return false;
     }
     if (limit == SIZE_MAX) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // One sized read: music files are megabytes.
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size < 0) {
+            error = "cannot read the file";
+            return false;
+        }
+        bytes.resize(std::size_t(size));
+        in.read(bytes.data(), size);
+        bytes.resize(std::size_t(in.gcount()));
     } else {
         bytes.resize(limit);
         in.read(bytes.data(), std::streamsize(limit));
