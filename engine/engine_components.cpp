@@ -1,6 +1,9 @@
 #include "engine/engine_components.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/sprite_renderer.h"
@@ -18,6 +21,9 @@ void registerEngineComponents() {
     registerComponent<TrailRenderer>("TrailRenderer");
     registerComponent<LineRenderer>("LineRenderer");
     registerComponent<AudioSource>("AudioSource");
+    registerComponent<RigidBody2D>("RigidBody2D");
+    registerComponent<CircleCollider2D>("CircleCollider2D");
+    registerComponent<BoxCollider2D>("BoxCollider2D");
     registerComponent<UIText>("UIText");
     registerComponent<UIImage>("UIImage");
     registerComponent<UIButton>("UIButton");

@@ -1,0 +1,18 @@
+#pragma once
+// A circle collider. A non-uniform scale stretches no circle: the larger of |x| and |y| wins.
+#include "engine/physics/collider_2d.h"
+
+namespace engine {
+
+class CircleCollider2D : public Collider2D {
+public:
+    float radius = 0.5f;
+
+    static void describe(Settings<CircleCollider2D>& s) {
+        s.inherit<Collider2D>().field("radius", &CircleCollider2D::radius);
+    }
+
+    ColliderShape shape(Vec3 worldScale) const override;
+};
+
+}  // namespace engine

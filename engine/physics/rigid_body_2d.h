@@ -1,0 +1,66 @@
+#pragma once
+// A body moved by the physics world: velocity, forces, mass and damping. Its position and
+// rotation are written back to the object's placement after every physics step; an object
+// moved by game code between steps is teleported there, keeping its velocity.
+//
+// Velocities, forces and the mass may be set at any time: while the object is inactive, or
+// before the body exists, they are kept and take effect when the body is made. An inactive
+// object's body is out of the world (no contacts, no movement) and keeps its velocity; active
+// again, it resumes from the object's current placement. The mass is the body's whatever the
+// colliders' area; a body without colliders still moves under velocity and force.
+// A kinematic body follows its placement, as a collider without a rigid body does.
+// Box2D moves a body at most 2 units per physics step (100 units per second).
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+
+class b2Body;
+
+namespace engine {
+
+class RigidBody2D : public Component {
+public:
+    float linearDamping = 0;
+    float angularDamping = 0.05f;
+    float gravityScale = 0;  // the world has no gravity; kept for scene files
+    bool isKinematic = false;
+    bool freezeRotation = false;
+
+    static void describe(Settings<RigidBody2D>& s) {
+        s.field("mass", &RigidBody2D::mass_)
+            .field("linearDamping", &RigidBody2D::linearDamping)
+            .field("angularDamping", &RigidBody2D::angularDamping)
+            .field("gravityScale", &RigidBody2D::gravityScale)
+            .field("isKinematic", &RigidBody2D::isKinematic)
+            .field("freezeRotation", &RigidBody2D::freezeRotation);
+    }
+
+    float mass() const { return mass_; }
+    void setMass(float mass) { mass_ = mass; }
+
+    // World units per second.
+    Vec2 velocity() const;
+    void setVelocity(Vec2 velocity);
+    // Degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+    // A continuous force over the next physics step; several add up.
+    void addForce(Vec2 force) { force_ += force; }
+    // Zeroes both velocities and the pending force.
+    void stop();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    float mass_ = 1;
+    // Kept here while there is no simulated body; the body's own values win while it exists.
+    Vec2 velocity_;
+    float angularVelocity_ = 0;  // degrees per second
+    Vec2 force_;
+    b2Body* body_ = nullptr;  // set by the world while the body is simulated
+};
+
+}  // namespace engine
