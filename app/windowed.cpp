@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -27,6 +28,10 @@ int runWindowed(const Options& options) {
     auto& mixer = engine.system<engine::Mixer>();
     mixer.openDevice();
     overlay.addCounter("voices", [&mixer] { return (long long)mixer.voiceCount(); });
+    overlay.addCounter("contacts", [&engine] {
+        auto* physics = engine.findSystem<engine::PhysicsWorld>();
+        return physics ? (long long)physics->contactsThisFrame() : 0LL;
+    });
     engine::WindowEvents events;
     events.toggleOverlay = [&overlay] { overlay.toggle(); };
     events.audioDeviceLost = [&mixer] { mixer.deviceLost(); };
