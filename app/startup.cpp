@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/local_games_service.h"
 #include "game/game.h"
 
 namespace app {
@@ -16,6 +17,11 @@ int startGame(engine::Engine& engine, const Options& options) {
     platform.deviceId = options.deviceId;
     platform.dataFolder = options.dataDir;
     engine::platform::configure(platform);
+    // Runs without a player to answer (headless, screenshots) never ask to sign in and
+    // never change what the player answered before.
+    if (options.headless || !options.screenshot.empty())
+        if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
+
     try {
         game::configure(engine);
     } catch (const std::exception& e) {
@@ -27,6 +33,12 @@ int startGame(engine::Engine& engine, const Options& options) {
                   << engine.scenes().sceneCount() << ")\n";
         return 2;
     }
+    // The game always starts in scene 0, which holds what lives as long as the program (the
+    // game-wide controller, music, services). Another first scene is entered after that first
+    // frame, as if the player had gone there.
+    if (!engine.scenes().loadNow(0)) return 1;
+    if (options.scene == 0) return 0;
+    engine.frame(engine::Clock::kHeadlessStep);
     return engine.scenes().loadNow(options.scene) ? 0 : 1;
 }
 

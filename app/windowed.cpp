@@ -12,6 +12,7 @@
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/core/object_pool.h"
 
 namespace app {
 
@@ -28,6 +29,7 @@ int runWindowed(const Options& options) {
     auto& mixer = engine.system<engine::Mixer>();
     mixer.openDevice();
     overlay.addCounter("voices", [&mixer] { return (long long)mixer.voiceCount(); });
+    overlay.addCounter("pooled", &game::ObjectPool::pooledCount);
     overlay.addCounter("contacts", [&engine] {
         auto* physics = engine.findSystem<engine::PhysicsWorld>();
         return physics ? (long long)physics->contactsThisFrame() : 0LL;

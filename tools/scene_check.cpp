@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     fs::path folder = argc > 1 ? fs::path(argv[1]) : game::scenesFolder();
     engine::Engine engine;
     game::registerComponents();
-    engine::resources::setFolders({game::resourcesFolder()});
+    engine::resources::setFolders({game::resourcesFolder(), game::generatedResourcesFolder()});
     engine.templates().setFolder(folder / "templates");
 
     std::vector<fs::path> files;

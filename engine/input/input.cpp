@@ -11,7 +11,7 @@ using Kind = TouchSample::Kind;
 Input::Input(Engine& engine) : engine_(engine) {}
 
 const Touch& Input::touch(int index) const {
-    ENGINE_ASSERT(touch_ && index == 0, "no touch with that index in this frame");
+    ENGINE_ASSERT(touch_ && !hidesTouch() && index == 0, "no touch with that index in this frame");
     return *touch_;
 }
 
@@ -66,8 +66,10 @@ void Input::feedScript(double now) {
 
 void Input::advanceTouch() {
     // A touch that ended last frame is gone now.
-    if (touch_ && (touch_->phase == TouchPhase::Ended || touch_->phase == TouchPhase::Cancelled))
+    if (touch_ && (touch_->phase == TouchPhase::Ended || touch_->phase == TouchPhase::Cancelled)) {
         touch_.reset();
+        touchTaken_ = false;
+    }
 
     if (!touch_) {
         // Events left over from an earlier touch cannot start one; only a press can.
@@ -105,11 +107,12 @@ void Input::beginFrame(Engine& engine) {
     const Clock& clock = engine.clock();
     feedScript(clock.unscaledTime() - clock.unscaledStep());
     advanceTouch();
+    if (touch_ && holds_ > 0) touchTaken_ = true;
     if (backPending_) {
         backPending_ = false;
         // Handlers are game code: a failing one is logged like a failing hook.
         try {
-            onBack.raise();
+            (holds_ > 0 ? onBackWhileHeld : onBack).raise();
         } catch (const std::exception& e) {
             log::error(str("back key handler failed: ", e.what()));
         }

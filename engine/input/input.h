@@ -21,10 +21,10 @@ public:
     explicit Input(Engine& engine);
 
     // The frame's touches: 0 or 1.
-    int touchCount() const { return touch_ ? 1 : 0; }
+    int touchCount() const { return firstTouch() ? 1 : 0; }
     // The touch of this frame; asserts that there is one.
     const Touch& touch(int index = 0) const;
-    const std::optional<Touch>& firstTouch() const { return touch_; }
+    const std::optional<Touch>& firstTouch() const { return hidesTouch() ? kNoTouch : touch_; }
 
     // Raw pointer events, in pixels with y up.
     void press(Vec2 position, int fingerId = 0);
@@ -40,6 +40,22 @@ public:
     Event<> onBack;
     void pressBack() { backPending_ = true; }
 
+    // A screen drawn over the scene (a games-service dialog) holds the input while it is open:
+    // the scene then sees no touch, and the back key raises onBackWhileHeld instead of onBack.
+    // A touch that was under a hold stays hidden until it ends, so the scene never gets the
+    // second half of the tap that closed the screen. Holds nest.
+    void hold() {
+        ++holds_;
+        if (touch_) touchTaken_ = true;
+    }
+    void letGo() {
+        if (holds_ > 0) --holds_;
+    }
+    bool isHeld() const { return holds_ > 0; }
+    // This frame's touch also while held: for the holder.
+    const std::optional<Touch>& heldTouch() const { return touch_; }
+    Event<> onBackWhileHeld;
+
     void beginFrame(Engine& engine) override;
 
 private:
@@ -49,6 +65,8 @@ private:
     };
     void feedScript(double now);
     void advanceTouch();
+    bool hidesTouch() const { return holds_ > 0 || touchTaken_; }
+    static inline const std::optional<Touch> kNoTouch{};
 
     Engine& engine_;
     std::deque<Raw> raw_;         // events of the tracked finger, not yet seen by a frame
@@ -58,6 +76,8 @@ private:
     std::size_t scriptAt_ = 0;
     double scriptStart_ = 0;
     bool backPending_ = false;
+    int holds_ = 0;
+    bool touchTaken_ = false;  // the current touch was seen under a hold
 };
 
 // The running engine's input.

@@ -182,6 +182,7 @@ std::shared_ptr<const Data> load(ResourceKind kind, std::string_view path,
 void setFolders(std::vector<fs::path> folders) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
+    if (s.folders == folders) return;  // the same folders keep what was loaded from them
     s.folders = std::move(folders);
     s.clear();
 }
@@ -201,6 +202,22 @@ std::optional<fs::path> find(ResourceKind kind, std::string_view path) {
         copy = s.folders;
     }
     return findIn(copy, kind, path);
+}
+
+std::optional<fs::path> findFile(std::string_view relativePath) {
+    if (!isInsideFolders(relativePath)) return std::nullopt;
+    std::vector<fs::path> copy;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        copy = s.folders;
+    }
+    for (const fs::path& folder : copy) {
+        fs::path file = folder / fs::path(relativePath);
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) return file;
+    }
+    return std::nullopt;
 }
 
 Sprite loadSprite(std::string_view path) {

@@ -74,13 +74,16 @@ namespace resources {
 // folders() belong to the main thread while no load is running.
 
 // Folders searched in order; the first that holds the file wins. Set by the program and tests.
-// Setting them empties the cache.
+// Setting other folders than the current ones empties the cache.
 void setFolders(std::vector<std::filesystem::path> folders);
 const std::vector<std::filesystem::path>& folders();
 
 // The file a resource path names, or none when no folder holds it. Logs nothing. Paths that are
 // absolute or have a ".." part are refused (none here; an error and an empty result on load).
 std::optional<std::filesystem::path> find(ResourceKind kind, std::string_view path);
+// A data file named with its extension ("Services/games_catalogue.json") in the first folder
+// that holds it; none as for find().
+std::optional<std::filesystem::path> findFile(std::string_view relativePath);
 
 Sprite loadSprite(std::string_view path);
 AudioClip loadClip(std::string_view path);

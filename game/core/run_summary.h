@@ -11,6 +11,7 @@ struct RunSummary {
 };
 
 // The state of the run in the current scene. Scenes without a run report zeros, "running".
+// The boss beaten counts before a cage, a cage before a plain death.
 RunSummary currentRunSummary();
 
 }  // namespace game

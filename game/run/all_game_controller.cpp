@@ -1,7 +1,9 @@
 #include "game/run/all_game_controller.h"
 
 #include "engine/scene/scene_manager.h"
+#include "game/audio/music_audio_player.h"
 #include "game/core/s_player_prefs.h"
+#include "game/services/gp_leaderboard.h"
 
 namespace game {
 
@@ -18,10 +20,14 @@ void AllGameController::onCreate() {
     SkinsBuyed = SPlayerPrefs::GetInt("BOUGHT_SKINS", 0);
     BronzeCollected = SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0);
     Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
+    // The music player's channels start at the music volume; a saved mute silences them.
+    if (isMuted == 1)
+        if (MusicAudioPlayer* music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
 }
 
 void AllGameController::onBegin() {
     engine().scenes().load(kMenuScene);
+    if (GPLeaderboard* games = GPLeaderboard::instance()) games->LogIn();
 }
 
 void AllGameController::IncreaseCoins(int newcoins) {

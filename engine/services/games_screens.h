@@ -1,0 +1,81 @@
+#pragma once
+// The local games service's screens, drawn over the scene: the sign-in question, the
+// achievements, all leaderboards and one leaderboard. What a screen shows (a ScreenView) is
+// built from the catalogue and the profile apart from where it goes (the layouts), so the
+// service can test taps against the same rectangles it draws, and tests can read what a
+// screen says without drawing it. Pixels with the origin at the bottom-left and y up, as
+// touches and the canvas have them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/services/games_catalogue.h"
+#include "engine/services/games_profile.h"
+#include "engine/ui/ui_element.h"
+
+namespace engine {
+
+class Canvas;
+
+enum class GamesScreen { None, Achievements, AllLeaderboards, Leaderboard };
+
+struct ScreenRow {
+    std::string title;   // bold, at the left
+    std::string status;  // at the right of the title
+    std::string detail;  // under the title, two lines at most
+    bool lit = false;    // unlocked, or the signed-in player's entry: drawn bright
+    std::string board;   // on the all-boards screen: the board a tap on the row opens
+};
+
+struct ScreenView {
+    std::string heading;
+    std::vector<ScreenRow> rows;
+    std::string emptyText;  // shown when there are no rows
+};
+
+// The fixed texts of the screens, in English or Russian.
+struct ServiceTexts {
+    std::string question, signIn, notNow;
+    std::string achievements, leaderboards, back;
+    std::string unlocked, locked, noEntries;
+};
+const ServiceTexts& serviceTexts(bool russian);
+
+// A local date: "2024-05-01", in Russian "01.05.2024".
+std::string formatDate(std::int64_t secondsSince1970, bool russian);
+
+ScreenView achievementsView(const GamesCatalogue& catalogue,
+                            const std::vector<UnlockedAchievement>& unlocked, bool russian);
+ScreenView leaderboardView(const CatalogueEntry& board,
+                           const std::vector<LeaderboardEntry>& entries, std::string_view player,
+                           bool russian);
+// Every board of the catalogue with its best entry, if any.
+ScreenView allLeaderboardsView(const GamesCatalogue& catalogue,
+                               const std::vector<std::optional<LeaderboardEntry>>& bestPerBoard,
+                               std::string_view player, bool russian);
+
+// Where the sign-in question's parts go on a screen of this size.
+struct QuestionLayout {
+    explicit QuestionLayout(Vec2 screen);
+    float unit;  // one pixel of the 1080 × 1920 interface canvas
+    ScreenRect panel, text, signIn, notNow;
+};
+
+// Where a list screen's parts go.
+struct ListLayout {
+    explicit ListLayout(Vec2 screen);
+    float unit;
+    ScreenRect panel, heading, list, back, previous, next;
+    float rowHeight;
+    int rowsPerPage;
+    ScreenRect row(int indexOnPage) const;
+    int pageCount(std::size_t rows) const;
+};
+
+void drawQuestion(Canvas& canvas, bool russian);
+void drawList(Canvas& canvas, const ScreenView& view, int page, bool russian);
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The online games service as the game sees it: a player account with sign-in, leaderboards,
+// achievements, counting events and the service's own screens.
+//
+// Every answer arrives later, on a later frame and on the main thread, as a network service's
+// would: never inside the call that asked. Requests made while nobody is signed in fail (their
+// callbacks get false); the game checks isSignedIn() and sends nothing then. Callbacks may be
+// empty.
+//
+// The running engine's service is our local one (LocalGamesService: a profile in the data
+// folder, screens drawn in the game) unless another has been installed.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GamesService {
+public:
+    virtual ~GamesService() = default;
+
+    // Sets the service up for the game; later calls do nothing. Requests made before it set
+    // the service up on the way.
+    virtual void initialise() = 0;
+    virtual bool isSignedIn() const = 0;
+    // Interactive: may ask the player. `playerAsked` is true when the player's own action led
+    // here (opening a service screen), false for the sign-in at start-up: a player who
+    // declined once is not asked again at every start.
+    virtual void signIn(std::function<void(bool)> done, bool playerAsked = false) = 0;
+    virtual void signOut() = 0;
+    virtual void reportScore(long long score, std::string board,
+                             std::function<void(bool)> done) = 0;
+    virtual void unlockAchievement(std::string id, std::function<void(bool)> done) = 0;
+    virtual void incrementEvent(std::string id, int steps) = 0;
+    virtual void showAllLeaderboards() = 0;
+    virtual void showLeaderboard(std::string board) = 0;
+    virtual void showAchievements() = 0;
+
+    // The engine's share of each frame, after input: answers that are due, open screens.
+    virtual void update() {}
+};
+
+// The running engine's service, made on first use (the local one by default).
+GamesService& gamesService();
+// Puts another service in place of the running engine's current one (tests, a platform
+// build's real service); the old one is closed.
+void setGamesService(std::unique_ptr<GamesService> service);
+
+}  // namespace engine

@@ -1,0 +1,505 @@
+#include "engine/services/local_games_service.h"
+
+#include <chrono>
+#include <type_traits>
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+namespace {
+constexpr const char* kPlayerKey = "player";
+constexpr const char* kAnswerKey = "sign-in answer";
+
+// Profile failures (a full disk, a file removed under the game) are logged and the session
+// goes on with what it has.
+template <class F>
+std::invoke_result_t<F&> guarded(F&& f, std::invoke_result_t<F&> fallback) {
+    try {
+        return f();
+    } catch (const ProfileError& e) {
+        log::error(e.what());
+        return fallback;
+    }
+}
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const ProfileError& e) {
+        log::error(e.what());
+    }
+}
+}  // namespace
+
+LocalGamesService::LocalGamesService(Engine& engine) : engine_(engine) {
+    overlay_ = engine.system<Renderer>().addOverlay([this](Canvas& canvas) { draw(canvas); });
+    engine.system<Input>().onBackWhileHeld.add(this, &LocalGamesService::onBack);
+}
+
+LocalGamesService::~LocalGamesService() {
+    // While the engine closes, the renderer and the input go too: nothing to undo then.
+    if (engine_.hasQuit()) return;
+    if (auto* renderer = engine_.findSystem<Renderer>()) renderer->removeOverlay(overlay_);
+    if (auto* input = engine_.findSystem<Input>()) {
+        input->onBackWhileHeld.remove(this, &LocalGamesService::onBack);
+        if (holding_) input->letGo();
+    }
+}
+
+void LocalGamesService::initialise() {
+    if (initialised_) return;
+    initialised_ = true;
+    if (auto file = resources::findFile(kCatalogueFile)) {
+        std::string error;
+        if (auto loaded = loadGamesCatalogue(*file, error))
+            catalogue_ = std::move(*loaded);
+        else
+            log::error(str(error, ": every achievement, board and event is unknown"));
+    } else {
+        log::error(str("Games service: no catalogue \"", kCatalogueFile,
+                       "\" in the resource folders: every achievement, board and event is "
+                       "unknown"));
+    }
+    profile_ = GamesProfile::open(platform::dataFolder() / kProfileFile);
+    player_ = guarded([&] { return profile_->value(kPlayerKey).value_or(""); }, std::string());
+}
+
+bool LocalGamesService::isSignedIn() const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    return !player_.empty();
+}
+
+// --- Answers ---
+
+void LocalGamesService::post(std::function<void()> call) {
+    pending_.push_back({engine_.clock().frame(), std::move(call)});
+}
+
+void LocalGamesService::answer(std::function<void(bool)>& done, bool result) {
+    if (!done) return;
+    post([done = std::move(done), result] { done(result); });
+}
+
+void LocalGamesService::deliverDue() {
+    // Only what was asked in an earlier frame: a request made earlier in this frame (a
+    // button's click) still waits for the next one.
+    const std::uint64_t frame = engine_.clock().frame();
+    std::vector<Pending> due, later;
+    for (Pending& p : pending_) (p.frame < frame ? due : later).push_back(std::move(p));
+    pending_ = std::move(later);
+    for (Pending& p : due) {
+        // Callbacks are game code: a failing one is logged like a failing hook.
+        try {
+            p.call();
+        } catch (const std::exception& e) {
+            log::error(str("Games service: an answer's callback failed: ", e.what()));
+        }
+    }
+}
+
+void LocalGamesService::update() {
+    deliverDue();
+    if (isShowingScreen())
+        handleTouch();
+    else
+        pressed_.reset();
+}
+
+// --- Sign-in ---
+
+void LocalGamesService::signIn(std::function<void(bool)> done, bool playerAsked) {
+    initialise();
+    if (refuseSignIn_) {
+        log::info("Games service: sign-in refused");
+        answer(done, false);
+        return;
+    }
+    if (isSignedIn()) {
+        answer(done, true);
+        return;
+    }
+    if (!playerAsked && !questionOpen_ && signInAnswer() == "declined") {
+        log::info("Games service: the player declined to sign in; not asking again at start");
+        answer(done, false);
+        return;
+    }
+    waitingForAnswer_.push_back(std::move(done));
+    if (questionOpen_) return;  // one question, one answer for every sign-in waiting on it
+    questionOpen_ = true;
+    ++timesAsked_;
+    if (autoAnswer_) {
+        post([this, accept = *autoAnswer_] { answerQuestion(accept); });
+        return;
+    }
+    asking_ = true;
+    pressed_.reset();
+    syncHold();
+}
+
+void LocalGamesService::answerQuestion(bool accept) {
+    if (!questionOpen_) return;
+    questionOpen_ = false;
+    asking_ = false;
+    pressed_.reset();
+    syncHold();
+    guarded([&] { return profile_->setValue(kAnswerKey, accept ? "accepted" : "declined"); });
+    if (accept) {
+        setPlayer(nextPlayer_);
+        log::info(str("Games service: signed in as ", nextPlayer_));
+    } else {
+        log::info("Games service: sign-in declined");
+    }
+    auto waiting = std::move(waitingForAnswer_);
+    waitingForAnswer_.clear();
+    for (auto& done : waiting) answer(done, accept);
+}
+
+void LocalGamesService::setPlayer(std::optional<std::string> player) {
+    player_ = player.value_or("");
+    view_.reset();
+    guarded([&] {
+        return profile_->setValue(kPlayerKey,
+                                  player ? std::optional<std::string_view>(*player) : std::nullopt);
+    });
+}
+
+void LocalGamesService::signOut() {
+    initialise();
+    if (!isSignedIn()) return;
+    setPlayer(std::nullopt);
+    screens_.clear();
+    pressed_.reset();
+    syncHold();
+    log::info("Games service: signed out");
+}
+
+// --- Requests ---
+
+bool LocalGamesService::canSend(std::string_view what) const {
+    if (isSignedIn()) return true;
+    log::warning(str("Games service: ", what, " refused: nobody is signed in"));
+    return false;
+}
+
+void LocalGamesService::reportScore(long long score, std::string board,
+                                    std::function<void(bool)> done) {
+    initialise();
+    bool ok = false;
+    if (!canSend(str("a score for \"", board, '"'))) {
+    } else if (!catalogue_.leaderboard(board)) {
+        log::warning(str("Games service: no leaderboard \"", board, "\" in the catalogue"));
+    } else if (failReports_) {
+        log::info(str("Games service: the score for \"", board, "\" fails, as set"));
+    } else {
+        ok = guarded(
+            [&] {
+                if (profile_->postScore(board, player_, score, now()))
+                    log::info(str("Games service: new best ", score, " on \"", board, '"'));
+                return true;
+            },
+            false);
+        view_.reset();
+    }
+    answer(done, ok);
+}
+
+void LocalGamesService::unlockAchievement(std::string id, std::function<void(bool)> done) {
+    initialise();
+    bool ok = false;
+    if (!canSend(str("unlocking \"", id, '"'))) {
+    } else if (!catalogue_.achievement(id)) {
+        log::warning(str("Games service: no achievement \"", id, "\" in the catalogue"));
+    } else if (failReports_) {
+        log::info(str("Games service: unlocking \"", id, "\" fails, as set"));
+    } else {
+        ok = guarded(
+            [&] {
+                if (profile_->unlock(id, now()))
+                    log::info(str("Games service: achievement \"", id, "\" unlocked"));
+                return true;
+            },
+            false);
+        view_.reset();
+    }
+    answer(done, ok);
+}
+
+void LocalGamesService::incrementEvent(std::string id, int steps) {
+    initialise();
+    if (!canSend(str("the event \"", id, '"'))) return;
+    if (!catalogue_.event(id)) {
+        log::warning(str("Games service: no event \"", id, "\" in the catalogue"));
+        return;
+    }
+    if (steps < 0) {
+        log::warning(str("Games service: the event \"", id, "\" only counts up (", steps, ")"));
+        return;
+    }
+    guarded([&] { return profile_->addToEvent(id, steps); }, 0LL);
+}
+
+// --- Screens ---
+
+void LocalGamesService::showAchievements() {
+    initialise();
+    if (canSend("the achievements screen")) openList(GamesScreen::Achievements, {}, false);
+}
+
+void LocalGamesService::showAllLeaderboards() {
+    initialise();
+    if (canSend("the leaderboards screen")) openList(GamesScreen::AllLeaderboards, {}, false);
+}
+
+void LocalGamesService::showLeaderboard(std::string board) {
+    initialise();
+    if (!canSend(str("the screen of \"", board, '"'))) return;
+    if (!catalogue_.leaderboard(board)) {
+        log::warning(str("Games service: no leaderboard \"", board, "\" in the catalogue"));
+        return;
+    }
+    openList(GamesScreen::Leaderboard, std::move(board), false);
+}
+
+void LocalGamesService::openList(GamesScreen kind, std::string board, bool onTop) {
+    if (!onTop) screens_.clear();
+    screens_.push_back({kind, std::move(board), 0});
+    pressed_.reset();
+    view_.reset();
+    syncHold();
+}
+
+void LocalGamesService::closeTop() {
+    if (!screens_.empty()) screens_.pop_back();
+    pressed_.reset();
+    view_.reset();
+    syncHold();
+}
+
+void LocalGamesService::onBack() {
+    if (asking_)
+        answerQuestion(false);
+    else if (!screens_.empty())
+        closeTop();
+}
+
+void LocalGamesService::syncHold() {
+    bool want = isShowingScreen();
+    if (want == holding_) return;
+    Input& input = engine_.system<Input>();
+    if (want)
+        input.hold();
+    else
+        input.letGo();
+    holding_ = want;
+}
+
+GamesScreen LocalGamesService::openScreen() const {
+    return screens_.empty() ? GamesScreen::None : screens_.back().kind;
+}
+
+const std::string& LocalGamesService::openBoard() const {
+    static const std::string none;
+    return screens_.empty() ? none : screens_.back().board;
+}
+
+int LocalGamesService::page() const {
+    return screens_.empty() ? 0 : screens_.back().page;
+}
+
+int LocalGamesService::pageCount() const {
+    return screens_.empty() ? 0 : listLayout().pageCount(openView().rows.size());
+}
+
+const ScreenView& LocalGamesService::openView() const {
+    if (view_) return *view_;
+    const bool ru = russian();
+    ScreenView view;
+    if (!screens_.empty()) {
+        const OpenedScreen& top = screens_.back();
+        view = guarded(
+            [&] {
+                switch (top.kind) {
+                    case GamesScreen::Achievements:
+                        return achievementsView(catalogue_, profile_->unlocked(), ru);
+                    case GamesScreen::AllLeaderboards: {
+                        std::vector<std::optional<LeaderboardEntry>> best;
+                        for (const CatalogueEntry& board : catalogue_.leaderboards) {
+                            auto entries = profile_->entries(board.id);
+                            best.push_back(entries.empty()
+                                               ? std::nullopt
+                                               : std::optional<LeaderboardEntry>(entries[0]));
+                        }
+                        return allLeaderboardsView(catalogue_, best, player_, ru);
+                    }
+                    case GamesScreen::Leaderboard:
+                        if (const CatalogueEntry* board = catalogue_.leaderboard(top.board))
+                            return leaderboardView(*board, profile_->entries(top.board), player_,
+                                                   ru);
+                        break;
+                    case GamesScreen::None:
+                        break;
+                }
+                return ScreenView{};
+            },
+            ScreenView{});
+    }
+    view_ = std::move(view);
+    return *view_;
+}
+
+Vec2 LocalGamesService::screenSize() const {
+    const Screen& screen = engine_.system<Screen>();
+    return {float(screen.width()), float(screen.height())};
+}
+
+QuestionLayout LocalGamesService::questionLayout() const {
+    return QuestionLayout(screenSize());
+}
+ListLayout LocalGamesService::listLayout() const {
+    return ListLayout(screenSize());
+}
+
+void LocalGamesService::handleTouch() {
+    const auto& touch = engine_.system<Input>().heldTouch();
+    if (!touch) {
+        pressed_.reset();
+        return;
+    }
+    switch (touch->phase) {
+        case TouchPhase::Began: {
+            Hit hit = hitTest(touch->position);
+            if (hit.target == Target::None)
+                pressed_.reset();
+            else
+                pressed_ = hit;
+            break;
+        }
+        case TouchPhase::Ended: {
+            // A tap: it began and ended on the same button.
+            std::optional<Hit> pressed = pressed_;
+            pressed_.reset();
+            if (pressed && hitTest(touch->position) == *pressed) activate(*pressed);
+            break;
+        }
+        case TouchPhase::Cancelled:
+            pressed_.reset();
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            break;
+    }
+}
+
+LocalGamesService::Hit LocalGamesService::hitTest(Vec2 p) const {
+    if (asking_) {
+        // The question takes every touch; only its two buttons do anything.
+        QuestionLayout l = questionLayout();
+        if (l.signIn.contains(p)) return {Target::SignIn};
+        if (l.notNow.contains(p)) return {Target::NotNow};
+        return {};
+    }
+    if (screens_.empty()) return {};
+    ListLayout l = listLayout();
+    const OpenedScreen& top = screens_.back();
+    const int rows = int(openView().rows.size());
+    if (l.back.contains(p)) return {Target::Back};
+    if (top.page > 0 && l.previous.contains(p)) return {Target::Previous};
+    if (top.page + 1 < l.pageCount(std::size_t(rows)) && l.next.contains(p)) return {Target::Next};
+    if (top.kind == GamesScreen::AllLeaderboards) {
+        for (int i = 0; i < l.rowsPerPage; ++i) {
+            int index = top.page * l.rowsPerPage + i;
+            if (index < rows && l.row(i).contains(p)) return {Target::Row, index};
+        }
+    }
+    return {};
+}
+
+void LocalGamesService::activate(const Hit& hit) {
+    switch (hit.target) {
+        case Target::SignIn:
+            answerQuestion(true);
+            break;
+        case Target::NotNow:
+            answerQuestion(false);
+            break;
+        case Target::Back:
+            closeTop();
+            break;
+        case Target::Previous:
+        case Target::Next:
+            screens_.back().page += hit.target == Target::Next ? 1 : -1;
+            break;
+        case Target::Row:
+            openList(GamesScreen::Leaderboard, openView().rows[std::size_t(hit.row)].board, true);
+            break;
+        case Target::None:
+            break;
+    }
+}
+
+void LocalGamesService::draw(Canvas& canvas) const {
+    if (!screens_.empty()) drawList(canvas, openView(), screens_.back().page, russian());
+    if (asking_) drawQuestion(canvas, russian());
+}
+
+bool LocalGamesService::russian() const {
+    return platform::isRussian();
+}
+
+std::int64_t LocalGamesService::now() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// --- What the profile holds ---
+
+std::string LocalGamesService::playerName() const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    return player_;
+}
+
+std::vector<std::string> LocalGamesService::unlockedAchievements() const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    std::vector<std::string> ids;
+    for (auto& a : guarded([&] { return profile_->unlocked(); }, {})) ids.push_back(a.id);
+    return ids;
+}
+
+std::optional<long long> LocalGamesService::bestScore(std::string_view board) const {
+    if (!isSignedIn()) return std::nullopt;
+    return bestScore(board, player_);
+}
+
+std::optional<long long> LocalGamesService::bestScore(std::string_view board,
+                                                      std::string_view player) const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    auto best = guarded([&] { return profile_->best(board, player); }, std::nullopt);
+    return best ? std::optional<long long>(best->score) : std::nullopt;
+}
+
+long long LocalGamesService::eventCount(std::string_view id) const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    return guarded([&] { return profile_->eventTotal(id); }, 0LL);
+}
+
+std::string LocalGamesService::signInAnswer() const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    return guarded([&] { return profile_->value(kAnswerKey).value_or(""); }, std::string());
+}
+
+bool LocalGamesService::isProfilePersistent() const {
+    const_cast<LocalGamesService*>(this)->initialise();
+    return profile_->isPersistent();
+}
+
+LocalGamesService* localGamesService() {
+    return dynamic_cast<LocalGamesService*>(&gamesService());
+}
+
+}  // namespace engine

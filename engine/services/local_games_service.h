@@ -1,0 +1,163 @@
+#pragma once
+// Our own games service, for builds without an online one and for tests: a local player
+// profile (GamesProfile, "games-profile.db" in the data folder) with sign-in, achievements,
+// events and leaderboards, and the service's screens drawn over the scene.
+//
+// - Answers come on a later frame than the request, from the engine's share of the frame.
+// - The first interactive sign-in asks the player, in the game, whether to sign in. "Sign in"
+//   signs in as "Player" and is kept in the profile: later sign-ins succeed without asking
+//   until the player signs out. "Not now" fails that sign-in and is kept too: later sign-ins
+//   at start-up fail without asking, and only one the player asked for (opening a service
+//   screen) asks again. Sign-ins made while the question is on screen wait for its answer.
+// - Ids are checked against the game's catalogue, the resource file kCatalogueFile: an
+//   unknown one fails with a warning, as an online service refuses ids of another game.
+// - While the question or a screen is open it holds the input (Input::hold), so the scene
+//   under it sees no touch and no back key. A tap on the screen's buttons or the back key
+//   (Escape) closes it; the back key on the question answers "Not now".
+// - Headless runs draw nothing, but the question and the screens open and close all the same
+//   and take taps; what is open can be read.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/services/games_catalogue.h"
+#include "engine/services/games_profile.h"
+#include "engine/services/games_screens.h"
+#include "engine/services/games_service.h"
+
+namespace engine {
+
+class Engine;
+
+class LocalGamesService : public GamesService {
+public:
+    // The resource path of the game's catalogue (see games_catalogue.h for the format).
+    static constexpr const char* kCatalogueFile = "Services/games_catalogue.json";
+    static constexpr const char* kProfileFile = "games-profile.db";
+    static constexpr const char* kDefaultPlayer = "Player";
+
+    explicit LocalGamesService(Engine& engine);
+    ~LocalGamesService() override;
+    LocalGamesService(const LocalGamesService&) = delete;
+    LocalGamesService& operator=(const LocalGamesService&) = delete;
+
+    // --- GamesService ---
+    void initialise() override;
+    bool isSignedIn() const override;
+    void signIn(std::function<void(bool)> done, bool playerAsked = false) override;
+    void signOut() override;
+    void reportScore(long long score, std::string board, std::function<void(bool)> done) override;
+    void unlockAchievement(std::string id, std::function<void(bool)> done) override;
+    void incrementEvent(std::string id, int steps) override;
+    void showAllLeaderboards() override;
+    void showLeaderboard(std::string board) override;
+    void showAchievements() override;
+    void update() override;
+
+    // --- Configuration for tests ---
+    // Sign-ins answer false without asking.
+    void setRefuseSignIn(bool refuse) { refuseSignIn_ = refuse; }
+    // Score reports and unlocks answer false and keep nothing.
+    void setFailReports(bool fail) { failReports_ = fail; }
+    // The sign-in question is answered with `accept` without being shown, still on a later
+    // frame; clearAutoAnswer() shows it again.
+    void setAutoAnswer(bool accept) { autoAnswer_ = accept; }
+    void clearAutoAnswer() { autoAnswer_.reset(); }
+    // The name the next sign-in takes ("Player" unless set).
+    void setPlayerName(std::string name) { nextPlayer_ = std::move(name); }
+
+    // --- What the profile holds ---
+    std::string playerName() const;                         // empty when nobody is signed in
+    std::vector<std::string> unlockedAchievements() const;  // in the order unlocked
+    std::optional<long long> bestScore(std::string_view board) const;  // the signed-in player's
+    std::optional<long long> bestScore(std::string_view board, std::string_view player) const;
+    long long eventCount(std::string_view id) const;
+    // "" until the question was answered, then "accepted" or "declined".
+    std::string signInAnswer() const;
+    // How often the question has been put (shown or answered automatically).
+    int timesAsked() const { return timesAsked_; }
+    bool isProfilePersistent() const;
+    const GamesCatalogue& catalogue() const { return catalogue_; }
+
+    // --- Screens ---
+    // The question or a screen is open and holds the input.
+    bool isShowingScreen() const { return asking_ || !screens_.empty(); }
+    bool isAskingToSignIn() const { return asking_; }
+    // The screen on top (under the question, if that is open too).
+    GamesScreen openScreen() const;
+    const std::string& openBoard() const;  // the board of a Leaderboard screen
+    int page() const;
+    int pageCount() const;
+    // What the screen on top shows, all of its rows (not only the page's).
+    const ScreenView& openView() const;
+    // Where to tap, in screen pixels, on a screen of the running engine's size.
+    QuestionLayout questionLayout() const;
+    ListLayout listLayout() const;
+
+private:
+    struct OpenedScreen {
+        GamesScreen kind = GamesScreen::None;
+        std::string board;
+        int page = 0;
+    };
+    enum class Target { None, SignIn, NotNow, Back, Previous, Next, Row };
+    struct Hit {
+        Target target = Target::None;
+        int row = 0;
+        bool operator==(const Hit&) const = default;
+    };
+
+    void post(std::function<void()> call);
+    void deliverDue();
+    void answer(std::function<void(bool)>& done, bool result);
+    void answerQuestion(bool accept);
+    void setPlayer(std::optional<std::string> player);
+    bool canSend(std::string_view what) const;
+    void openList(GamesScreen kind, std::string board, bool onTop);
+    void closeTop();
+    void onBack();
+    void handleTouch();
+    Hit hitTest(Vec2 position) const;
+    void activate(const Hit& hit);
+    void syncHold();
+    void draw(Canvas& canvas) const;
+    Vec2 screenSize() const;
+    bool russian() const;
+    std::int64_t now() const;
+
+    Engine& engine_;
+    bool initialised_ = false;
+    GamesCatalogue catalogue_;
+    std::unique_ptr<GamesProfile> profile_;
+    std::string player_;  // the profile's signed-in player, also when its file fails
+
+    struct Pending {
+        std::uint64_t frame;
+        std::function<void()> call;
+    };
+    std::vector<Pending> pending_;
+    std::vector<std::function<void(bool)>> waitingForAnswer_;
+    bool questionOpen_ = false;  // asked, not yet answered (shown or automatic)
+    bool asking_ = false;        // the question is on screen
+    int timesAsked_ = 0;
+
+    std::vector<OpenedScreen> screens_;
+    mutable std::optional<ScreenView> view_;  // of the top screen; dropped when anything changes
+    std::optional<Hit> pressed_;
+    bool holding_ = false;
+    int overlay_ = 0;
+
+    bool refuseSignIn_ = false;
+    bool failReports_ = false;
+    std::optional<bool> autoAnswer_;
+    std::string nextPlayer_ = kDefaultPlayer;
+};
+
+// The running engine's service when it is the local one (tests configure it), else null.
+LocalGamesService* localGamesService();
+
+}  // namespace engine

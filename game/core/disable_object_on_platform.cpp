@@ -1,0 +1,16 @@
+#include "game/core/disable_object_on_platform.h"
+
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_object.h"
+
+namespace game {
+
+void DisableObjectOnAndroid::onBegin() {
+    if (HidesOn(engine::platform::platformName())) object().setActive(false);
+}
+
+void DisableObjectOnIOS::onBegin() {
+    if (HidesOn(engine::platform::platformName())) object().setActive(false);
+}
+
+}  // namespace game

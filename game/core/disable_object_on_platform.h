@@ -1,0 +1,28 @@
+#pragma once
+// Hide their object before its first frame on one platform and do nothing anywhere else. The
+// decision is a plain function of the platform's name so that it can be checked on a desktop.
+#include <string_view>
+
+#include "engine/scene/component.h"
+
+namespace game {
+
+// Hidden on Android only.
+class DisableObjectOnAndroid : public engine::Component {
+public:
+    static bool HidesOn(std::string_view platformName) { return platformName == "Android"; }
+
+protected:
+    void onBegin() override;
+};
+
+// Hidden on iOS only, the twin of the above.
+class DisableObjectOnIOS : public engine::Component {
+public:
+    static bool HidesOn(std::string_view platformName) { return platformName == "iOS"; }
+
+protected:
+    void onBegin() override;
+};
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "game/core/pool_object_out_of_bounds.h"
+
+#include "game/core/object_pool.h"
+
+namespace game {
+
+void PoolObjectOutOfBounds::onEnable() {
+    _boundsCheck->onLeftBounds.add(this, &PoolObjectOutOfBounds::PoolGameObject);
+}
+
+void PoolObjectOutOfBounds::onDisable() {
+    if (_boundsCheck)
+        _boundsCheck->onLeftBounds.remove(this, &PoolObjectOutOfBounds::PoolGameObject);
+}
+
+void PoolObjectOutOfBounds::PoolGameObject() {
+    // None only while the scene's pool is being torn down.
+    if (ObjectPool* pool = ObjectPool::instance()) pool->PoolObject(object());
+}
+
+}  // namespace game

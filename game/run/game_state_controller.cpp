@@ -1,0 +1,177 @@
+#include "game/run/game_state_controller.h"
+
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "game/audio/bgm_manager.h"
+#include "game/audio/music_audio_player.h"
+#include "game/player/move_to_touch_position.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/number_format.h"
+#include "game/run/score.h"
+
+namespace game {
+namespace {
+
+void show(const engine::Ref<engine::SceneObject>& panel, bool shown) {
+    if (panel) panel->setActive(shown);
+}
+
+void setText(const engine::Ref<engine::UIText>& text, const std::string& value) {
+    if (text) text->text = value;
+}
+
+// The Russian layout of a panel's best-time line: a given size, its best-fit ceiling, bold.
+void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
+    if (!text) return;
+    text->fontSize = size;
+    text->maxSize = size;
+    text->fontStyle = engine::FontStyle::Bold;
+}
+
+}  // namespace
+
+void GameStateController::describe(engine::Settings<GameStateController>& s) {
+    s.field("IsGame", &GameStateController::IsGame)
+        .field("gameOverDelay", &GameStateController::gameOverDelay)
+        .field("inGameUI", &GameStateController::inGameUI)
+        .field("pauseMenuUI", &GameStateController::pauseMenuUI)
+        .field("gameOverUI", &GameStateController::gameOverUI)
+        .field("pauseScoreText", &GameStateController::pauseScoreText)
+        .field("pauseHighscoreText", &GameStateController::pauseHighscoreText)
+        .field("pauseCoins", &GameStateController::pauseCoins)
+        .field("gameOverScoreText", &GameStateController::gameOverScoreText)
+        .field("gameOverHighscoreText", &GameStateController::gameOverHighscoreText)
+        .field("gameOverCoins", &GameStateController::gameOverCoins)
+        .field("AchieveAudio", &GameStateController::AchieveAudio)
+        .field("bgmManager", &GameStateController::bgmManager)
+        .action("OnPause", &GameStateController::OnPause)
+        .action("OnResume", &GameStateController::OnResume)
+        .action("OnRestart", &GameStateController::OnRestart)
+        .action("OnGoBackMenu", &GameStateController::OnGoBackMenu);
+}
+
+void GameStateController::onCreate() {
+    Singleton<GameStateController>::onCreate();
+    if (!IsGame) return;
+    for (auto& startable : engine::findAll<Startable>()) {
+        _startables.push_back(startable);
+        if (startable.as<MoveToTouchPosition>()) _playerInput = startable;
+    }
+}
+
+void GameStateController::onBegin() {
+    engine::clock().setTimeScale(1);
+    if (!IsGame) return;
+    if (bgmManager) bgmManager->PlayGameAudio();
+    show(inGameUI, true);
+    StartGame();
+    AllGameController::instance()->isFromGame = true;
+}
+
+void GameStateController::onEnable() {
+    Singleton<GameStateController>::onEnable();
+    engine::current().onApplicationPause.add(this, &GameStateController::onApplicationPause);
+    engine::input().onBack.add(this, &GameStateController::onBack);
+}
+
+void GameStateController::onDisable() {
+    engine::current().onApplicationPause.remove(this, &GameStateController::onApplicationPause);
+    engine::input().onBack.remove(this, &GameStateController::onBack);
+    Singleton<GameStateController>::onDisable();
+}
+
+void GameStateController::StartGame() {
+    if (_playerInput) _playerInput->OnStart();
+    for (auto& startable : _startables)
+        if (startable) startable->OnStart();
+}
+
+void GameStateController::OnPause() {
+    engine::clock().setTimeScale(0);
+    show(inGameUI, false);
+    SetPauseText();
+    show(pauseMenuUI, true);
+    _paused = true;
+}
+
+void GameStateController::OnResume() {
+    show(inGameUI, true);
+    engine::clock().setTimeScale(1);
+    show(pauseMenuUI, false);
+    _paused = false;
+}
+
+void GameStateController::SetPauseText() {
+    AllGameController& game = *AllGameController::instance();
+    Score& score = *Score::instance();
+    const bool russian = isRussian();
+    const std::string& label = russian ? game.strHighscoreRus : game.strHighscore;
+    if (russian) russianLayout(pauseScoreText, 110);
+    setText(pauseHighscoreText, formatD2(score.currentScore()));
+    setText(pauseScoreText, label + ": " + formatD2(score.highScore));
+    setText(pauseCoins, formatD1(score.allCoins() + score.currentCoins()));
+}
+
+void GameStateController::OnGameOver() {
+    if (_isGameOver) return;  // the run ends once
+    _isGameOver = true;
+    if (bgmManager) bgmManager->PlayGameOverAudio();
+    Score& score = *Score::instance();
+    if (score.levelNumber == 1 && score.bossisdead) PlayAch();
+    startRoutine(DoGameOver());
+}
+
+engine::Routine GameStateController::DoGameOver() {
+    co_await engine::wait(gameOverDelay);
+    show(inGameUI, false);
+    engine::clock().setTimeScale(0);
+    Score::instance()->CalculateHighScore();
+    SetGameOverText();
+    show(gameOverUI, true);
+    _over = true;
+}
+
+void GameStateController::SetGameOverText() {
+    AllGameController& game = *AllGameController::instance();
+    Score& score = *Score::instance();
+    const bool russian = isRussian();
+    const std::string& best = russian ? game.strHighscoreRus : game.strHighscore;
+    const std::string& newBest = russian ? game.strNewHighRus : game.strNewHigh;
+    const std::string& boss = russian ? game.strBossDeadRus : game.strBossDead;
+    if (russian) russianLayout(gameOverScoreText, 100);
+    setText(gameOverHighscoreText, formatD2(score.currentScore()));
+    setText(gameOverScoreText,
+            score.isNewHigh ? newBest + "!" : best + ": " + formatD2(score.highScore));
+    setText(gameOverCoins, formatD1(score.allCoins()));
+    if (score.levelNumber == 1) setText(gameOverScoreText, score.bossisdead ? boss : "");
+}
+
+void GameStateController::PlayAch() {
+    if (AchieveAudio.empty()) return;
+    // The music player's one-shot: at the effects volume, then the channel back to the
+    // music volume, or silent when muted.
+    MusicAudioPlayer::instance()->PlayOneShot(AchieveAudio.front());
+}
+
+void GameStateController::OnRestart() {
+    engine::SceneManager& scenes = engine::current().scenes();
+    scenes.load(scenes.currentBuildIndex());
+}
+
+void GameStateController::OnGoBackMenu() {
+    engine::current().scenes().load(AllGameController::kMenuScene);
+}
+
+void GameStateController::onApplicationPause(bool paused) {
+    if (paused && IsGame && !_isGameOver && !_paused) OnPause();
+}
+
+void GameStateController::onBack() {
+    if (!IsGame || _isGameOver) return;
+    if (_paused)
+        OnResume();
+    else
+        OnPause();
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+// Runs one run of a world, from the scene's start to the player leaving it: starts the
+// steering and every spawner at once, pauses and resumes, ends the run (a short delay, then
+// the result is booked and the game-over panel shown), restarts the world or returns to the
+// menu. In the menu (IsGame false) it only restores the time scale.
+//
+// A run ends once: the first OnGameOver ends it and later calls change nothing, so the result
+// is never booked twice (a second cage, the boss's last hit and a death in one moment).
+// Beyond the run's own rules, losing focus pauses a running run and the back key (Escape)
+// pauses and resumes it.
+#include <vector>
+
+#include "engine/resources/resources.h"
+#include "engine/ui/ui_text.h"
+#include "game/core/singleton.h"
+#include "game/core/startable.h"
+
+namespace game {
+
+class BGMManager;
+
+class GameStateController : public Singleton<GameStateController> {
+public:
+    // Scene settings.
+    bool IsGame = true;
+    float gameOverDelay = 0.5f;
+    engine::Ref<engine::SceneObject> inGameUI;
+    engine::Ref<engine::SceneObject> pauseMenuUI;
+    engine::Ref<engine::SceneObject> gameOverUI;
+    engine::Ref<engine::UIText> pauseScoreText, pauseHighscoreText, pauseCoins;
+    engine::Ref<engine::UIText> gameOverScoreText, gameOverHighscoreText, gameOverCoins;
+    std::vector<engine::AudioClip> AchieveAudio;
+    engine::Ref<BGMManager> bgmManager;
+
+    static void describe(engine::Settings<GameStateController>& s);
+
+    bool isGameOver() const { return _isGameOver; }
+    bool isPaused() const { return _paused; }
+
+    void OnGameOver();
+    void OnPause();
+    void OnResume();
+    void OnRestart();
+    void OnGoBackMenu();
+    void PlayAch();
+
+protected:
+    void onCreate() override;
+    void onBegin() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void StartGame();
+    engine::Routine DoGameOver();
+    void SetPauseText();
+    void SetGameOverText();
+    void onApplicationPause(bool paused);
+    void onBack();
+
+    bool _isGameOver = false;
+    bool _paused = false;
+    bool _over = false;  // the game-over panel is up
+    std::vector<engine::Ref<Startable>> _startables;
+    engine::Ref<Startable> _playerInput;
+};
+
+}  // namespace game

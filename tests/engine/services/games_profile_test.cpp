@@ -1,0 +1,179 @@
+// The games profile on real SQLite files: what the service keeps survives the end of the
+// program, and a file that is not a healthy profile is reported and left as it is.
+#include "engine/services/games_profile.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "engine/storage/settings_store.h"
+#include "tests/engine/services/service_rig.h"
+
+namespace engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(GamesProfile, WhatTheServiceKeptIsThereAfterTheProgramEnds) {
+    Stage::Options options;
+    options.dataFolder = fs::temp_directory_path() / ("redrun-profile-" + std::to_string(getpid()));
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // A first run of the game, ended without closing anything.
+        ServiceRig rig(options);
+        LocalGamesService& service = rig.service();
+        service.setAutoAnswer(true);
+        service.signIn({});
+        rig.stage.frames(3);
+        if (!service.isSignedIn()) _exit(3);
+        service.unlockAchievement("ach_far", {});
+        service.reportScore(57, "board_green", {});
+        service.incrementEvent("ev_coins", 9);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    {
+        ServiceRig rig(options);
+        LocalGamesService& service = rig.service();
+        EXPECT_TRUE(service.isProfilePersistent());
+        EXPECT_TRUE(service.isSignedIn());
+        EXPECT_EQ(service.unlockedAchievements(), (std::vector<std::string>{"ach_far"}));
+        EXPECT_EQ(service.bestScore("board_green"), 57);
+        EXPECT_EQ(service.eventCount("ev_coins"), 9);
+        EXPECT_EQ(rig.stage.log().count(LogLevel::Error), 0);
+    }
+    fs::remove_all(options.dataFolder);
+}
+
+TEST(GamesProfile, AnUnlockKeepsItsFirstTimeAndTextsAreBoundNotPasted) {
+    Stage stage;
+    const std::string odd = "'); DROP TABLE scores; --";
+    {
+        auto profile = GamesProfile::open(stage.tempFolder() / "p.db");
+        ASSERT_TRUE(profile->isPersistent());
+        EXPECT_TRUE(profile->unlock(odd, 100));
+        EXPECT_FALSE(profile->unlock(odd, 200));
+        EXPECT_TRUE(profile->unlock("b", 150));
+        EXPECT_TRUE(profile->postScore(odd, "Аня", 5, 1));
+        profile->setValue("player", odd);
+    }
+    auto profile = GamesProfile::open(stage.tempFolder() / "p.db");
+    auto unlocked = profile->unlocked();
+    ASSERT_EQ(unlocked.size(), 2u);
+    EXPECT_EQ(unlocked[0].id, odd);
+    EXPECT_EQ(unlocked[0].time, 100);
+    EXPECT_EQ(unlocked[1].id, "b");
+    EXPECT_EQ(profile->best(odd, "Аня")->score, 5);
+    EXPECT_EQ(profile->value("player"), odd);
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // a fragment of the error
+    friend void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+};
+
+// A healthy profile with a few entries, closed.
+void makeProfile(const fs::path& file) {
+    auto profile = GamesProfile::open(file);
+    ASSERT_TRUE(profile->isPersistent());
+    for (int i = 0; i < 40; ++i) profile->unlock(str("achievement_", i), i);
+    profile->setValue("player", "Player");
+}
+
+class BadProfileFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadProfileFile, IsReportedAndLeftAsItIsWhileTheServiceRunsInMemory) {
+    ServiceRig rig;
+    fs::path file = rig.profileFile();
+    fs::create_directories(file.parent_path());
+    GetParam().make(file);
+    ASSERT_TRUE(fs::exists(file));
+    const std::string before = bytesOf(file);
+    const auto namesBefore = namesIn(file.parent_path());
+    rig.stage.log().clear();
+
+    LocalGamesService& service = rig.service();
+    rig.signIn();
+    EXPECT_FALSE(service.isProfilePersistent());
+    ASSERT_EQ(rig.stage.log().count(LogLevel::Error), 1);
+    std::string error = rig.stage.log().texts(LogLevel::Error)[0];
+    EXPECT_NE(error.find('"' + file.string() + '"'), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(rig.stage.log().count(LogLevel::Warning, "in memory only"), 1);
+
+    // The session goes on in memory; nothing of it reaches the file.
+    std::optional<bool> answer;
+    service.unlockAchievement("ach_first", [&](bool ok) { answer = ok; });
+    service.reportScore(10, "board_green", {});
+    rig.stage.frame();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(service.bestScore("board_green"), 10);
+    setGamesService(nullptr);
+    EXPECT_EQ(bytesOf(file), before) << "the file was changed";
+    EXPECT_EQ(namesIn(file.parent_path()), namesBefore) << "files were added beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadProfileFile,
+    ::testing::Values(
+        BadFile{"Empty", [](const fs::path& f) { writeBytes(f, ""); }, "is empty"},
+        BadFile{"Text", [](const fs::path& f) { writeBytes(f, std::string(3000, 'x')); },
+                "not an SQLite database"},
+        BadFile{"TheSettingsStore",
+                [](const fs::path& f) { SettingsStore::open(f)->setText("coins", "9"); },
+                "another program or kind"},
+        BadFile{"DamagedProfile",
+                [](const fs::path& f) {
+                    makeProfile(f);
+                    std::string bytes = bytesOf(f);
+                    ASSERT_GE(bytes.size(), 8192u);
+                    // Scribble over a table's page; the header stays ours.
+                    for (std::size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = '\xA5';
+                    writeBytes(f, bytes);
+                },
+                "is damaged"},
+        BadFile{"NewerFormat",
+                [](const fs::path& f) {
+                    makeProfile(f);
+                    sqlite3* db = nullptr;
+                    ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+                    ASSERT_EQ(
+                        sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2",
+                                     nullptr, nullptr, nullptr),
+                        SQLITE_OK);
+                    sqlite3_close(db);
+                },
+                "newer version"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace engine::testing
