@@ -82,5 +82,71 @@ TEST(World0, GameOverShowsThePanelAfterTheDelayAndBooksTheRunOnce) {
     EXPECT_EQ(AllGameController::instance()->AllCoins, 2);
 }
 
+struct TextCase {
+    const char* language;
+    const char* best;
+    const char* newBest;
+};
+
+TEST(World0, PanelTextsInTheSystemLanguage) {
+    for (TextCase c : {TextCase{"en", "Highscore: 07", "New highscore!"},
+                       TextCase{"uk", "Highscore: 07", "New highscore!"},
+                       TextCase{"ru", "Рекорд: 07", "Новый рекорд!"}}) {
+        Stage::Options options;
+        options.language = c.language;
+        WorldRun run(options);
+        SPlayerPrefs::SetInt("highscore", 7);
+        ASSERT_TRUE(run.stage.engine().scenes().loadNow(kWorld0Scene));  // reads the best
+        run.stage.runFor(2.0);
+        run.score().IncrementCoins();
+        run.controller().OnPause();
+        EXPECT_EQ(run.controller().pauseScoreText->text, c.best) << c.language;
+        EXPECT_EQ(run.controller().pauseHighscoreText->text, "02") << c.language;
+        EXPECT_EQ(run.controller().pauseCoins->text, "1") << c.language;
+        bool russian = std::string(c.language) == "ru";
+        // Russian texts are laid out larger, as the scene's English ones are not.
+        EXPECT_EQ(run.controller().pauseScoreText->maxSize, russian ? 110 : 80);
+        run.controller().OnResume();
+
+        for (int i = 0; i < 10; ++i) run.score().IncrementScore();  // past the best
+        run.controller().OnGameOver();
+        run.stage.runFor(1.0);
+        EXPECT_EQ(run.controller().gameOverScoreText->text, c.newBest) << c.language;
+        EXPECT_EQ(run.controller().gameOverCoins->text, "1") << c.language;
+    }
+}
+
+TEST(World0, LosingFocusPausesAndTheBackKeyPausesAndResumes) {
+    WorldRun run;
+    run.stage.runFor(0.5);
+    run.stage.engine().onApplicationPause.raise(true);
+    EXPECT_TRUE(run.controller().isPaused());
+    EXPECT_TRUE(run.panel("PausePanel").activeSelf());
+    run.stage.engine().onApplicationPause.raise(false);  // coming back leaves it paused
+    EXPECT_TRUE(run.controller().isPaused());
+
+    run.stage.input().pressBack();
+    run.stage.frame();
+    EXPECT_FALSE(run.controller().isPaused());
+    EXPECT_EQ(run.stage.clock().timeScale(), 1);
+    run.stage.input().pressBack();
+    run.stage.frame();
+    EXPECT_TRUE(run.controller().isPaused());
+    EXPECT_EQ(run.stage.clock().timeScale(), 0);
+}
+
+TEST(World0, RestartReloadsTheWorldAndTheMenuButtonLoadsTheMenu) {
+    WorldRun run;
+    run.stage.runFor(1.0);
+    run.controller().OnRestart();
+    run.stage.frames(2);  // loaded at the end of the first, started in the second
+    EXPECT_EQ(run.stage.engine().scenes().currentBuildIndex(), kWorld0Scene);
+    EXPECT_EQ(run.score().currentScore(), 1);  // a fresh run
+    run.controller().OnGoBackMenu();
+    run.stage.frame();
+    EXPECT_EQ(run.stage.engine().scenes().currentBuildIndex(), AllGameController::kMenuScene);
+    EXPECT_EQ(run.stage.clock().timeScale(), 1);  // the menu's controller restores it
+}
+
 }  // namespace
 }  // namespace game
