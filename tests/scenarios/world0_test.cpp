@@ -2,6 +2,8 @@
 // booking, driven frame by frame with a fixed seed.
 #include <gtest/gtest.h>
 
+#include "engine/render/canvas.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_text.h"
@@ -146,6 +148,28 @@ TEST(World0, RestartReloadsTheWorldAndTheMenuButtonLoadsTheMenu) {
     run.stage.frame();
     EXPECT_EQ(run.stage.engine().scenes().currentBuildIndex(), AllGameController::kMenuScene);
     EXPECT_EQ(run.stage.clock().timeScale(), 1);  // the menu's controller restores it
+}
+
+// The panels drawn as the player sees them: the run's pictures land in the test folder.
+TEST(World0, ThePauseAndGameOverPanelsAreDrawnOverTheWorld) {
+    WorldRun run;
+    auto canvas = engine::makeOffscreenCanvas(540, 960);
+    ASSERT_TRUE(canvas);
+    run.stage.setScreenSize(540, 960);
+    run.stage.runFor(1.0);
+    engine::Renderer& renderer = run.stage.engine().system<engine::Renderer>();
+    renderer.drawTo(*canvas);
+    engine::Color before = canvas->readPixel(270, 480);
+    run.controller().OnPause();
+    renderer.drawTo(*canvas);
+    engine::Color dimmed = canvas->readPixel(40, 480);  // outside the panel, under the dimmer
+    EXPECT_TRUE(engine::savePng(*canvas, "world0_pause.png"));
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b);
+    run.controller().OnResume();
+    run.controller().OnGameOver();
+    run.stage.runFor(1.0);
+    renderer.drawTo(*canvas);
+    EXPECT_TRUE(engine::savePng(*canvas, "world0_game_over.png"));
 }
 
 }  // namespace
