@@ -16,8 +16,9 @@ inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
     if (auto* service = engine::localGamesService()) service->setRefuseSignIn(true);
     ASSERT_TRUE(stage.engine().scenes().loadNow(0));
     stage.frame();
-    if (buildIndex != stage.engine().scenes().currentBuildIndex())
+    if (buildIndex != stage.engine().scenes().currentBuildIndex()) {
         ASSERT_TRUE(stage.engine().scenes().loadNow(buildIndex));
+    }
 }
 
 }  // namespace game::testing
