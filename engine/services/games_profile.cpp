@@ -1,7 +1,5 @@
 #include "engine/services/games_profile.h"
 
-#include <sqlite3.h>
-
 #include "engine/core/log.h"
 
 namespace engine {
@@ -9,24 +7,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const DbFileKind& profileKind() {
-    static const DbFileKind kind{
-        "Games profile",
-        0x52526750,  // "RRgP": never a settings store or another program's database
-        1,
-        "CREATE TABLE state (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
-        "CREATE TABLE achievements (id TEXT PRIMARY KEY NOT NULL,"
-        " unlocked_at INTEGER NOT NULL);"
-        "CREATE TABLE events (id TEXT PRIMARY KEY NOT NULL, total INTEGER NOT NULL)"
-        " WITHOUT ROWID;"
-        "CREATE TABLE scores (board TEXT NOT NULL, player TEXT NOT NULL,"
-        " score INTEGER NOT NULL, posted_at INTEGER NOT NULL, PRIMARY KEY (board, player))"
-        " WITHOUT ROWID",
-        {"SELECT key, value FROM state LIMIT 0", "SELECT id, unlocked_at FROM achievements LIMIT 0",
-         "SELECT id, total FROM events LIMIT 0",
-         "SELECT board, player, score, posted_at FROM scores LIMIT 0"}};
-    return kind;
-}
+constexpr SqliteFileKind kProfileKind{
+    "games profile",
+    0x52526750,  // "RRgP": never a settings store or another program's database
+    1,
+    "CREATE TABLE state (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE achievements (id TEXT PRIMARY KEY NOT NULL,"
+    " unlocked_at INTEGER NOT NULL);"
+    "CREATE TABLE events (id TEXT PRIMARY KEY NOT NULL, total INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "CREATE TABLE scores (board TEXT NOT NULL, player TEXT NOT NULL,"
+    " score INTEGER NOT NULL, posted_at INTEGER NOT NULL, PRIMARY KEY (board, player))"
+    " WITHOUT ROWID",
+};
 
 // The statements, prepared once; parameters are always bound, never pasted into the SQL.
 enum Query {
@@ -60,193 +53,82 @@ constexpr const char* kSql[kQueryCount] = {
     "SELECT player, score, posted_at FROM scores WHERE board = ?1 AND player = ?2",
 };
 
-// Leaves a cached statement ready for its next use, also when a step throws.
-class Use {
-public:
-    explicit Use(sqlite3_stmt* s) : s_(s) {}
-    ~Use() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
-    }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    // An empty view may have no data pointer, which SQLite would take as NULL.
-    bool text(int index, std::string_view value) {
-        return sqlite3_bind_text64(s_, index, value.data() ? value.data() : "", value.size(),
-                                   SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
-    }
-    bool number(int index, long long value) {
-        return sqlite3_bind_int64(s_, index, sqlite3_int64{value}) == SQLITE_OK;
-    }
-
-private:
-    sqlite3_stmt* s_;
-};
-
-std::string columnText(sqlite3_stmt* s, int column) {
-    auto text = static_cast<const char*>(sqlite3_column_blob(s, column));
-    auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, column));
-    return text ? std::string(text, size) : std::string();
+std::string quoted(std::string_view verb, std::string_view id) {
+    return str(verb, " \"", id, '"');
 }
 
 }  // namespace
 
-GamesProfile::GamesProfile(sqlite3* db, fs::path file, bool persistent)
-    : db_(db), file_(std::move(file)), persistent_(persistent) {
-    for (const char* sql : kSql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            std::string error = dbErrorText(db_);
-            close();
-            throw ProfileError(str("Games profile: cannot prepare \"", sql, "\": ", error));
-        }
-        statements_.push_back(s);
-    }
-}
-
-GamesProfile::~GamesProfile() {
-    close();
-}
-
-void GamesProfile::close() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    statements_.clear();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-}
-
 std::unique_ptr<GamesProfile> GamesProfile::open(const fs::path& file) {
-    try {
-        sqlite3* db = openDbFile(file, profileKind());
-        return std::unique_ptr<GamesProfile>(new GamesProfile(db, file, true));
-    } catch (const ProfileError& e) {
-        log::error(e.what());
-    } catch (const std::exception& e) {
-        log::error(str("Games profile \"", file.string(), "\" cannot be opened: ", e.what()));
-    }
-    log::warning(
+    return std::unique_ptr<GamesProfile>(new GamesProfile(SqliteFile::openOrInMemory(
+        file, kProfileKind, kSql,
         "The games profile is kept in memory only: achievements and best scores of this session "
-        "will not be kept");
-    auto profile = inMemory();
-    profile->file_ = file;
-    return profile;
+        "will not be kept")));
 }
 
 std::unique_ptr<GamesProfile> GamesProfile::inMemory() {
-    return std::unique_ptr<GamesProfile>(new GamesProfile(openMemoryDb(profileKind()), {}, false));
-}
-
-sqlite3_stmt* GamesProfile::statement(int which) const {
-    return statements_[std::size_t(which)];
-}
-
-void GamesProfile::fail(std::string_view action) const {
-    std::string where =
-        persistent_ ? str("Games profile \"", file_.string(), '"') : "In-memory games profile";
-    throw ProfileError(str(where, ": ", action, " failed (", dbErrorText(db_), ")"));
-}
-
-// One statement is one transaction, committed and synced when it is done.
-void GamesProfile::step(sqlite3_stmt* s, std::string_view action) {
-    int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(action);
-    if (persistent_ && dbFileHasMoved(db_))
-        throw ProfileError(str("Games profile \"", file_.string(), "\": ", action,
-                               " was not kept: the file was removed or moved while the game ran"));
+    return std::unique_ptr<GamesProfile>(
+        new GamesProfile(SqliteFile::inMemory(kProfileKind, kSql)));
 }
 
 std::optional<std::string> GamesProfile::value(std::string_view key) const {
-    sqlite3_stmt* s = statement(kGetValue);
-    Use use(s);
-    if (!use.text(1, key)) fail(str("reading \"", key, '"'));
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) fail(str("reading \"", key, '"'));
-    return columnText(s, 0);
+    auto use = db_.use(kGetValue, quoted("reading", key));
+    if (!use.text(key).row()) return std::nullopt;
+    return use.textAt(0);
 }
 
 void GamesProfile::setValue(std::string_view key, std::optional<std::string_view> value) {
-    std::string action = str("saving \"", key, '"');
-    sqlite3_stmt* s = statement(value ? kSetValue : kDeleteValue);
-    Use use(s);
-    if (!use.text(1, key) || (value && !use.text(2, *value))) fail(action);
-    step(s, action);
+    auto use = db_.use(value ? kSetValue : kDeleteValue, quoted("saving", key));
+    use.text(key);
+    if (value) use.text(*value);
+    use.write();
 }
 
 bool GamesProfile::unlock(std::string_view id, std::int64_t time) {
-    std::string action = str("unlocking \"", id, '"');
-    sqlite3_stmt* s = statement(kUnlock);
-    Use use(s);
-    if (!use.text(1, id) || !use.number(2, time)) fail(action);
-    step(s, action);
-    return sqlite3_changes(db_) > 0;
+    auto use = db_.use(kUnlock, quoted("unlocking", id));
+    return use.text(id).number(time).write() > 0;
 }
 
 std::vector<UnlockedAchievement> GamesProfile::unlocked() const {
-    sqlite3_stmt* s = statement(kUnlocked);
-    Use use(s);
+    auto use = db_.use(kUnlocked, "reading the achievements");
     std::vector<UnlockedAchievement> out;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        out.push_back({columnText(s, 0), std::int64_t{sqlite3_column_int64(s, 1)}});
-    if (rc != SQLITE_DONE) fail("reading the achievements");
+    while (use.row()) out.push_back({use.textAt(0), std::int64_t{use.numberAt(1)}});
     return out;
 }
 
 long long GamesProfile::addToEvent(std::string_view id, long long steps) {
-    std::string action = str("counting the event \"", id, '"');
-    sqlite3_stmt* s = statement(kAddToEvent);
-    Use use(s);
-    if (!use.text(1, id) || !use.number(2, steps)) fail(action);
-    step(s, action);
+    {
+        auto use = db_.use(kAddToEvent, quoted("counting the event", id));
+        use.text(id).number(steps).write();
+    }
     return eventTotal(id);
 }
 
 long long GamesProfile::eventTotal(std::string_view id) const {
-    sqlite3_stmt* s = statement(kEventTotal);
-    Use use(s);
-    if (!use.text(1, id)) fail(str("reading the event \"", id, '"'));
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return 0;
-    if (rc != SQLITE_ROW) fail(str("reading the event \"", id, '"'));
-    return sqlite3_column_int64(s, 0);
+    auto use = db_.use(kEventTotal, quoted("reading the event", id));
+    return use.text(id).row() ? use.numberAt(0) : 0;
 }
 
 bool GamesProfile::postScore(std::string_view board, std::string_view player, long long score,
                              std::int64_t time) {
-    std::string action = str("posting a score to \"", board, '"');
-    sqlite3_stmt* s = statement(kPostScore);
-    Use use(s);
-    if (!use.text(1, board) || !use.text(2, player) || !use.number(3, score) ||
-        !use.number(4, time))
-        fail(action);
-    step(s, action);
-    return sqlite3_changes(db_) > 0;
+    auto use = db_.use(kPostScore, quoted("posting a score to", board));
+    return use.text(board).text(player).number(score).number(time).write() > 0;
 }
 
 std::vector<LeaderboardEntry> GamesProfile::entries(std::string_view board) const {
-    sqlite3_stmt* s = statement(kEntries);
-    Use use(s);
-    if (!use.text(1, board)) fail(str("reading the board \"", board, '"'));
+    auto use = db_.use(kEntries, quoted("reading the board", board));
+    use.text(board);
     std::vector<LeaderboardEntry> out;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        out.push_back({columnText(s, 0), sqlite3_column_int64(s, 1),
-                       std::int64_t{sqlite3_column_int64(s, 2)}});
-    if (rc != SQLITE_DONE) fail(str("reading the board \"", board, '"'));
+    while (use.row())
+        out.push_back({use.textAt(0), use.numberAt(1), std::int64_t{use.numberAt(2)}});
     return out;
 }
 
 std::optional<LeaderboardEntry> GamesProfile::best(std::string_view board,
                                                    std::string_view player) const {
-    sqlite3_stmt* s = statement(kBest);
-    Use use(s);
-    if (!use.text(1, board) || !use.text(2, player)) fail(str("reading the board \"", board, '"'));
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) fail(str("reading the board \"", board, '"'));
-    return LeaderboardEntry{columnText(s, 0), sqlite3_column_int64(s, 1),
-                            std::int64_t{sqlite3_column_int64(s, 2)}};
+    auto use = db_.use(kBest, quoted("reading the board", board));
+    if (!use.text(board).text(player).row()) return std::nullopt;
+    return LeaderboardEntry{use.textAt(0), use.numberAt(1), std::int64_t{use.numberAt(2)}};
 }
 
 }  // namespace engine

@@ -13,14 +13,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "engine/services/profile_file.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/storage/sqlite_file.h"
 
 namespace engine {
+
+// What the profile throws: a store failure, named for the profile's callers.
+using ProfileError = StoreError;
 
 struct UnlockedAchievement {
     std::string id;
@@ -40,12 +41,11 @@ public:
     static std::unique_ptr<GamesProfile> open(const std::filesystem::path& file);
     static std::unique_ptr<GamesProfile> inMemory();
 
-    ~GamesProfile();
     GamesProfile(const GamesProfile&) = delete;
     GamesProfile& operator=(const GamesProfile&) = delete;
 
-    bool isPersistent() const { return persistent_; }
-    const std::filesystem::path& file() const { return file_; }
+    bool isPersistent() const { return db_.isPersistent(); }
+    const std::filesystem::path& file() const { return db_.file(); }
 
     // Reads and writes below throw ProfileError when the file fails (disk full, removed).
 
@@ -70,16 +70,9 @@ public:
     std::optional<LeaderboardEntry> best(std::string_view board, std::string_view player) const;
 
 private:
-    GamesProfile(sqlite3* db, std::filesystem::path file, bool persistent);
-    void close();
-    sqlite3_stmt* statement(int which) const;
-    [[noreturn]] void fail(std::string_view action) const;
-    void step(sqlite3_stmt* s, std::string_view action);
+    explicit GamesProfile(SqliteFile db) : db_(std::move(db)) {}
 
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
-    std::filesystem::path file_;
-    bool persistent_ = false;
+    SqliteFile db_;
 };
 
 }  // namespace engine

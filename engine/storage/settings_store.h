@@ -7,19 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/storage/sqlite_file.h"
 
 namespace engine {
-
-// A store operation that failed after opening: the message names the file.
-struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class SettingsStore {
 public:
@@ -29,11 +23,11 @@ public:
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
     static std::unique_ptr<SettingsStore> inMemory();
 
-    ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Reads and writes throw StoreError when the file fails (disk full, file removed).
+    // Reads and writes throw StoreError (sqlite_file.h) when the file fails (disk full, file
+    // removed).
     bool hasKey(std::string_view key) const;
     std::optional<std::string> getText(std::string_view key) const;  // none when absent
     void setText(std::string_view key, std::string_view value);
@@ -43,24 +37,14 @@ public:
     // Every write is already committed; kept for callers that save at checkpoints.
     void save() {}
 
-    bool isPersistent() const { return persistent_; }
+    bool isPersistent() const { return db_.isPersistent(); }
     // The file asked for, also when open() fell back to memory; empty for inMemory().
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return db_.file(); }
 
 private:
-    SettingsStore(sqlite3* db, std::filesystem::path file, bool persistent);
-    void close();
-    std::string where() const;
-    [[noreturn]] void fail(std::string_view action) const;
-    void commit(sqlite3_stmt* statement, std::string_view action);
+    explicit SettingsStore(SqliteFile db) : db_(std::move(db)) {}
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* erase_ = nullptr;
-    sqlite3_stmt* eraseAll_ = nullptr;
-    std::filesystem::path file_;
-    bool persistent_ = false;
+    SqliteFile db_;
 };
 
 }  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// One SQLite file of ours (the settings store, the games profile), kept with the care that never
+// loses or spoils what the player saved:
+// - a file is known as ours by its header before SQLite reads it, then checked page by page on
+//   a read-only connection; a damaged, foreign or newer one is refused and left exactly as it is,
+//   never replaced or repaired;
+// - a new file is made complete under a temporary name and linked into place, so the file's own
+//   name only ever holds a finished file;
+// - every write is one transaction, on disk when it returns (WAL, synchronous FULL).
+// Use from one thread.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A file that cannot be used, or a read or write on it that failed; the message names the file.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// How a kind of file of ours is recognised and made.
+struct SqliteFileKind {
+    std::string_view label;       // names the file in messages: "settings store"
+    std::uint32_t applicationId;  // PRAGMA application_id, offset 68 of the header
+    int formatVersion;            // PRAGMA user_version of the schema below
+    // The CREATE statements of a new file. A file is healthy only with every table and column
+    // they make, so the check never drifts from the layout.
+    std::string_view schema;
+};
+
+class SqliteFile {
+public:
+    // Opens a healthy file of the kind, making it (and its folder) when absent, and prepares the
+    // statements once, to be used by their index. Throws StoreError, and leaves the file exactly
+    // as it was, when it is damaged, foreign, of a newer format or cannot be opened for writing.
+    static SqliteFile open(const std::filesystem::path& file, const SqliteFileKind& kind,
+                           std::span<const char* const> statements);
+    // As open(), but never throws for a bad file: the problem is logged as an error and
+    // `inMemoryWarning` as a warning, and an in-memory database comes back that still names
+    // the file.
+    static SqliteFile openOrInMemory(const std::filesystem::path& file, const SqliteFileKind& kind,
+                                     std::span<const char* const> statements,
+                                     std::string_view inMemoryWarning);
+    // A fresh in-memory database with the kind's schema.
+    static SqliteFile inMemory(const SqliteFileKind& kind, std::span<const char* const> statements);
+
+    SqliteFile(SqliteFile&&) noexcept = default;
+    ~SqliteFile();
+
+    bool isPersistent() const { return persistent_; }
+    // The file asked for, also when openOrInMemory() fell back to memory; empty for inMemory().
+    const std::filesystem::path& file() const { return file_; }
+
+    class Use;
+    // The prepared statement `which` for one use; `action` ("reading \"best\"") names it in
+    // errors.
+    Use use(std::size_t which, std::string action) const;
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    SqliteFile(sqlite3* db, std::filesystem::path file, bool persistent, const SqliteFileKind& kind,
+               std::span<const char* const> statements);
+    std::string where() const;
+    [[noreturn]] void fail(std::string_view action) const;
+
+    // Declared first so that it closes after the statements are finalised.
+    std::unique_ptr<sqlite3, Closer> db_;
+    std::vector<std::unique_ptr<sqlite3_stmt, Finalizer>> statements_;
+    std::string label_;
+    std::filesystem::path file_;
+    bool persistent_ = false;
+};
+
+// One use of a prepared statement. Parameters are bound in order, never pasted into the SQL,
+// and the statement is left ready for its next use, also when a step throws. Bound texts must
+// outlive the use.
+class SqliteFile::Use {
+public:
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    Use& text(std::string_view value);  // binds the next parameter
+    Use& number(long long value);
+
+    // Steps a query: false when it has no more rows.
+    bool row();
+    // Runs a write to its end, committed and synced when it returns; the number of rows it
+    // changed. A write into a file removed or moved while open would go nowhere: that throws.
+    int write();
+
+    // Columns of the current row.
+    std::string textAt(int column) const;
+    long long numberAt(int column) const;
+
+private:
+    friend class SqliteFile;
+    Use(const SqliteFile& file, sqlite3_stmt* statement, std::string action);
+    [[noreturn]] void fail() const { file_.fail(action_); }
+
+    const SqliteFile& file_;
+    sqlite3_stmt* statement_;
+    std::string action_;
+    int next_ = 1;
+};
+
+}  // namespace engine
