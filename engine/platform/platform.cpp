@@ -33,7 +33,8 @@ constexpr std::size_t kLongestKeptId = 128;
 struct State {
     std::mutex mutex;
     PlatformOptions options;
-    std::optional<std::string> language;
+    std::optional<std::string> language;  // from --lang only
+    bool languageWarned = false;
     std::optional<fs::path> folder;
     std::optional<std::string> device;
 };
@@ -237,6 +238,7 @@ void configure(PlatformOptions options) {
     std::lock_guard lock(s.mutex);
     s.options = std::move(options);
     s.language.reset();
+    s.languageWarned = false;
     s.folder.reset();
     s.device.reset();
 }
@@ -266,23 +268,28 @@ std::string languageFromEnvironment() {
 std::string languageCode() {
     State& s = state();
     std::lock_guard lock(s.mutex);
+    // --lang is settled once; the system's language is asked anew each time, as a player may
+    // change it while the game runs.
     if (s.language) return *s.language;
-    std::string code;
     if (!s.options.language.empty()) {
-        code = languageFromLocale(s.options.language);
-        if (code.empty())
+        std::string code = languageFromLocale(s.options.language);
+        if (!code.empty()) {
+            s.language = code;
+            return code;
+        }
+        if (!s.languageWarned)
             log::warning(str("--lang \"", printable(s.options.language),
                              "\" names no language (\"ru\", \"en\", ... expected); the system's "
                              "language is used"));
+        s.languageWarned = true;
     }
-    if (code.empty()) code = languageFromEnvironment();
+    std::string code = languageFromEnvironment();
     if (code.empty() && s.options.askSystem) {
         for (const std::string& locale : backend::preferredLocales()) {
             code = languageFromLocale(locale);
             if (!code.empty()) break;
         }
     }
-    s.language = code;
     return code;
 }
 

@@ -3,7 +3,8 @@
 // progress is kept, a stable device id, and opening a web address.
 //
 // The program calls configure() once with its command-line choices; tests call it to set up a
-// known answer. Answers are worked out on first use and kept until the next configure(). Every
+// known answer. Answers are worked out on first use and kept until the next configure(), except
+// the system's language, which is asked anew each time (a player may change it). Every
 // query may be called from any thread. Failures (no data folder, an id that cannot be kept) are
 // logged and the game goes on with the best answer it has.
 #include <filesystem>

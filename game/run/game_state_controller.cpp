@@ -128,7 +128,6 @@ engine::Routine GameStateController::DoGameOver() {
     Score::instance()->CalculateHighScore();
     SetGameOverText();
     show(gameOverUI, true);
-    _over = true;
 }
 
 void GameStateController::SetGameOverText() {

@@ -60,7 +60,6 @@ private:
 
     bool _isGameOver = false;
     bool _paused = false;
-    bool _over = false;  // the game-over panel is up
     std::vector<engine::Ref<Startable>> _startables;
     engine::Ref<Startable> _playerInput;
 };

@@ -146,14 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"NothingSetIsUnknown", nullptr, nullptr, nullptr, nullptr, nullptr, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(PlatformTest, AnswersAreKeptUntilTheNextConfigure) {
+TEST_F(PlatformTest, TheSystemLanguageIsAskedAnewAndLangIsKept) {
     ::setenv("LANG", "ru_RU.UTF-8", 1);
     platform::configure(isolated());
     EXPECT_TRUE(platform::isRussian());
-    ::setenv("LANG", "en_US.UTF-8", 1);
-    EXPECT_EQ(platform::languageCode(), "ru");
-    platform::configure(isolated());
+    ::setenv("LANG", "en_US.UTF-8", 1);  // the player changes the system's language
     EXPECT_EQ(platform::languageCode(), "en");
+    PlatformOptions withLang = isolated();
+    withLang.language = "ru";
+    platform::configure(withLang);
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(platform::languageCode(), "ru");
 }
 
 TEST_F(PlatformTest, PlatformNameOfThisBuild) {
