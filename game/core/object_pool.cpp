@@ -13,6 +13,7 @@ void ObjectPool::Initialise() {
         const ObjectPoolItem& item = ObjectPoolItems[i];
         engine::SceneObject* prefab = item.ObjectPrefab.get();
         if (!prefab) {
+            // A scene item left without its template: the others still serve.
             engine::log::warning(engine::str("Pool item ", i, " names no template"));
             continue;
         }

@@ -70,10 +70,12 @@ bool unbase64(const std::string& text, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-// Floats are written with a point whatever the locale: to_chars never looks at it.
+// Floats are written as plain decimals with a point whatever the locale (to_chars never looks
+// at it), in the shortest form that reads back exactly, never with an exponent.
 std::string floatText(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[64];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, end);
 }
 

@@ -47,6 +47,9 @@ TEST(SPlayerPrefs, NumbersRoundTripAndFloatsAreWrittenWithAPoint) {
     EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 0), -0.125f);
     // The stored text itself, as another build or device would read it.
     EXPECT_EQ(SPlayerPrefs::GetString("F"), "-0.125");
+    SPlayerPrefs::SetFloat("F", 1e-5f);  // small values too, without an exponent
+    EXPECT_EQ(SPlayerPrefs::GetString("F"), "0.00001");
+    EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 0), 1e-5f);
     SPlayerPrefs::SetString("F", "2,5");  // a comma is not our format
     EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 1), 1);
 }
