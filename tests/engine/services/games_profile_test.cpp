@@ -14,27 +14,12 @@
 
 #include "engine/storage/settings_store.h"
 #include "tests/engine/services/service_rig.h"
+#include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 TEST(GamesProfile, WhatTheServiceKeptIsThereAfterTheProgramEnds) {
     Stage::Options options;

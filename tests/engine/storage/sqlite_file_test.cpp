@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/testing/stage.h"
+#include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
 namespace {
@@ -22,11 +23,6 @@ constexpr SqliteFileKind kKind{
     "CREATE TABLE a (k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE b (x INTEGER NOT NULL, y INTEGER NOT NULL)",
 };
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Layout {
     const char* name;
