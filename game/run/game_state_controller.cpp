@@ -3,22 +3,14 @@
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
 #include "game/audio/bgm_manager.h"
-#include "game/audio/music_audio_player.h"
 #include "game/player/move_to_touch_position.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/number_format.h"
+#include "game/run/scene_refs.h"
 #include "game/run/score.h"
 
 namespace game {
 namespace {
-
-void show(const engine::Ref<engine::SceneObject>& panel, bool shown) {
-    if (panel) panel->setActive(shown);
-}
-
-void setText(const engine::Ref<engine::UIText>& text, const std::string& value) {
-    if (text) text->text = value;
-}
 
 // The Russian layout of a panel's best-time line: a given size, its best-fit ceiling, bold.
 void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
@@ -63,7 +55,7 @@ void GameStateController::onBegin() {
     engine::clock().setTimeScale(1);
     if (!IsGame) return;
     if (bgmManager) bgmManager->PlayGameAudio();
-    show(inGameUI, true);
+    setActive(inGameUI, true);
     StartGame();
     AllGameController::instance()->isFromGame = true;
 }
@@ -88,16 +80,16 @@ void GameStateController::StartGame() {
 
 void GameStateController::OnPause() {
     engine::clock().setTimeScale(0);
-    show(inGameUI, false);
+    setActive(inGameUI, false);
     SetPauseText();
-    show(pauseMenuUI, true);
+    setActive(pauseMenuUI, true);
     _paused = true;
 }
 
 void GameStateController::OnResume() {
-    show(inGameUI, true);
+    setActive(inGameUI, true);
     engine::clock().setTimeScale(1);
-    show(pauseMenuUI, false);
+    setActive(pauseMenuUI, false);
     _paused = false;
 }
 
@@ -123,11 +115,11 @@ void GameStateController::OnGameOver() {
 
 engine::Routine GameStateController::DoGameOver() {
     co_await engine::wait(gameOverDelay);
-    show(inGameUI, false);
+    setActive(inGameUI, false);
     engine::clock().setTimeScale(0);
     Score::instance()->CalculateHighScore();
     SetGameOverText();
-    show(gameOverUI, true);
+    setActive(gameOverUI, true);
 }
 
 void GameStateController::SetGameOverText() {
@@ -146,10 +138,9 @@ void GameStateController::SetGameOverText() {
 }
 
 void GameStateController::PlayAch() {
-    if (AchieveAudio.empty()) return;
     // The music player's one-shot: at the effects volume, then the channel back to the
     // music volume, or silent when muted.
-    MusicAudioPlayer::instance()->PlayOneShot(AchieveAudio.front());
+    playFirstOneShot(AchieveAudio);
 }
 
 void GameStateController::OnRestart() {

@@ -2,10 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/services/games_service.h"
-#include "game/audio/music_audio_player.h"
 #include "game/core/s_player_prefs.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/number_format.h"
+#include "game/run/scene_refs.h"
 #include "game/services/gp_leaderboard.h"
 #include "game/services/gpgs_ids.h"
 
@@ -15,14 +15,6 @@ namespace {
 constexpr engine::Color kMagenta{1, 0, 1, 1};
 constexpr engine::Color kRed{1, 0, 0, 1};
 constexpr double kEffectSeconds = 5;  // slow motion and speed-up
-
-void setText(const engine::Ref<engine::UIText>& text, const std::string& value) {
-    if (text) text->text = value;
-}
-
-void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
 
 }  // namespace
 
@@ -101,12 +93,8 @@ void Score::AchieveNow(const std::string& achievet, int /*money*/) {
     });
 }
 
-void Score::playOneShot(const std::vector<engine::AudioClip>& clips) {
-    if (!clips.empty()) MusicAudioPlayer::instance()->PlayOneShot(clips.front());
-}
-
 void Score::PlayAch() {
-    playOneShot(AchieveAudio);
+    playFirstOneShot(AchieveAudio);
 }
 
 void Score::IncrementCoins() {
@@ -156,7 +144,7 @@ void Score::CalculateHighScore() {
         newBest = true;
     }
     isNewHigh = newBest;
-    if (newBest) playOneShot(highscoreAudio);
+    if (newBest) playFirstOneShot(highscoreAudio);
 
     AllGameController& game = *AllGameController::instance();
     if (levelNumber == 0 || levelNumber == 2) {

@@ -78,7 +78,6 @@ protected:
 
 private:
     void showLives();
-    static void playOneShot(const std::vector<engine::AudioClip>& clips);
 
     int _currentScore = 0;
     int _currentCoins = 0;
