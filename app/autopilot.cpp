@@ -59,7 +59,7 @@ void Autopilot::endFrame(engine::Engine& engine) {
     engine::Vec2 want =
         wantedDirection(player->placement().position().xy(), hazards, camera->halfExtents());
 
-    engine::Screen& screen = engine.system<engine::Screen>();
+    engine::Screen& screen = engine.service<engine::Screen>();
     engine::Vec2 centre{float(screen.width()) / 2, float(screen.height()) / 2};
     if (!finger_) {
         finger_ = centre;

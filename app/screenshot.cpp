@@ -12,7 +12,7 @@ namespace app {
 
 int runScreenshot(const Options& options) {
     engine::Engine engine;
-    engine::Screen& screen = engine.system<engine::Screen>();
+    engine::Screen& screen = engine.service<engine::Screen>();
     auto canvas = engine::makeOffscreenCanvas(screen.width(), screen.height());
     if (!canvas) return 1;
     if (int failed = startGame(engine, options)) return failed;

@@ -38,7 +38,7 @@ int startGame(engine::Engine& engine, const Options& options) {
     // The game always starts in scene 0, which holds what lives as long as the program (the
     // game-wide controller, music, services). Another first scene is entered after that first
     // frame, as if the player had gone there.
-    if (options.autoplay) engine.system<Autopilot>();
+    if (options.autoplay) engine.addSystem<Autopilot>();
     if (!engine.scenes().loadNow(0)) return 1;
     if (options.scene == 0) return 0;
     engine.frame(engine::Clock::kHeadlessStep);

@@ -25,23 +25,19 @@ int runWindowed(const Options& options) {
         return 2;
     }
     engine::Engine engine;
-    auto& overlay = engine.system<engine::DebugOverlay>();
+    auto& overlay = engine.addSystem<engine::DebugOverlay>();
     auto& mixer = engine.system<engine::Mixer>();
     mixer.openDevice();
     overlay.addCounter("voices", [&mixer] { return (long long)mixer.voiceCount(); });
     overlay.addCounter("pooled", &game::ObjectPool::pooledCount);
     overlay.addCounter("contacts", [&engine] {
-        auto* physics = engine.findSystem<engine::PhysicsWorld>();
-        return physics ? (long long)physics->contactsThisFrame() : 0LL;
+        return (long long)engine.system<engine::PhysicsWorld>().contactsThisFrame();
     });
     engine::WindowEvents events;
     events.toggleOverlay = [&overlay] { overlay.toggle(); };
     events.audioDeviceLost = [&mixer] { mixer.deviceLost(); };
-    // Out of focus the game is silent, and scenes hear of it (a run pauses).
-    events.focusChanged = [&engine, &mixer](bool paused) {
-        mixer.setMuted(paused);
-        engine.onApplicationPause.raise(paused);
-    };
+    // Out of focus the game is silent; scenes hear of it in the next frame (a run pauses).
+    events.focusChanged = [&mixer](bool paused) { mixer.setMuted(paused); };
     // The first frame needs the real screen size before the scene lays itself out.
     window->pumpEvents(engine, events);
     if (int failed = startGame(engine, options)) return failed;

@@ -1,7 +1,24 @@
 #pragma once
-// The engine: owns the scene objects, the clock, the random generator, routines, scenes and
-// the frame loop. Game code reaches the running engine through the free functions at the end
-// of this file; exactly one engine is current at a time (the program's, or a test's Stage).
+// The engine: the clock, the random generator, routines, the scene objects and their
+// lifecycle (SceneObjects), scenes, templates, the per-frame systems and the services, and the
+// frame loop. Game code reaches the running engine through the free functions at the end of
+// this file; exactly one engine is current at a time (the program's, or a test's Stage).
+//
+// One frame:
+//   1. calls posted since the last frame began (MainThreadQueue: other threads' work, and
+//      services answering a request a frame later)
+//   2. systems' beginFrame: touch input (with the back key and focus changes), then buttons
+//   3. systems' physicsStep: fixed physics steps with their contacts
+//   4. onBegin of components that became live since the last begin pass
+//   5. onFrame of every live component (object creation order, then component order)
+//   6. routines whose wait is over
+//   7. end-of-frame destroys and scene loads
+//   8. systems' endFrame (sound is mixed), then draw
+// The systems are made when the engine starts, in this fixed order: Input, UiInput,
+// PhysicsWorld, Mixer, Renderer; a program adds its own (the autopilot, the debug overlay)
+// with addSystem, after those. Services with no share of the frame (the screen, the settings
+// store, the games service, per-class state) are looked up with service<T>() and made on
+// first use.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,8 +27,10 @@
 
 #include "engine/scene/event.h"
 #include "engine/scene/handle.h"
+#include "engine/scene/main_thread_queue.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_objects.h"
 #include "engine/system.h"
 #include "engine/time/clock.h"
 #include "engine/time/random.h"
@@ -35,41 +54,42 @@ public:
     Clock& clock() { return clock_; }
     Random& random() { return random_; }
     RoutineScheduler& routines() { return routines_; }
+    SceneObjects& objects() { return *objects_; }
     SceneManager& scenes() { return *scenes_; }
     TemplateLibrary& templates() { return *templates_; }
+    // Other threads post work for the main thread here (see MainThreadQueue).
+    const std::shared_ptr<MainThreadQueue>& mainThread() { return mainThread_; }
 
-    // One whole frame that lasted `realStep` seconds (see System for the order).
+    // One whole frame that lasted `realStep` seconds (see the order above).
     void frame(float realStep);
     bool inFrame() const { return inFrame_; }
     // onQuit for every component, then every object is destroyed. Idempotent.
     void quit();
     bool hasQuit() const { return quit_; }
-    // Raised once per frame after input: the application lost focus or went to the background
-    // (true) or came back (false).
+    // Raised in the input step of the frame after the application lost focus or went to the
+    // background (true) or came back (false); see Input::applicationPaused.
     Event<bool> onApplicationPause;
 
-    // --- Objects ---
-    // A new active object with no components, at the top level of the current scene.
-    SceneObject& createObject(std::string name);
-    // Destroyed at the end of the frame (with its children).
-    void destroy(SceneObject& object);
-    // Destroyed within the call: onDisable, then onDestroy, and every Ref to it reads none.
-    void destroyNow(SceneObject& object);
-    // The object's top-level ancestor survives scene loads.
-    void keepAcrossLoads(SceneObject& object);
-    // A live copy at the top level of the current scene, active if the source is.
-    SceneObject& copy(const SceneObject& source);
-
-    Scene& currentScene() { return *currentScene_; }
-    Scene& keptScene() { return *keptScene_; }
+    // --- Objects (see SceneObjects) ---
+    SceneObject& createObject(std::string name) { return objects_->create(std::move(name)); }
+    void destroy(SceneObject& object) { objects_->destroy(object); }
+    void destroyNow(SceneObject& object) { objects_->destroyNow(object); }
+    void keepAcrossLoads(SceneObject& object) { objects_->keepAcrossLoads(object); }
+    SceneObject& copy(const SceneObject& source) { return objects_->copy(source); }
+    Scene& currentScene() { return objects_->currentScene(); }
+    Scene& keptScene() { return objects_->keptScene(); }
 
     // --- Lookups over the loaded scenes (active objects only, in creation order) ---
-    Ref<SceneObject> findObjectWithTag(std::string_view tag) const;
-    std::vector<Ref<SceneObject>> findObjectsWithTag(std::string_view tag) const;
+    Ref<SceneObject> findObjectWithTag(std::string_view tag) const {
+        return objects_->findWithTag(tag);
+    }
+    std::vector<Ref<SceneObject>> findObjectsWithTag(std::string_view tag) const {
+        return objects_->findAllWithTag(tag);
+    }
     template <class T>
     Ref<T> findFirst() const {
-        for (const auto& o : objects_) {
-            if (!isLookupVisible(*o)) continue;
+        for (const auto& o : objects_->all()) {
+            if (!objects_->isLookupVisible(*o)) continue;
             if (auto r = o->findComponent<T>()) return r;
         }
         return {};
@@ -77,24 +97,23 @@ public:
     template <class T>
     std::vector<Ref<T>> findAll() const {
         std::vector<Ref<T>> out;
-        for (const auto& o : objects_) {
-            if (!isLookupVisible(*o)) continue;
+        for (const auto& o : objects_->all()) {
+            if (!objects_->isLookupVisible(*o)) continue;
             for (auto& r : o->findComponents<T>()) out.push_back(r);
         }
         return out;
     }
     // Live objects of the loaded scenes, active or not, in creation order.
-    std::vector<Ref<SceneObject>> allObjects() const;
-    std::size_t objectCount() const;
+    std::vector<Ref<SceneObject>> allObjects() const { return objects_->live(); }
+    std::size_t objectCount() const { return objects_->liveCount(); }
 
-    // --- Systems ---
+    // --- Systems: a share of every frame ---
+    // One of the engine's own systems, or one a program added; asserts that it exists.
     template <class T>
     T& system() {
-        if (T* s = findSystem<T>()) return *s;
-        auto owned = std::make_unique<T>(*this);
-        T& s = *owned;
-        systems_.push_back({typeid(T), std::move(owned)});
-        return s;
+        T* s = findSystem<T>();
+        ENGINE_ASSERT(s, "no such system: add it with addSystem when the program starts");
+        return *s;
     }
     template <class T>
     T* findSystem() const {
@@ -102,87 +121,95 @@ public:
             if (type == typeid(T)) return static_cast<T*>(s.get());
         return nullptr;
     }
-
-    // --- Used by scene loading and copying ---
-    // A new object that is not yet part of any scene: no hooks run until commit().
-    SceneObject& stageObject(std::string name);
-    // Puts staged objects into a scene (or the template store) and, for a scene, runs the
-    // creation hooks in the given order (parents before children).
-    void commit(const std::vector<SceneObject*>& staged, Scene* scene);
-    void commitAsTemplate(const std::vector<SceneObject*>& staged);
-    // Frees staged objects that were never committed (a refused file).
-    void discardStaged(const std::vector<SceneObject*>& staged);
-    Scene& makeScene(int buildIndex, std::string name, std::filesystem::path file);
-    void setCurrentScene(Scene& scene) { currentScene_ = &scene; }
-    // Every live object of the scene, in creation order.
-    std::vector<SceneObject*> objectsOf(const Scene& scene) const;
-
-    // Recomputes active-in-hierarchy under `object` and runs the hooks that change.
-    void refreshActivation(SceneObject& object);
-    void refreshComponent(Component& c);
-    // The failure boundary around one hook call.
-    template <class F>
-    void callHook(Component& c, const char* hook, F&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            reportHookFailure(c, hook, e.what());
-        } catch (...) {
-            reportHookFailure(c, hook, "unknown exception");
-        }
+    // A program's own system, after every one already there.
+    template <class T>
+    T& addSystem() {
+        ENGINE_ASSERT(!findSystem<T>(), "a system of this type is already there");
+        auto owned = std::make_unique<T>(*this);
+        T& s = *owned;
+        systems_.push_back({typeid(T), std::move(owned)});
+        return s;
     }
-    void reportHookFailure(const Component& c, const char* hook, const std::string& what);
+
+    // --- Services: looked up, made on first use, no share of the frame ---
+    template <class T>
+    T& service() {
+        for (const auto& [type, s] : services_)
+            if (type == typeid(T)) return static_cast<Holder<T>&>(*s).value;
+        auto owned = std::make_unique<Holder<T>>(*this);
+        T& value = owned->value;
+        services_.push_back({typeid(T), std::move(owned)});
+        return value;
+    }
+
+    // --- Used by scene loading (see SceneObjects) ---
+    SceneObject& stageObject(std::string name) { return objects_->stage(std::move(name)); }
+    void commitAsTemplate(const std::vector<SceneObject*>& staged) {
+        objects_->commitAsTemplate(staged);
+    }
+    void discardStaged(const std::vector<SceneObject*>& staged) { objects_->discard(staged); }
 
 private:
-    friend class SceneObject;
-    bool isLookupVisible(const SceneObject& o) const {
-        return !o.destroyed_ && o.activeInHierarchy_ && !o.isTemplate_ && !o.staged_;
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder final : HolderBase {
+        explicit Holder(Engine& e) : value(make(e)) {}
+        static T make(Engine& e) {
+            if constexpr (std::is_constructible_v<T, Engine&>)
+                return T(e);
+            else
+                return T();
+        }
+        T value;
+    };
+    template <class T>
+    void addBuiltIn() {
+        systems_.push_back({typeid(T), std::make_unique<T>(*this)});
     }
     void forEachSystem(void (System::*phase)(Engine&));
-    void runBeginPass();
-    void runFramePass();
-    void endOfFrame();
-    void freeDestroyed();
-    void destroyTree(SceneObject& object, bool runHooks);
-    void deactivateForDestroy(SceneObject& object);
-    std::uint64_t nextInstanceId() { return ++lastInstanceId_; }
 
     Clock clock_;
     Random random_;
-    RoutineScheduler routines_;
+    RoutineScheduler routines_{clock_};
+    // Services go last: the objects' last hooks (onQuit, onDestroy) may still use them.
+    std::vector<std::pair<std::type_index, std::unique_ptr<HolderBase>>> services_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+    std::unique_ptr<SceneObjects> objects_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<TemplateLibrary> templates_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
-
-    std::vector<std::unique_ptr<SceneObject>> objects_;    // scene objects, creation order
-    std::vector<std::unique_ptr<SceneObject>> templateOriginals_;  // templates' originals
-    std::vector<std::unique_ptr<SceneObject>> staging_;    // built, not yet committed
-    std::vector<Ref<SceneObject>> pendingDestroy_;
-    std::vector<Ref<Component>> pendingBegin_;
-    std::vector<std::unique_ptr<Scene>> sceneRecords_;
-    Scene* currentScene_ = nullptr;
-    Scene* keptScene_ = nullptr;
-    std::uint64_t lastInstanceId_ = 0;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     bool inFrame_ = false;
     bool quit_ = false;
-    bool hasDestroyed_ = false;
     Engine* previous_ = nullptr;
-
-    friend class Component;
-    void queueBegin(Component& c);
 };
 
 // --- The running engine, for game code ---
-inline Engine& current() { return Engine::current(); }
-inline Clock& clock() { return Engine::current().clock(); }
-inline Random& random() { return Engine::current().random(); }
+inline Engine& current() {
+    return Engine::current();
+}
+inline Clock& clock() {
+    return Engine::current().clock();
+}
+inline Random& random() {
+    return Engine::current().random();
+}
 inline SceneObject& createObject(std::string name) {
     return Engine::current().createObject(std::move(name));
 }
-inline void destroy(SceneObject& object) { Engine::current().destroy(object); }
-inline void destroyNow(SceneObject& object) { Engine::current().destroyNow(object); }
-inline void keepAcrossLoads(SceneObject& object) { Engine::current().keepAcrossLoads(object); }
-inline SceneObject& copy(const SceneObject& source) { return Engine::current().copy(source); }
+inline void destroy(SceneObject& object) {
+    Engine::current().destroy(object);
+}
+inline void destroyNow(SceneObject& object) {
+    Engine::current().destroyNow(object);
+}
+inline void keepAcrossLoads(SceneObject& object) {
+    Engine::current().keepAcrossLoads(object);
+}
+inline SceneObject& copy(const SceneObject& source) {
+    return Engine::current().copy(source);
+}
 inline Ref<SceneObject> findObjectWithTag(std::string_view tag) {
     return Engine::current().findObjectWithTag(tag);
 }

@@ -108,14 +108,15 @@ void Input::beginFrame(Engine& engine) {
     feedScript(clock.unscaledTime() - clock.unscaledStep());
     advanceTouch();
     if (touch_ && holds_ > 0) touchTaken_ = true;
+    // Each handler runs inside the failure boundary (see Event).
     if (backPending_) {
         backPending_ = false;
-        // Handlers are game code: a failing one is logged like a failing hook.
-        try {
-            (holds_ > 0 ? onBackWhileHeld : onBack).raise();
-        } catch (const std::exception& e) {
-            log::error(str("back key handler failed: ", e.what()));
-        }
+        (holds_ > 0 ? onBackWhileHeld : onBack).raise();
+    }
+    if (!focusChanges_.empty()) {
+        std::vector<bool> changes;
+        changes.swap(focusChanges_);
+        for (bool paused : changes) engine.onApplicationPause.raise(paused);
     }
 }
 

@@ -8,6 +8,7 @@
 // Began in this frame and Ended in the next, so no tap is lost.
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "engine/input/touch.h"
 #include "engine/input/touch_script.h"
@@ -39,6 +40,9 @@ public:
     // The "back" key (Escape on desktop), raised in the frame after it was pressed.
     Event<> onBack;
     void pressBack() { backPending_ = true; }
+    // The application lost focus or went to the background (true), or came back (false):
+    // queued, and raised as the engine's onApplicationPause in the next frame's input step.
+    void applicationPaused(bool paused) { focusChanges_.push_back(paused); }
 
     // A screen drawn over the scene (a games-service dialog) holds the input while it is open:
     // the scene then sees no touch, and the back key raises onBackWhileHeld instead of onBack.
@@ -76,6 +80,7 @@ private:
     std::size_t scriptAt_ = 0;
     double scriptStart_ = 0;
     bool backPending_ = false;
+    std::vector<bool> focusChanges_;  // in the order they happened
     int holds_ = 0;
     bool touchTaken_ = false;  // the current touch was seen under a hold
 };

@@ -16,7 +16,7 @@ void Screen::setSize(int width, int height) {
 }
 
 Screen& screen() {
-    return Engine::current().system<Screen>();
+    return Engine::current().service<Screen>();
 }
 
 }  // namespace engine

@@ -2,16 +2,13 @@
 // The screen the game is shown on: its size in pixels. Headless runs and tests use a phone's
 // 1080 × 1920 unless they set another; the window sets its drawable size each frame.
 #include "engine/scene/event.h"
-#include "engine/system.h"
 
 namespace engine {
 
-class Screen : public System {
+class Screen {
 public:
     static constexpr int kHeadlessWidth = 1080;
     static constexpr int kHeadlessHeight = 1920;
-
-    explicit Screen(Engine&) {}
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -225,7 +225,10 @@ void PhysicsWorld::deliverContacts() {
         for (const auto& target : targets) {
             Component* c = target.get();
             if (!c || !c->isActiveAndEnabled()) continue;
-            engine_.callHook(*c, "onContact", [c, &other] { Collider2D::sendContact(*c, other); });
+            // A component made live since the last begin pass begins before its first contact.
+            engine_.objects().beginIfDue(*c);
+            if (!c->isActiveAndEnabled()) continue;
+            callHook(*c, "onContact", [c, &other] { Collider2D::sendContact(*c, other); });
         }
     };
     // Objects destroyed by a handler are freed at the end of the frame, so both colliders

@@ -13,7 +13,9 @@ class Canvas;
 class Engine;
 
 struct WindowEvents {
-    std::function<void(bool paused)> focusChanged;  // lost focus or went to the background
+    // Lost focus or went to the background: called from the event pump, outside any frame,
+    // for the program's own use (muting); scenes hear of it through Input.
+    std::function<void(bool paused)> focusChanged;
     std::function<void()> audioDeviceLost;
     std::function<void()> toggleOverlay;  // F3
 };

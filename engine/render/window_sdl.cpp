@@ -43,9 +43,11 @@ private:
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
         return {x * float(dw), (1.0f - y) * float(dh)};
     }
-    void focus(const WindowEvents& events, bool paused) {
+    // Scenes hear of it in the next frame's input step, inside the failure boundary.
+    void focus(Input& input, const WindowEvents& events, bool paused) {
         if (paused == paused_) return;
         paused_ = paused;
+        input.applicationPaused(paused);
         if (events.focusChanged) events.focusChanged(paused);
     }
 
@@ -101,16 +103,16 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    focus(events, true);
+                    focus(input, events, true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                          e.window.event == SDL_WINDOWEVENT_RESTORED)
-                    focus(events, false);
+                    focus(input, events, false);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                focus(events, true);
+                focus(input, events, true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                focus(events, false);
+                focus(input, events, false);
                 break;
             case SDL_AUDIODEVICEREMOVED:
                 if (!e.adevice.iscapture && events.audioDeviceLost) events.audioDeviceLost();
@@ -121,7 +123,7 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    Screen& screen = engine.system<Screen>();
+    Screen& screen = engine.service<Screen>();
     if (w != screen.width() || h != screen.height()) {
         canvas_.forgetTextures();  // pictures are rasterised for the old size
         screen.setSize(w, h);

@@ -12,15 +12,19 @@ SceneObject& Component::object() const {
     return *object_;
 }
 
-Placement& Component::placement() const { return object().placement(); }
+Placement& Component::placement() const {
+    return object().placement();
+}
 
-Engine& Component::engine() const { return object().engine(); }
+Engine& Component::engine() const {
+    return object().engine();
+}
 
 void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (object_ && !object_->staged_ && !object_->isTemplate_ && !object_->destroyed_)
-        object_->engine().refreshComponent(*this);
+    if (object_)
+        object_->engine().objects().setEnabled(*this, enabled);
+    else
+        enabled_ = enabled;
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -34,15 +38,29 @@ std::string Component::typeName() const {
 
 RoutineId Component::startRoutine(Routine routine) {
     if (!object().activeInHierarchy()) {
-        log::warning(str(typeName(), ": routine not started because ", object().name(),
-                         " is inactive"));
+        log::warning(
+            str(typeName(), ": routine not started because ", object().name(), " is inactive"));
         return {};
     }
     return engine().routines().start(*this, std::move(routine));
 }
 
-void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
+void Component::stopRoutine(RoutineId id) {
+    engine().routines().stop(id);
+}
 
-void Component::stopAllRoutines() { engine().routines().stopAllOf(*this); }
+void Component::stopAllRoutines() {
+    engine().routines().stopAllOf(*this);
+}
+
+std::string hookLabel(const Component& c, const char* hook) {
+    return str(c.typeName(), ".", hook, " failed on ", c.object_ ? c.object_->name() : "?");
+}
+
+std::string detail::receiverLabel(HandleId receiver, const char* what) {
+    if (auto* c = dynamic_cast<const Component*>(resolveHandle(receiver)))
+        return hookLabel(*c, what);
+    return str(what, " failed");
+}
 
 }  // namespace engine

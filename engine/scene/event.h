@@ -5,94 +5,139 @@
 // `raise(args...)` calls a snapshot of the list taken when the raise begins, in the order the
 // handlers were added, so handlers may add or remove handlers while it runs: additions wait
 // for the next raise, removals are still called this once. A handler whose receiver is a
-// handled thing that has since been destroyed is skipped and dropped.
-#include <algorithm>
-#include <array>
+// handled thing that has since been destroyed is skipped and dropped. Each handler runs inside
+// the failure boundary on its own: one that throws is logged and the rest are still called.
+//
+// Components usually do not pair add and remove themselves: `Component::listen(event,
+// &T::handler)` keeps the handler on the event for as long as the component is enabled.
 #include <cstring>
-#include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/guard.h"
 #include "engine/scene/handle.h"
 
 namespace engine {
 
+class Component;
+
+namespace detail {
+// "Type.<what> failed on Object" for a component receiver, else "<what> failed".
+std::string receiverLabel(HandleId receiver, const char* what);
+}  // namespace detail
+
 template <class... Args>
 class Event {
 public:
+    Event() = default;
+    // Listeners hold on to the list itself, so an event is never copied or moved.
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
     template <class R, class Method>
     void add(R* receiver, Method method) {
-        Entry e;
-        e.key = makeKey(receiver, method);
-        if constexpr (std::is_base_of_v<Handled, R>) e.alive = receiver->handle();
-        e.call = [receiver, method](Args... args) { std::invoke(method, receiver, args...); };
-        entries_.push_back(std::move(e));
+        addTo(list(), receiver, method);
     }
 
     template <class R, class Method>
     void remove(R* receiver, Method method) {
-        Key key = makeKey(receiver, method);
-        auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.key == key; });
-        if (it != entries_.end()) entries_.erase(it);
+        if (entries_) removeFrom(*entries_, makeKey(receiver, method));
     }
 
     template <class R, class Method>
     bool contains(R* receiver, Method method) const {
+        if (!entries_) return false;
         Key key = makeKey(receiver, method);
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.key == key; });
+        for (const Entry& e : *entries_)
+            if (e.key == key) return true;
+        return false;
     }
 
     void raise(Args... args) {
-        if (entries_.empty()) return;
-        std::vector<Entry> snapshot = entries_;
+        if (!entries_ || entries_->empty()) return;
+        const std::vector<Entry> snapshot = *entries_;
+        bool dead = false;
         for (const Entry& e : snapshot) {
             if (!e.alive.isNone() && !detail::resolveHandle(e.alive)) {
-                dropDead();
+                dead = true;
                 continue;
             }
-            e.call(args...);
+            guarded([&] { e.call(e.key, args...); },
+                    [&] { return detail::receiverLabel(e.alive, "event handler"); });
         }
+        if (dead) dropDead();
     }
 
-    void clear() { entries_.clear(); }
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
+    void clear() {
+        if (entries_) entries_->clear();
+    }
+    bool empty() const { return !entries_ || entries_->empty(); }
+    std::size_t size() const { return entries_ ? entries_->size() : 0; }
 
 private:
+    friend class Component;
     struct Key {
         const void* receiver = nullptr;
         const std::type_info* methodType = nullptr;
-        std::array<unsigned char, 32> method{};
+        unsigned char method[32]{};
         bool operator==(const Key& o) const {
-            return receiver == o.receiver && *methodType == *o.methodType && method == o.method;
+            return receiver == o.receiver && *methodType == *o.methodType &&
+                   std::memcmp(method, o.method, sizeof method) == 0;
         }
     };
     struct Entry {
         Key key;
         HandleId alive;  // none for receivers that are not handled things
-        std::function<void(Args...)> call;
+        void (*call)(const Key& key, Args... args) = nullptr;
     };
+    using List = std::vector<Entry>;
 
     template <class R, class Method>
     static Key makeKey(R* receiver, Method method) {
-        static_assert(sizeof(Method) <= 32, "method pointer too large for an event key");
+        static_assert(sizeof(Method) <= sizeof(Key::method), "method pointer too large");
+        static_assert(std::is_trivially_copyable_v<Method>);
         Key k;
         k.receiver = static_cast<const void*>(receiver);
         k.methodType = &typeid(Method);
-        std::memcpy(k.method.data(), &method, sizeof(Method));
+        std::memcpy(k.method, &method, sizeof(Method));
         return k;
     }
-
+    template <class R, class Method>
+    static void invoke(const Key& key, Args... args) {
+        Method method;
+        std::memcpy(&method, key.method, sizeof(Method));
+        R* receiver = static_cast<R*>(const_cast<void*>(key.receiver));
+        (receiver->*method)(args...);
+    }
+    template <class R, class Method>
+    static void addTo(List& list, R* receiver, Method method) {
+        Entry e;
+        e.key = makeKey(receiver, method);
+        if constexpr (std::is_base_of_v<Handled, R>) e.alive = receiver->handle();
+        e.call = &invoke<R, Method>;
+        list.push_back(e);
+    }
+    static void removeFrom(List& list, const Key& key) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->key == key) {
+                list.erase(it);
+                return;
+            }
+    }
+    List& list() {
+        if (!entries_) entries_ = std::make_shared<List>();
+        return *entries_;
+    }
     void dropDead() {
-        std::erase_if(entries_, [](const Entry& e) {
+        std::erase_if(*entries_, [](const Entry& e) {
             return !e.alive.isNone() && !detail::resolveHandle(e.alive);
         });
     }
 
-    std::vector<Entry> entries_;
+    std::shared_ptr<List> entries_;  // made on first use; shared with listeners
 };
 
 }  // namespace engine

@@ -27,11 +27,14 @@ void SceneManager::loadBuildList(const std::filesystem::path& listFile) {
 }
 
 const std::filesystem::path& SceneManager::sceneFile(int buildIndex) const {
-    ENGINE_ASSERT(validIndex(buildIndex), "no scene with build index " + std::to_string(buildIndex));
+    ENGINE_ASSERT(validIndex(buildIndex),
+                  "no scene with build index " + std::to_string(buildIndex));
     return buildList_[static_cast<std::size_t>(buildIndex)];
 }
 
-int SceneManager::currentBuildIndex() const { return engine_.currentScene().buildIndex; }
+int SceneManager::currentBuildIndex() const {
+    return engine_.currentScene().buildIndex;
+}
 
 bool SceneManager::validIndex(int buildIndex) const {
     return buildIndex >= 0 && buildIndex < sceneCount();
@@ -119,19 +122,7 @@ bool SceneManager::perform(int buildIndex, const std::filesystem::path& file,
                            const Json& document) {
     // Build first: a refused file must leave the running scene untouched.
     std::vector<SceneObject*> staged = buildSceneObjects(engine_, document, file.string());
-    Scene& previous = engine_.currentScene();
-    Scene& next = engine_.makeScene(buildIndex, file.stem().string(), file);
-    // Hooks of the objects being torn down may make new ones; those go too.
-    for (auto objects = engine_.objectsOf(previous); !objects.empty();
-         objects = engine_.objectsOf(previous)) {
-        std::vector<Ref<SceneObject>> roots;
-        for (SceneObject* o : objects)
-            if (!o->parent() || o->parent()->scene() != &previous) roots.emplace_back(o);
-        for (auto& r : roots)
-            if (SceneObject* o = r.get()) engine_.destroyNow(*o);
-    }
-    engine_.setCurrentScene(next);
-    engine_.commit(staged, &next);
+    engine_.objects().replaceScene(staged, buildIndex, file);
     onSceneLoaded.raise(buildIndex);
     return true;
 }

@@ -106,8 +106,7 @@ public:
     }
 
 private:
-    friend class Engine;
-    friend class Component;
+    friend class SceneObjects;  // the lifecycle: flags, parents, components
     template <class T>
     void collectInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;

@@ -11,12 +11,7 @@ namespace {
 // Holds the engine's service and gives it its share of each frame.
 class GamesServiceHolder : public System {
 public:
-    explicit GamesServiceHolder(Engine& engine) : engine_(engine) {
-        // The systems the service uses come first, so its share of the frame comes after
-        // the input has read the frame's touch.
-        engine.system<Input>();
-        engine.system<Renderer>();
-    }
+    explicit GamesServiceHolder(Engine& engine) : engine_(engine) {}
     GamesService& service() {
         if (!service_) service_ = std::make_unique<LocalGamesService>(engine_);
         return *service_;
@@ -33,12 +28,18 @@ private:
 
 }  // namespace
 
+static GamesServiceHolder& holder() {
+    Engine& engine = Engine::current();
+    if (auto* h = engine.findSystem<GamesServiceHolder>()) return *h;
+    return engine.addSystem<GamesServiceHolder>();
+}
+
 GamesService& gamesService() {
-    return Engine::current().system<GamesServiceHolder>().service();
+    return holder().service();
 }
 
 void setGamesService(std::unique_ptr<GamesService> service) {
-    Engine::current().system<GamesServiceHolder>().replace(std::move(service));
+    holder().replace(std::move(service));
 }
 
 }  // namespace engine

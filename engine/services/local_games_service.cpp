@@ -19,7 +19,7 @@ constexpr const char* kAnswerKey = "sign-in answer";
 // Profile failures (a full disk, a file removed under the game) are logged and the session
 // goes on with what it has.
 template <class F>
-std::invoke_result_t<F&> guarded(F&& f, std::invoke_result_t<F&> fallback) {
+std::invoke_result_t<F&> profileGuarded(F&& f, std::invoke_result_t<F&> fallback) {
     try {
         return f();
     } catch (const ProfileError& e) {
@@ -28,7 +28,7 @@ std::invoke_result_t<F&> guarded(F&& f, std::invoke_result_t<F&> fallback) {
     }
 }
 template <class F>
-void guarded(F&& f) {
+void profileGuarded(F&& f) {
     try {
         f();
     } catch (const ProfileError& e) {
@@ -67,7 +67,8 @@ void LocalGamesService::initialise() {
                        "unknown"));
     }
     profile_ = GamesProfile::open(platform::dataFolder() / kProfileFile);
-    player_ = guarded([&] { return profile_->value(kPlayerKey).value_or(""); }, std::string());
+    player_ =
+        profileGuarded([&] { return profile_->value(kPlayerKey).value_or(""); }, std::string());
 }
 
 bool LocalGamesService::isSignedIn() const {
@@ -148,7 +149,8 @@ void LocalGamesService::answerQuestion(bool accept) {
     asking_ = false;
     pressed_.reset();
     syncHold();
-    guarded([&] { return profile_->setValue(kAnswerKey, accept ? "accepted" : "declined"); });
+    profileGuarded(
+        [&] { return profile_->setValue(kAnswerKey, accept ? "accepted" : "declined"); });
     if (accept) {
         setPlayer(nextPlayer_);
         log::info(str("Games service: signed in as ", nextPlayer_));
@@ -163,7 +165,7 @@ void LocalGamesService::answerQuestion(bool accept) {
 void LocalGamesService::setPlayer(std::optional<std::string> player) {
     player_ = player.value_or("");
     view_.reset();
-    guarded([&] {
+    profileGuarded([&] {
         return profile_->setValue(kPlayerKey,
                                   player ? std::optional<std::string_view>(*player) : std::nullopt);
     });
@@ -197,7 +199,7 @@ void LocalGamesService::reportScore(long long score, std::string board,
     } else if (failReports_) {
         log::info(str("Games service: the score for \"", board, "\" fails, as set"));
     } else {
-        ok = guarded(
+        ok = profileGuarded(
             [&] {
                 if (profile_->postScore(board, player_, score, now()))
                     log::info(str("Games service: new best ", score, " on \"", board, '"'));
@@ -218,7 +220,7 @@ void LocalGamesService::unlockAchievement(std::string id, std::function<void(boo
     } else if (failReports_) {
         log::info(str("Games service: unlocking \"", id, "\" fails, as set"));
     } else {
-        ok = guarded(
+        ok = profileGuarded(
             [&] {
                 if (profile_->unlock(id, now()))
                     log::info(str("Games service: achievement \"", id, "\" unlocked"));
@@ -241,7 +243,7 @@ void LocalGamesService::incrementEvent(std::string id, int steps) {
         log::warning(str("Games service: the event \"", id, "\" only counts up (", steps, ")"));
         return;
     }
-    guarded([&] { return profile_->addToEvent(id, steps); }, 0LL);
+    profileGuarded([&] { return profile_->addToEvent(id, steps); }, 0LL);
 }
 
 // --- Screens ---
@@ -322,7 +324,7 @@ const ScreenView& LocalGamesService::openView() const {
     ScreenView view;
     if (!screens_.empty()) {
         const OpenedScreen& top = screens_.back();
-        view = guarded(
+        view = profileGuarded(
             [&] {
                 switch (top.kind) {
                     case GamesScreen::Achievements:
@@ -354,7 +356,7 @@ const ScreenView& LocalGamesService::openView() const {
 }
 
 Vec2 LocalGamesService::screenSize() const {
-    const Screen& screen = engine_.system<Screen>();
+    const Screen& screen = engine_.service<Screen>();
     return {float(screen.width()), float(screen.height())};
 }
 
@@ -467,7 +469,7 @@ std::string LocalGamesService::playerName() const {
 std::vector<std::string> LocalGamesService::unlockedAchievements() const {
     const_cast<LocalGamesService*>(this)->initialise();
     std::vector<std::string> ids;
-    for (auto& a : guarded([&] { return profile_->unlocked(); }, {})) ids.push_back(a.id);
+    for (auto& a : profileGuarded([&] { return profile_->unlocked(); }, {})) ids.push_back(a.id);
     return ids;
 }
 
@@ -479,18 +481,18 @@ std::optional<long long> LocalGamesService::bestScore(std::string_view board) co
 std::optional<long long> LocalGamesService::bestScore(std::string_view board,
                                                       std::string_view player) const {
     const_cast<LocalGamesService*>(this)->initialise();
-    auto best = guarded([&] { return profile_->best(board, player); }, std::nullopt);
+    auto best = profileGuarded([&] { return profile_->best(board, player); }, std::nullopt);
     return best ? std::optional<long long>(best->score) : std::nullopt;
 }
 
 long long LocalGamesService::eventCount(std::string_view id) const {
     const_cast<LocalGamesService*>(this)->initialise();
-    return guarded([&] { return profile_->eventTotal(id); }, 0LL);
+    return profileGuarded([&] { return profile_->eventTotal(id); }, 0LL);
 }
 
 std::string LocalGamesService::signInAnswer() const {
     const_cast<LocalGamesService*>(this)->initialise();
-    return guarded([&] { return profile_->value(kAnswerKey).value_or(""); }, std::string());
+    return profileGuarded([&] { return profile_->value(kAnswerKey).value_or(""); }, std::string());
 }
 
 bool LocalGamesService::isProfilePersistent() const {

@@ -6,16 +6,15 @@
 namespace engine {
 namespace {
 // Holds the store for one engine; closed with it.
-class StoreHolder : public System {
+class StoreHolder {
 public:
-    explicit StoreHolder(Engine&)
-        : store(SettingsStore::open(platform::dataFolder() / "settings.db")) {}
+    StoreHolder() : store(SettingsStore::open(platform::dataFolder() / "settings.db")) {}
     std::unique_ptr<SettingsStore> store;
 };
 }  // namespace
 
 SettingsStore& settingsStore() {
-    return *Engine::current().system<StoreHolder>().store;
+    return *Engine::current().service<StoreHolder>().store;
 }
 
 }  // namespace engine

@@ -46,7 +46,7 @@ public:
     }
 
     // Screen size in pixels (1080 × 1920 unless set).
-    Screen& screen() { return engine_->system<Screen>(); }
+    Screen& screen() { return engine_->service<Screen>(); }
     void setScreenSize(int width, int height) { screen().setSize(width, height); }
     // Touches: scripted samples from the next frame on, or raw events through input().
     Input& input() { return engine_->system<Input>(); }

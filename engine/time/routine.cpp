@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
-#include "engine/engine.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 namespace {
@@ -25,12 +29,15 @@ Routine::~Routine() {
 }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const {
-    const Clock& clock = Engine::current().clock();
+    ENGINE_ASSERT(h.promise().clock, "a routine waits before it was started");
+    const Clock& clock = *h.promise().clock;
     h.promise().suspendFrame = clock.frame();
     h.promise().wakeTime = clock.time() + seconds;
 }
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 void RoutineScheduler::clear() {
     for (auto& r : records_)
@@ -41,6 +48,7 @@ void RoutineScheduler::clear() {
 RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
+    h.promise().clock = &clock_;
     RoutineId id{nextId_++};
     records_.push_back({h, Ref<Component>(&owner), &owner, id});
     std::size_t index = records_.size() - 1;
@@ -84,7 +92,8 @@ void RoutineScheduler::stopAllOf(const Component& owner) {
     }
 }
 
-void RoutineScheduler::update(const Clock& clock) {
+void RoutineScheduler::update() {
+    const Clock& clock = clock_;
     ++updating_;
     const std::size_t count = records_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -104,18 +113,8 @@ void RoutineScheduler::update(const Clock& clock) {
             finish(i);
             if (error) {
                 // The failure boundary for routines: that one routine ends, the frame goes on.
-                if (Component* c = records_[i].owner.get()) {
-                    c->object().engine().callHook(*c, "routine",
-                                                  [&] { std::rethrow_exception(error); });
-                } else {
-                    try {
-                        std::rethrow_exception(error);
-                    } catch (const std::exception& e) {
-                        log::error(str("routine of a destroyed component failed: ", e.what()));
-                    } catch (...) {
-                        log::error("routine of a destroyed component failed");
-                    }
-                }
+                guarded([&] { std::rethrow_exception(error); },
+                        [&] { return detail::receiverLabel(records_[i].owner.id(), "routine"); });
             }
         }
     }

@@ -25,6 +25,7 @@ class Clock;
 class Routine {
 public:
     struct promise_type {
+        const Clock* clock = nullptr;  // the scheduler's, set when the routine starts
         double wakeTime = 0;
         std::uint64_t suspendFrame = 0;
         std::exception_ptr error;
@@ -64,17 +65,22 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter wait(double seconds) { return {seconds}; }
-inline WaitAwaiter nextFrame() { return {-std::numeric_limits<double>::infinity()}; }
+inline WaitAwaiter wait(double seconds) {
+    return {seconds};
+}
+inline WaitAwaiter nextFrame() {
+    return {-std::numeric_limits<double>::infinity()};
+}
 
 struct RoutineId {
     std::uint64_t value = 0;
     bool operator==(const RoutineId&) const = default;
 };
 
+// Routines' waits read the scheduler's own clock, so a routine needs no global engine.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    explicit RoutineScheduler(const Clock& clock) : clock_(clock) {}
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
@@ -84,7 +90,7 @@ public:
     void stop(RoutineId id);
     void stopAllOf(const Component& owner);
     // Resumes every routine whose wait is over, each inside the failure boundary.
-    void update(const Clock& clock);
+    void update();
     bool isRunning(RoutineId id) const;
     std::size_t count() const;
     void clear();
@@ -101,6 +107,7 @@ private:
     void finish(std::size_t index);  // destroys the frame and leaves a tombstone
     void compact();
 
+    const Clock& clock_;
     std::vector<Record> records_;
     std::uint64_t nextId_ = 1;
     int updating_ = 0;

@@ -37,16 +37,11 @@ DrawOrderKey UIButton::drawOrder() const {
 void UIButton::click() {
     // A snapshot: an action may change the list or destroy the button.
     std::vector<Action> actions = onClick;
-    Engine& e = engine();
-    for (const Action& action : actions) e.callHook(*this, "onClick", [&] { action.invoke(); });
-}
-
-void UIButton::onEnable() {
-    engine().system<UiInput>();
+    for (const Action& action : actions) callHook(*this, "onClick", [&] { action.invoke(); });
 }
 
 void UIButton::onDisable() {
-    if (UiInput* ui = engine().findSystem<UiInput>()) ui->letGo(*this);
+    engine().system<UiInput>().letGo(*this);
 }
 
 }  // namespace engine

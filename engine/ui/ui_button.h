@@ -50,7 +50,6 @@ public:
     void click();
 
 protected:
-    void onEnable() override;
     void onDisable() override;
 
 private:

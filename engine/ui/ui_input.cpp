@@ -8,9 +8,7 @@
 
 namespace engine {
 
-UiInput::UiInput(Engine& engine) : engine_(engine) {
-    engine.system<Input>();
-}
+UiInput::UiInput(Engine& engine) : engine_(engine) {}
 
 void UiInput::letGo(UIButton& button) {
     if (pressed_.get() == &button) release();

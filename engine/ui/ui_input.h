@@ -1,7 +1,7 @@
 #pragma once
 // Drives the buttons from the frame's first touch, right after the Input system has read it
-// (systems run in creation order: making this system makes the Input system first). Uses
-// unscaled input only, so buttons respond at time scale 0.
+// (the engine's fixed system order). Uses unscaled input only, so buttons respond at time
+// scale 0.
 #include "engine/core/math.h"
 #include "engine/scene/handle.h"
 #include "engine/system.h"

@@ -58,12 +58,11 @@ protected:
 private:
     static constexpr bool kLazyInit = false;
 
-    struct State : engine::System {
-        explicit State(engine::Engine&) {}
+    struct State {
         engine::Ref<T> instance;
         bool applicationIsQuitting = false;
     };
-    static State& state() { return engine::Engine::current().system<State>(); }
+    static State& state() { return engine::Engine::current().service<State>(); }
 
     // The registered class name, as scene files know it; the C++ name otherwise.
     static std::string className() {

@@ -34,7 +34,7 @@ TEST(Autopilot, MovesAwayFromNearHazardsAndBackFromTheEdges) {
 
 TEST(Autopilot, ItsDragsSteerTheCharacterAwayFromAHazard) {
     engine::testing::Stage stage;
-    stage.engine().system<Autopilot>();
+    stage.engine().addSystem<Autopilot>();
     game::testing::startGameIn(stage, 2);
     auto& hazard = stage.createObject("Enemy");
     hazard.setTag("EnemiesTag");

@@ -64,5 +64,78 @@ TEST(Event, HandlersOfDestroyedComponentsAreSkipped) {
     EXPECT_EQ(e.size(), 1u);
 }
 
+class Thrower : public Component {
+public:
+    void fail() { throw std::runtime_error("no luck"); }
+};
+
+TEST(Event, AFailingHandlerIsLoggedAndTheOthersStillRun) {
+    Stage stage;
+    Event<> e;
+    auto& before = stage.createWith<Counter>("Before");
+    auto& thrower = stage.createWith<Thrower>("Thrower");
+    auto& after = stage.createWith<Counter>("After");
+    e.add(&before, &Counter::hit);
+    e.add(&thrower, &Thrower::fail);
+    e.add(&after, &Counter::hit);
+    e.raise();
+    EXPECT_EQ(before.count, 1);
+    EXPECT_EQ(after.count, 1);
+    EXPECT_EQ(
+        stage.log().count(LogLevel::Error, "Thrower.event handler failed on Thrower: no luck"), 1);
+}
+
+// Listens for as long as it is enabled, with no add/remove pair of its own.
+class Listening : public Component {
+public:
+    Event<int>* event = nullptr;
+    std::vector<int> heard;
+    void hear(int v) { heard.push_back(v); }
+
+protected:
+    void onCreate() override { listen(*event, &Listening::hear); }
+};
+
+TEST(Event, AListeningComponentHearsOnlyWhileEnabled) {
+    Stage stage;
+    Event<int> e;
+    auto& o = stage.createObject("Listener");
+    o.setActive(false);
+    auto& l = o.addComponent<Listening>();
+    l.event = &e;
+    e.raise(0);  // not created yet
+    o.setActive(true);
+    e.raise(1);
+    l.setEnabled(false);
+    e.raise(2);
+    l.setEnabled(true);
+    e.raise(3);
+    o.setActive(false);  // a pooled object hears nothing
+    e.raise(4);
+    o.setActive(true);
+    e.raise(5);
+    EXPECT_EQ(l.heard, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(e.size(), 1u);  // joined once, however often it came back
+    destroyNow(o);
+    EXPECT_TRUE(e.empty());
+}
+
+TEST(Event, AListenerOutlivingItsEventIsFine) {
+    Stage stage;
+    auto& o = stage.createObject("Listener");
+    o.setActive(false);
+    auto& l = o.addComponent<Listening>();
+    {
+        Event<int> shortLived;
+        l.event = &shortLived;
+        o.setActive(true);
+        shortLived.raise(7);
+    }
+    o.setActive(false);  // leaves an event that is gone
+    o.setActive(true);
+    EXPECT_EQ(l.heard, (std::vector<int>{7}));
+    EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -74,7 +74,7 @@ class AnswersArriveLater : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(AnswersArriveLater, InTheFrameAfterTheRequestNeverInsideIt) {
     ServiceRig rig;
-    auto& early = rig.stage.engine().system<EarlyRequester>();  // before the service
+    auto& early = rig.stage.engine().addSystem<EarlyRequester>();  // before the service
     LocalGamesService& service = rig.service();
     if (GetParam().signedInFirst) rig.signIn();
     auto request = [&](Done done) { GetParam().request(service, std::move(done)); };

@@ -1,0 +1,89 @@
+// Work posted from other threads runs on the main thread at the start of the next frame.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/testing/stage.h"
+
+namespace engine::testing {
+namespace {
+
+class FrameCounter : public Component {
+public:
+    int frames = 0;
+
+protected:
+    void onFrame() override { ++frames; }
+};
+
+TEST(MainThreadQueue, CallsFromManyThreadsRunInTheNextFrameInTheOrderEachThreadPosted) {
+    Stage stage;
+    auto& counter = stage.createWith<FrameCounter>("Counter");
+    stage.frame();
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::atomic<int> offMainThread{0};
+    const auto mainId = std::this_thread::get_id();
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t, queue = stage.engine().mainThread()] {
+                for (int i = 0; i < kEach; ++i)
+                    queue->post([&, t, i] {
+                        if (std::this_thread::get_id() != mainId) ++offMainThread;
+                        seen[t].push_back(i);
+                    });
+            });
+        for (auto& th : threads) th.join();
+    }
+    EXPECT_TRUE(seen[0].empty());  // nothing runs between frames
+    int framesBefore = counter.frames;
+    stage.frame();
+    EXPECT_EQ(counter.frames, framesBefore + 1);
+    EXPECT_EQ(offMainThread.load(), 0);
+    for (const auto& s : seen) {
+        ASSERT_EQ(s.size(), std::size_t(kEach));
+        EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+    }
+    EXPECT_EQ(stage.engine().mainThread()->pendingCount(), 0u);
+}
+
+TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
+    Stage stage;
+    auto& owner = stage.createWith<FrameCounter>("Owner");
+    auto& gone = stage.createWith<FrameCounter>("Gone");
+    auto queue = stage.engine().mainThread();
+    std::vector<std::string> ran;
+    queue->post(owner.handle(), [&] {
+        ran.push_back("first");
+        throw std::runtime_error("reward refused");
+    });
+    queue->post(gone.handle(), [&] { ran.push_back("for the gone one"); });
+    queue->post([&] { ran.push_back("last"); });
+    // A call posted on the main thread waits for the next frame too.
+    queue->post([&] { queue->post([&] { ran.push_back("next frame"); }); });
+    destroyNow(gone.object());
+    stage.frame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(stage.log().count(LogLevel::Error,
+                                "FrameCounter.posted call failed on Owner: reward refused"),
+              1);
+    stage.frame();
+    EXPECT_EQ(ran.back(), "next frame");
+}
+
+TEST(MainThreadQueue, APostAfterTheEngineIsGoneIsDropped) {
+    std::shared_ptr<MainThreadQueue> queue;
+    bool ran = false;
+    {
+        Stage stage;
+        queue = stage.engine().mainThread();
+    }
+    queue->post([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(queue->pendingCount(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::testing
