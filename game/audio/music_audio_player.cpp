@@ -20,7 +20,7 @@ void MusicAudioPlayer::onCreate() {
     // A player made by the instance lookup comes on a bare object.
     if (!_settings)
         _settings = engine::Ref<AudioSettingsPanel>(&object().addComponent<AudioSettingsPanel>());
-    _settings->VolumeChanged.add(this, &MusicAudioPlayer::OnVolumeChange);
+    listen(_settings->VolumeChanged, &MusicAudioPlayer::OnVolumeChange);
     for (std::size_t i = 0; i < _audioSources.size(); ++i) {
         engine::SceneObject& child = engine::createObject("Audio Source " + std::to_string(i + 1));
         child.setParent(&object(), false);

@@ -6,14 +6,7 @@ namespace game {
 
 void PlayClipWhenEnterBounds::onCreate() {
     _boundsCheck = findComponent<BoundsCheck>();
-}
-
-void PlayClipWhenEnterBounds::onEnable() {
-    _boundsCheck->onEnterBounds.add(this, &PlayClipWhenEnterBounds::PlayClip);
-}
-
-void PlayClipWhenEnterBounds::onDisable() {
-    _boundsCheck->onEnterBounds.remove(this, &PlayClipWhenEnterBounds::PlayClip);
+    listen(_boundsCheck->onEnterBounds, &PlayClipWhenEnterBounds::PlayClip);
 }
 
 void PlayClipWhenEnterBounds::PlayClip() {

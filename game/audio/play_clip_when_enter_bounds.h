@@ -21,8 +21,6 @@ public:
 
 protected:
     void onCreate() override;
-    void onEnable() override;
-    void onDisable() override;
 
 private:
     engine::Ref<BoundsCheck> _boundsCheck;

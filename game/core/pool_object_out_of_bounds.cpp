@@ -4,13 +4,9 @@
 
 namespace game {
 
-void PoolObjectOutOfBounds::onEnable() {
-    _boundsCheck->onLeftBounds.add(this, &PoolObjectOutOfBounds::PoolGameObject);
-}
-
-void PoolObjectOutOfBounds::onDisable() {
-    if (_boundsCheck)
-        _boundsCheck->onLeftBounds.remove(this, &PoolObjectOutOfBounds::PoolGameObject);
+void PoolObjectOutOfBounds::onCreate() {
+    _boundsCheck = findComponent<BoundsCheck>();
+    listen(_boundsCheck->onLeftBounds, &PoolObjectOutOfBounds::PoolGameObject);
 }
 
 void PoolObjectOutOfBounds::PoolGameObject() {

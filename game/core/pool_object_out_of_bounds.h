@@ -9,9 +9,7 @@ namespace game {
 
 class PoolObjectOutOfBounds : public engine::Component {
 protected:
-    void onCreate() override { _boundsCheck = findComponent<BoundsCheck>(); }
-    void onEnable() override;
-    void onDisable() override;
+    void onCreate() override;
 
 private:
     void PoolGameObject();

@@ -44,6 +44,8 @@ void GameStateController::describe(engine::Settings<GameStateController>& s) {
 
 void GameStateController::onCreate() {
     Singleton<GameStateController>::onCreate();
+    listen(engine::current().onApplicationPause, &GameStateController::onApplicationPause);
+    listen(engine::input().onBack, &GameStateController::onBack);
     if (!IsGame) return;
     for (auto& startable : engine::findAll<Startable>()) {
         _startables.push_back(startable);
@@ -58,18 +60,6 @@ void GameStateController::onBegin() {
     setActive(inGameUI, true);
     StartGame();
     AllGameController::instance()->isFromGame = true;
-}
-
-void GameStateController::onEnable() {
-    Singleton<GameStateController>::onEnable();
-    engine::current().onApplicationPause.add(this, &GameStateController::onApplicationPause);
-    engine::input().onBack.add(this, &GameStateController::onBack);
-}
-
-void GameStateController::onDisable() {
-    engine::current().onApplicationPause.remove(this, &GameStateController::onApplicationPause);
-    engine::input().onBack.remove(this, &GameStateController::onBack);
-    Singleton<GameStateController>::onDisable();
 }
 
 void GameStateController::StartGame() {

@@ -47,8 +47,6 @@ public:
 protected:
     void onCreate() override;
     void onBegin() override;
-    void onEnable() override;
-    void onDisable() override;
 
 private:
     void StartGame();
