@@ -1,5 +1,6 @@
 #include "engine/scene/scene_manager.h"
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -7,6 +8,17 @@
 #include "engine/scene/scene_file.h"
 
 namespace engine {
+
+struct SceneManager::Pending {
+    int buildIndex = -1;
+    std::filesystem::path file;
+    std::future<Json> document;
+    std::uint64_t requestFrame = 0;
+    bool background = false;
+    std::shared_ptr<SceneLoad> progress;
+};
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() {
     if (pending_ && pending_->document.valid()) pending_->document.wait();
@@ -57,7 +69,7 @@ void SceneManager::load(int buildIndex) {
     }
     p.document = ready.get_future();
     p.requestFrame = engine_.clock().frame();
-    pending_ = std::move(p);
+    pending_ = std::make_unique<Pending>(std::move(p));
 }
 
 std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) {
@@ -76,7 +88,7 @@ std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) 
     p.requestFrame = engine_.clock().frame();
     p.background = true;
     p.progress = progress;
-    pending_ = std::move(p);
+    pending_ = std::make_unique<Pending>(std::move(p));
     return progress;
 }
 
@@ -84,8 +96,8 @@ void SceneManager::applyPending() {
     if (!pending_) return;
     // A background load always lets the current scene run one more frame.
     if (pending_->background && engine_.clock().frame() <= pending_->requestFrame) return;
-    Pending p = std::move(*pending_);
-    pending_.reset();
+    std::unique_ptr<Pending> taken = std::move(pending_);
+    Pending& p = *taken;
     bool ok = false;
     try {
         Json doc = p.document.get();

@@ -4,18 +4,16 @@
 // are created in file order and get onCreate and onEnable, parents before children; their
 // onBegin runs before the next frame. A file that is refused leaves the current scene as it is.
 #include <filesystem>
-#include <future>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "engine/scene/event.h"
-#include "engine/scene/settings.h"
 
 namespace engine {
 
 class Engine;
+using Json = nlohmann::json;
 
 // The progress of a background load, as its caller sees it.
 class SceneLoad {
@@ -33,7 +31,7 @@ private:
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    explicit SceneManager(Engine& engine);
     ~SceneManager();
 
     void setBuildList(std::vector<std::filesystem::path> files) { buildList_ = std::move(files); }
@@ -63,20 +61,13 @@ public:
     void applyPending();
 
 private:
-    struct Pending {
-        int buildIndex = -1;
-        std::filesystem::path file;
-        std::future<Json> document;
-        std::uint64_t requestFrame = 0;
-        bool background = false;
-        std::shared_ptr<SceneLoad> progress;
-    };
+    struct Pending;  // a load waiting for the end of the frame, with its file being read
     bool validIndex(int buildIndex) const;
     bool perform(int buildIndex, const std::filesystem::path& file, const Json& document);
 
     Engine& engine_;
     std::vector<std::filesystem::path> buildList_;
-    std::optional<Pending> pending_;
+    std::unique_ptr<Pending> pending_;
 };
 
 }  // namespace engine

@@ -34,8 +34,9 @@ public:
     void deleteKey(std::string_view key);  // an absent key is no error
     void deleteAll();
 
-    // Every write is already committed; kept for callers that save at checkpoints.
-    void save() {}
+    // Every write is already committed and durable in the write-ahead log; save() folds the
+    // log into the main file, so the file alone holds everything (a copy of it, a backup).
+    void save() { db_.checkpoint(); }
 
     bool isPersistent() const { return db_.isPersistent(); }
     // The file asked for, also when open() fell back to memory; empty for inMemory().

@@ -407,6 +407,13 @@ void SqliteFile::fail(std::string_view action) const {
     throw StoreError(str(where(), ": ", action, " failed (", errorText(db_.get()), ")"));
 }
 
+void SqliteFile::checkpoint() {
+    if (!persistent_) return;
+    if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) != SQLITE_OK)
+        fail("writing the log into the file");
+}
+
 SqliteFile::Use SqliteFile::use(std::size_t which, std::string action) const {
     return Use(*this, statements_.at(which).get(), std::move(action));
 }

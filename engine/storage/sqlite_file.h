@@ -61,6 +61,10 @@ public:
     // The file asked for, also when openOrInMemory() fell back to memory; empty for inMemory().
     const std::filesystem::path& file() const { return file_; }
 
+    // Folds the write-ahead log into the main file and empties it (a no-op in memory).
+    // Throws StoreError when the file fails.
+    void checkpoint();
+
     class Use;
     // The prepared statement `which` for one use; `action` ("reading \"best\"") names it in
     // errors.

@@ -39,6 +39,23 @@ void makeStore(const fs::path& file) {
     for (int i = 0; i < 20; ++i) store->setText(str("key", i), std::string(100, char('a' + i)));
 }
 
+TEST(SettingsStore, SaveLeavesEverythingInTheFileItself) {
+    Stage stage;
+    fs::path file = stage.tempFolder() / "settings.db";
+    auto store = SettingsStore::open(file);
+    store->setText("coins", "120");
+    fs::path log = file.string() + "-wal";
+    ASSERT_GT(fs::file_size(log), 0u);  // the write sits in the log until a checkpoint
+    store->save();
+    EXPECT_EQ(fs::file_size(log), 0u);
+    // A copy of the file alone, as a backup would take it, holds the value.
+    fs::path copy = stage.tempFolder() / "copy.db";
+    fs::copy_file(file, copy);
+    EXPECT_EQ(SettingsStore::open(copy)->getText("coins"), "120");
+    SettingsStore::inMemory()->save();  // nothing to fold: no error
+    EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+}
+
 enum class Ending { ExitWithoutClosing, KilledAfterWriting };
 
 class KilledWriter : public ::testing::TestWithParam<Ending> {};
