@@ -113,11 +113,11 @@ TEST(SetLineRendererSortLayer, MovesTheTrailToItsLayerBeforeTheFirstFrame) {
     object.addComponent<SetLineRendererSortLayer>();
     auto& other = rig.stage.createObject("Spike");
     auto& otherTrail = other.addComponent<engine::TrailRenderer>();
-    other.addComponent<SetLineRendererSortLayer>().sortLayerName = "Background";
-    EXPECT_EQ(trail.sortingLayer(), engine::SortingLayer::Default);
+    other.addComponent<SetLineRendererSortLayer>().sortLayer = engine::SortingLayer::Background;
+    EXPECT_EQ(trail.sortingLayer, engine::SortingLayer::Default);
     rig.stage.frame();
-    EXPECT_EQ(trail.sortingLayer(), engine::SortingLayer::Game);
-    EXPECT_EQ(otherTrail.sortingLayer(), engine::SortingLayer::Background);
+    EXPECT_EQ(trail.sortingLayer, engine::SortingLayer::Game);
+    EXPECT_EQ(otherTrail.sortingLayer, engine::SortingLayer::Background);
 }
 
 TEST(BlueFixer, AddsAnImageDrawnWithAWhiteMaterialWhenCreated) {
