@@ -134,20 +134,22 @@ TEST(BlueFixer, AddsAnImageDrawnWithAWhiteMaterialWhenCreated) {
 }
 
 TEST(DisableObjectOnPlatform, EachHidesItsObjectOnItsOwnPlatformOnly) {
+    using engine::platform::Platform;
     struct Case {
-        const char* platform;
+        Platform platform;
         bool android, ios;
     };
-    for (Case c : {Case{"Android", true, false}, Case{"iOS", false, true},
-                   Case{"Linux", false, false}, Case{"Windows", false, false}}) {
-        EXPECT_EQ(DisableObjectOnAndroid::HidesOn(c.platform), c.android) << c.platform;
-        EXPECT_EQ(DisableObjectOnIOS::HidesOn(c.platform), c.ios) << c.platform;
+    for (Case c : {Case{Platform::Android, true, false}, Case{Platform::iOS, false, true},
+                   Case{Platform::Linux, false, false}, Case{Platform::Windows, false, false},
+                   Case{Platform::Other, false, false}}) {
+        EXPECT_EQ(DisableObjectOnAndroid::HidesOn(c.platform), c.android) << int(c.platform);
+        EXPECT_EQ(DisableObjectOnIOS::HidesOn(c.platform), c.ios) << int(c.platform);
     }
 
     // Here, on the desktop, both leave their objects alone.
-    std::string here = engine::platform::platformName();
-    ASSERT_NE(here, "Android");
-    ASSERT_NE(here, "iOS");
+    Platform here = engine::platform::currentPlatform();
+    ASSERT_NE(here, Platform::Android);
+    ASSERT_NE(here, Platform::iOS);
     ViewRig rig;
     auto& a = rig.stage.createObject("RateButton");
     a.addComponent<DisableObjectOnAndroid>();
