@@ -29,7 +29,7 @@ int runHeadless(const Options& options) {
         {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
         {"score", run.score},
         {"coins", run.coins},
-        {"ended", run.ended}};
+        {"ended", std::string(engine::enumName(run.ended))}};
     std::cout << summary.dump() << std::endl;
     return 0;
 }

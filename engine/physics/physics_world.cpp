@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/scene/creation_order.h"
 
 namespace engine {
 namespace {
@@ -33,13 +34,6 @@ T* userPointer(b2Fixture* f) {
 template <class T>
 T* userPointer(b2Body* b) {
     return reinterpret_cast<T*>(b->GetUserData().pointer);
-}
-
-std::size_t indexOnObject(const Collider2D& c) {
-    const auto& list = c.object().components();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &c) return i;
-    return list.size();
 }
 
 // A collider that can still take part in a contact delivery.
@@ -197,13 +191,9 @@ void PhysicsWorld::recordContacts() {
         if (!fa->IsSensor() && !fb->IsSensor()) continue;
         Collider2D* a = userPointer<Collider2D>(fa);
         Collider2D* b = userPointer<Collider2D>(fb);
-        Pair pair{a,
-                  b,
-                  a->object().instanceId(),
-                  b->object().instanceId(),
-                  indexOnObject(*a),
-                  indexOnObject(*b)};
-        if (std::tie(pair.idB, pair.indexB) < std::tie(pair.idA, pair.indexA)) {
+        CreationOrder ca = creationOrder(*a), cb = creationOrder(*b);
+        Pair pair{a, b, ca.instanceId, cb.instanceId, ca.componentIndex, cb.componentIndex};
+        if (cb < ca) {
             std::swap(pair.a, pair.b);
             std::swap(pair.idA, pair.idB);
             std::swap(pair.indexA, pair.indexB);

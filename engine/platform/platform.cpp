@@ -302,6 +302,14 @@ std::string platformName() {
     return name == "Mac OS X" ? "macOS" : name;
 }
 
+Platform platformOf(std::string_view name) {
+    return enumValue<Platform>(name).value_or(Platform::Other);
+}
+
+Platform currentPlatform() {
+    return platformOf(platformName());
+}
+
 fs::path dataFolder() {
     State& s = state();
     std::lock_guard lock(s.mutex);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/enum_names.h"
+
 namespace engine::platform {
 
 struct PlatformOptions {
@@ -34,6 +36,12 @@ bool isRussian();  // languageCode() == "ru"
 
 // "Linux", "Android", "iOS", "Windows", "macOS", or what SDL calls any other platform.
 std::string platformName();
+
+// The platforms the game tells apart; what it does differently goes by these, never by text.
+enum class Platform { Linux, Windows, macOS, Android, iOS, Other };
+// The platform of a name as platformName() spells it; Other for any name not listed.
+Platform platformOf(std::string_view name);
+Platform currentPlatform();  // platformOf(platformName())
 
 // --data-dir, else the per-user folder SDL names for the game; made when absent.
 std::filesystem::path dataFolder();
@@ -67,3 +75,9 @@ bool openUrl(const std::string& address, std::string& error);
 }  // namespace backend
 
 }  // namespace engine::platform
+
+ENGINE_ENUM_NAMES(engine::platform::Platform, {"Linux", engine::platform::Platform::Linux},
+                  {"Windows", engine::platform::Platform::Windows},
+                  {"macOS", engine::platform::Platform::macOS},
+                  {"Android", engine::platform::Platform::Android},
+                  {"iOS", engine::platform::Platform::iOS});

@@ -6,11 +6,14 @@
 
 namespace engine {
 
-SortingLayer sortingLayerOf(std::string_view name) {
-    if (name == "Background") return SortingLayer::Background;
-    if (name == "Game") return SortingLayer::Game;
-    if (name == "UI") return SortingLayer::UI;
-    return SortingLayer::Default;
+void Drawable::describe(Settings<Drawable>& s) {
+    // Scene files name the layer ("UI", "Game", ...) under "sortingLayerName".
+    s.field("sortingLayerName", &Drawable::sortingLayer)
+        .field("sortingOrder", &Drawable::sortingOrder);
+}
+
+DrawOrderKey drawOrderKey(const Drawable& d) {
+    return {d.sortingLayer, d.sortingOrder, creationOrder(d)};
 }
 
 Vec2 DrawContext::toPixels(Vec3 world) const {

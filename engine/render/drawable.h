@@ -1,20 +1,20 @@
 #pragma once
 // A component that draws: sprites, trails, lines and the interface. Drawables are drawn by
 // sorting layer, then order in layer, then creation order (object id, then component order).
-#include <string>
+#include <compare>
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/creation_order.h"
+#include "engine/scene/settings.h"
 
 namespace engine {
 
 class Canvas;
 class Camera;
 
-// Sorting layers from back to front. Interface elements draw on "UI", above the world.
+// Sorting layers from back to front. Interface elements draw on UI, above the world.
 enum class SortingLayer { Background = 0, Default = 1, Game = 2, UI = 3 };
-// The layer of a name; unknown names are "Default".
-SortingLayer sortingLayerOf(std::string_view name);
 
 // How a drawable sees the frame it is drawn in.
 struct DrawContext {
@@ -26,10 +26,12 @@ struct DrawContext {
 
 class Drawable : public Component {
 public:
-    std::string sortingLayerName = "Default";
+    SortingLayer sortingLayer = SortingLayer::Default;
     int sortingOrder = 0;
 
-    SortingLayer sortingLayer() const { return sortingLayerOf(sortingLayerName); }
+    // Every drawable's layer and order, taken over by each kind with `inherit<Drawable>()`.
+    static void describe(Settings<Drawable>& s);
+
     virtual void draw(DrawContext& context) = 0;
 
 protected:
@@ -38,4 +40,18 @@ protected:
     void onDisable() override;
 };
 
+// Where something comes in the draw order: later keys are drawn on top, and the topmost
+// button under a finger takes the touch.
+struct DrawOrderKey {
+    SortingLayer layer = SortingLayer::Background;
+    int orderInLayer = 0;
+    CreationOrder creation;
+    friend auto operator<=>(const DrawOrderKey&, const DrawOrderKey&) = default;
+};
+DrawOrderKey drawOrderKey(const Drawable& d);
+
 }  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::SortingLayer, {"Background", engine::SortingLayer::Background},
+                  {"Default", engine::SortingLayer::Default}, {"Game", engine::SortingLayer::Game},
+                  {"UI", engine::SortingLayer::UI});

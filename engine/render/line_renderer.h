@@ -18,15 +18,14 @@ public:
     bool loop = false;
 
     static void describe(Settings<LineRenderer>& s) {
-        s.field("positions", &LineRenderer::positions)
+        s.inherit<Drawable>()
+            .field("positions", &LineRenderer::positions)
             .field("startWidth", &LineRenderer::startWidth)
             .field("endWidth", &LineRenderer::endWidth)
             .field("startColor", &LineRenderer::startColor)
             .field("endColor", &LineRenderer::endColor)
             .field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .field("loop", &LineRenderer::loop)
-            .field("sortingLayerName", &LineRenderer::sortingLayerName)
-            .field("sortingOrder", &LineRenderer::sortingOrder);
+            .field("loop", &LineRenderer::loop);
     }
 
     void draw(DrawContext& context) override;

@@ -1,7 +1,6 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "engine/engine.h"
 #include "engine/render/camera.h"
@@ -9,16 +8,6 @@
 #include "engine/render/drawable.h"
 
 namespace engine {
-namespace {
-// Creation order: the object's id, then the component's place on its object.
-std::size_t componentIndex(const Drawable& d) {
-    const auto& list = d.object().components();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == &d) return i;
-    return list.size();
-}
-}  // namespace
-
 void Renderer::add(Drawable& d) {
     for (auto& r : drawables_)
         if (r.get() == &d) return;
@@ -55,12 +44,9 @@ void Renderer::drawTo(Canvas& canvas) {
         std::erase_if(drawables_, [](const Ref<Drawable>& r) { return !r; });
         for (auto& r : drawables_)
             if (r->isActiveAndEnabled()) order.push_back(r.get());
-        auto key = [](const Drawable* d) {
-            return std::make_tuple(int(d->sortingLayer()), d->sortingOrder,
-                                   d->object().instanceId(), componentIndex(*d));
-        };
-        std::sort(order.begin(), order.end(),
-                  [&](const Drawable* a, const Drawable* b) { return key(a) < key(b); });
+        std::sort(order.begin(), order.end(), [](const Drawable* a, const Drawable* b) {
+            return drawOrderKey(*a) < drawOrderKey(*b);
+        });
         DrawContext context{canvas, *camera, camera->pixelsPerUnit()};
         for (Drawable* d : order) d->draw(context);
     }

@@ -13,12 +13,11 @@ public:
     bool flipY = false;
 
     static void describe(Settings<SpriteRenderer>& s) {
-        s.field("sprite", &SpriteRenderer::sprite)
+        s.inherit<Drawable>()
+            .field("sprite", &SpriteRenderer::sprite)
             .field("color", &SpriteRenderer::color)
             .field("flipX", &SpriteRenderer::flipX)
-            .field("flipY", &SpriteRenderer::flipY)
-            .field("sortingLayerName", &SpriteRenderer::sortingLayerName)
-            .field("sortingOrder", &SpriteRenderer::sortingOrder);
+            .field("flipY", &SpriteRenderer::flipY);
     }
 
     // The sprite's size in world units with the object's world scale.

@@ -19,15 +19,14 @@ public:
     bool emitting = true;
 
     static void describe(Settings<TrailRenderer>& s) {
-        s.field("time", &TrailRenderer::time)
+        s.inherit<Drawable>()
+            .field("time", &TrailRenderer::time)
             .field("startWidth", &TrailRenderer::startWidth)
             .field("endWidth", &TrailRenderer::endWidth)
             .field("startColor", &TrailRenderer::startColor)
             .field("endColor", &TrailRenderer::endColor)
             .field("minVertexDistance", &TrailRenderer::minVertexDistance)
-            .field("emitting", &TrailRenderer::emitting)
-            .field("sortingLayerName", &TrailRenderer::sortingLayerName)
-            .field("sortingOrder", &TrailRenderer::sortingOrder);
+            .field("emitting", &TrailRenderer::emitting);
     }
 
     void clear() { points_.clear(); }

@@ -7,7 +7,7 @@
 //
 // and that one declaration serves loading from scene files, copying (with references into
 // the copied hierarchy redirected to the copy) and button bindings (`s.action(...)`).
-// Field kinds: bool, int, float, text, Vec2, Vec3, Color, enums (by name, see EnumNames),
+// Field kinds: bool, int, float, text, Vec2, Vec3, Color, enums (by name, see enum_names.h),
 // Ref to an object (which may name a template) or component, Sprite, AudioClip, Action,
 // std::vector of these, and records that declare their own `describe`.
 #include <functional>
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/math.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/handle.h"
@@ -119,23 +120,6 @@ struct Descriptor {
                     std::initializer_list<std::string_view> reservedKeys = {}) const;
     void copy(void* self, const void* source, const CopyContext& ctx) const;
 };
-
-// Names of an enum's values for scene files: specialise with ENGINE_ENUM_NAMES.
-template <class E>
-struct EnumNames;
-
-#define ENGINE_ENUM_NAMES(E, ...)                                             \
-    template <>                                                               \
-    struct engine::EnumNames<E> {                                             \
-        static constexpr std::pair<std::string_view, E> values[] = {__VA_ARGS__}; \
-    }
-
-template <class E>
-std::string_view enumName(E value) {
-    for (const auto& [name, v] : EnumNames<E>::values)
-        if (v == value) return name;
-    return "?";
-}
 
 // A bound call of a component's declared action, as buttons hold it.
 struct Action {
@@ -267,11 +251,10 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void load(E& v, const Json& j, LoadContext& ctx) {
         std::string text = json_access::enumText(j, ctx);
-        for (const auto& [name, value] : EnumNames<E>::values)
-            if (name == text) {
-                v = value;
-                return;
-            }
+        if (auto value = enumValue<E>(text)) {
+            v = *value;
+            return;
+        }
         std::string known;
         for (const auto& [name, value] : EnumNames<E>::values)
             known += (known.empty() ? "" : ", ") + std::string(name);

@@ -28,10 +28,7 @@ std::optional<ScreenRect> UIButton::rectPixels(const Camera& camera) const {
 DrawOrderKey UIButton::drawOrder() const {
     if (auto g = graphic()) return drawOrderKey(*g);
     // A bare tap area counts as drawn on the interface layer in its object's place.
-    const auto& list = object().components();
-    std::size_t index = 0;
-    while (index < list.size() && list[index].get() != this) ++index;
-    return {int(SortingLayer::UI), 0, object().instanceId(), index};
+    return {SortingLayer::UI, 0, creationOrder(*this)};
 }
 
 void UIButton::click() {

@@ -15,13 +15,6 @@ float canvasPixelsPerUnit(const Camera& camera) {
     return kCanvasHeight / (2.0f * std::max(camera.orthographicSize, 1e-6f));
 }
 
-DrawOrderKey drawOrderKey(const Drawable& d) {
-    const auto& list = d.object().components();
-    std::size_t index = 0;
-    while (index < list.size() && list[index].get() != &d) ++index;
-    return {int(d.sortingLayer()), d.sortingOrder, d.object().instanceId(), index};
-}
-
 Vec2 UIElement::worldSize() const {
     Vec3 scale = placement().worldScale();
     return {std::abs(size.x * scale.x), std::abs(size.y * scale.y)};

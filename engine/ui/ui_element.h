@@ -8,10 +8,6 @@
 // camera's size, and font sizes are canvas pixels. Rectangles stay axis-aligned: the object's
 // rotation turns an image's picture (texts stay level) but not the rectangle that taps are
 // tested against.
-#include <cstddef>
-#include <cstdint>
-#include <tuple>
-
 #include "engine/core/math.h"
 #include "engine/render/drawable.h"
 #include "engine/scene/settings.h"
@@ -42,23 +38,18 @@ struct ScreenRect {
     }
 };
 
-// Where a drawable comes in the draw order: later keys are drawn on top.
-using DrawOrderKey = std::tuple<int, int, std::uint64_t, std::size_t>;
-DrawOrderKey drawOrderKey(const Drawable& d);
-
 class UIElement : public Drawable {
 public:
     Vec2 size;  // world units at scale 1; zero draws nothing
     // Takes taps over it away from the buttons drawn below (dimmers, the loading overlay).
     bool blocksTouches = false;
 
-    UIElement() { sortingLayerName = "UI"; }
+    UIElement() { sortingLayer = SortingLayer::UI; }
 
     static void describe(Settings<UIElement>& s) {
-        s.field("size", &UIElement::size)
-            .field("blocksTouches", &UIElement::blocksTouches)
-            .field("sortingLayerName", &UIElement::sortingLayerName)
-            .field("sortingOrder", &UIElement::sortingOrder);
+        s.inherit<Drawable>()
+            .field("size", &UIElement::size)
+            .field("blocksTouches", &UIElement::blocksTouches);
     }
 
     // The rectangle's size in world units with the object's world scale (never negative).

@@ -1,8 +1,7 @@
 #pragma once
 // Hide their object before its first frame on one platform and do nothing anywhere else. The
-// decision is a plain function of the platform's name so that it can be checked on a desktop.
-#include <string_view>
-
+// decision is a plain function of the platform so that it can be checked on a desktop.
+#include "engine/platform/platform.h"
 #include "engine/scene/component.h"
 
 namespace game {
@@ -10,7 +9,9 @@ namespace game {
 // Hidden on Android only.
 class DisableObjectOnAndroid : public engine::Component {
 public:
-    static bool HidesOn(std::string_view platformName) { return platformName == "Android"; }
+    static bool HidesOn(engine::platform::Platform p) {
+        return p == engine::platform::Platform::Android;
+    }
 
 protected:
     void onBegin() override;
@@ -19,7 +20,9 @@ protected:
 // Hidden on iOS only, the twin of the above.
 class DisableObjectOnIOS : public engine::Component {
 public:
-    static bool HidesOn(std::string_view platformName) { return platformName == "iOS"; }
+    static bool HidesOn(engine::platform::Platform p) {
+        return p == engine::platform::Platform::iOS;
+    }
 
 protected:
     void onBegin() override;

@@ -15,7 +15,9 @@ RunSummary currentRunSummary() {
     summary.score = score->currentScore();
     summary.coins = score->currentCoins();
     if (controller->isGameOver())
-        summary.ended = score->bossisdead ? "boss" : score->isCaged ? "caged" : "died";
+        summary.ended = score->bossisdead ? RunEnd::Boss
+                        : score->isCaged  ? RunEnd::Caged
+                                          : RunEnd::Died;
     return summary;
 }
 

@@ -162,9 +162,23 @@ TEST_F(PlatformTest, TheSystemLanguageIsAskedAnewAndLangIsKept) {
 TEST_F(PlatformTest, PlatformNameOfThisBuild) {
 #ifdef __linux__
     EXPECT_EQ(platform::platformName(), "Linux");
+    EXPECT_EQ(platform::currentPlatform(), platform::Platform::Linux);
 #else
     GTEST_SKIP() << "only the Linux name is known here";
 #endif
+}
+
+TEST(PlatformOf, KnowsTheNamesPlatformNameGivesAndNothingElse) {
+    using platform::Platform;
+    struct Case {
+        const char* name;
+        Platform platform;
+    };
+    for (Case c : {Case{"Linux", Platform::Linux}, Case{"Windows", Platform::Windows},
+                   Case{"macOS", Platform::macOS}, Case{"Android", Platform::Android},
+                   Case{"iOS", Platform::iOS}, Case{"android", Platform::Other},
+                   Case{"Haiku", Platform::Other}, Case{"", Platform::Other}})
+        EXPECT_EQ(platform::platformOf(c.name), c.platform) << c.name;
 }
 
 TEST_F(PlatformTest, DataDirIsMadeWhenAbsent) {

@@ -94,7 +94,7 @@ TEST(Screenshot, LayersAndOrderDecideWhatIsOnTop) {
     back.sortingOrder = 1;
     p.draw();
     EXPECT_TRUE(near(p.at({0, 0}), {0, 1, 0, 1}));
-    front.sortingLayerName = "Game";
+    front.sortingLayer = SortingLayer::Game;
     p.draw();
     EXPECT_TRUE(near(p.at({0, 0}), {1, 1, 0, 1}));
     front.object().setActive(false);

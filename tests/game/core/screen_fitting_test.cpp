@@ -113,11 +113,11 @@ TEST(SetLineRendererSortLayer, MovesTheTrailToItsLayerBeforeTheFirstFrame) {
     object.addComponent<SetLineRendererSortLayer>();
     auto& other = rig.stage.createObject("Spike");
     auto& otherTrail = other.addComponent<engine::TrailRenderer>();
-    other.addComponent<SetLineRendererSortLayer>().sortLayerName = "Background";
-    EXPECT_EQ(trail.sortingLayer(), engine::SortingLayer::Default);
+    other.addComponent<SetLineRendererSortLayer>().sortLayer = engine::SortingLayer::Background;
+    EXPECT_EQ(trail.sortingLayer, engine::SortingLayer::Default);
     rig.stage.frame();
-    EXPECT_EQ(trail.sortingLayer(), engine::SortingLayer::Game);
-    EXPECT_EQ(otherTrail.sortingLayer(), engine::SortingLayer::Background);
+    EXPECT_EQ(trail.sortingLayer, engine::SortingLayer::Game);
+    EXPECT_EQ(otherTrail.sortingLayer, engine::SortingLayer::Background);
 }
 
 TEST(BlueFixer, AddsAnImageDrawnWithAWhiteMaterialWhenCreated) {
@@ -134,20 +134,22 @@ TEST(BlueFixer, AddsAnImageDrawnWithAWhiteMaterialWhenCreated) {
 }
 
 TEST(DisableObjectOnPlatform, EachHidesItsObjectOnItsOwnPlatformOnly) {
+    using engine::platform::Platform;
     struct Case {
-        const char* platform;
+        Platform platform;
         bool android, ios;
     };
-    for (Case c : {Case{"Android", true, false}, Case{"iOS", false, true},
-                   Case{"Linux", false, false}, Case{"Windows", false, false}}) {
-        EXPECT_EQ(DisableObjectOnAndroid::HidesOn(c.platform), c.android) << c.platform;
-        EXPECT_EQ(DisableObjectOnIOS::HidesOn(c.platform), c.ios) << c.platform;
+    for (Case c : {Case{Platform::Android, true, false}, Case{Platform::iOS, false, true},
+                   Case{Platform::Linux, false, false}, Case{Platform::Windows, false, false},
+                   Case{Platform::Other, false, false}}) {
+        EXPECT_EQ(DisableObjectOnAndroid::HidesOn(c.platform), c.android) << int(c.platform);
+        EXPECT_EQ(DisableObjectOnIOS::HidesOn(c.platform), c.ios) << int(c.platform);
     }
 
     // Here, on the desktop, both leave their objects alone.
-    std::string here = engine::platform::platformName();
-    ASSERT_NE(here, "Android");
-    ASSERT_NE(here, "iOS");
+    Platform here = engine::platform::currentPlatform();
+    ASSERT_NE(here, Platform::Android);
+    ASSERT_NE(here, Platform::iOS);
     ViewRig rig;
     auto& a = rig.stage.createObject("RateButton");
     a.addComponent<DisableObjectOnAndroid>();

@@ -1,0 +1,48 @@
+// Every choice a scene file makes is a name from a fixed list: a misspelt one stops the file
+// with the place and the names that would have done.
+#include <gtest/gtest.h>
+
+#include "engine/testing/stage.h"
+#include "game/game.h"
+
+namespace game {
+namespace {
+
+using engine::testing::Stage;
+
+struct Choice {
+    const char* type;
+    const char* field;
+    const char* wrong;
+    const char* known;  // the list of names the message offers
+};
+
+TEST(ChoiceNames, AnUnknownNameStopsTheSceneFile) {
+    registerComponents();
+    for (Choice c :
+         {Choice{"SetLineRendererSortLayer", "sortLayerName", "Gmae",
+                 "Background, Default, Game, UI"},
+          Choice{"SpriteRenderer", "sortingLayerName", "ui", "Background, Default, Game, UI"},
+          Choice{"UIText", "fontStyle", "bold", "Normal, Bold"},
+          Choice{"UIText", "alignment", "MiddleCentre", "MiddleCenter"},
+          Choice{"UIAnchor", "edge", "Centre", "BottomRight, Center"},
+          Choice{"ScaleToScreenSize", "lockRatioTo", "Heigth", "None, Width, Height"},
+          Choice{"PlaceAtCameraBounds", "lockAxis", "Z", "None, X, Y, XY"},
+          Choice{"PlaceAtCameraBounds", "boundsLocation", "Up", "TopOffScreen"}}) {
+        Stage stage;
+        std::string scene =
+            engine::str(R"({"objects": [{"name": "Thing", "components": [)", R"({"type": ")",
+                        c.type, R"(", ")", c.field, R"(": ")", c.wrong, R"("}]}]})");
+        EXPECT_FALSE(stage.loadSceneText(scene, 2)) << c.type << "." << c.field;
+        ASSERT_EQ(stage.log().count(engine::LogLevel::Error), 1) << c.type << "." << c.field;
+        const std::string& message = stage.log().entries().back().text;
+        EXPECT_NE(message.find("scene2.json"), std::string::npos) << message;
+        EXPECT_NE(message.find(engine::str(":", c.type, ".", c.field)), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(engine::str("\"", c.wrong, "\"")), std::string::npos) << message;
+        EXPECT_NE(message.find(c.known), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace game
