@@ -1,7 +1,7 @@
 #pragma once
 // The first touch as the game sees it in one frame.
 #include "engine/core/math.h"
-#include "engine/scene/settings.h"
+#include "engine/core/enum_names.h"
 
 namespace engine {
 
