@@ -16,6 +16,7 @@ namespace engine {
 
 class AudioSource : public Component {
 public:
+    static constexpr std::string_view kTypeName = "AudioSource";
     static void describe(Settings<AudioSource>& s) {
         s.field("clip", &AudioSource::clip_)
             .field("loop", &AudioSource::loop_)

@@ -7,6 +7,7 @@ namespace engine {
 
 class BoxCollider2D : public Collider2D {
 public:
+    static constexpr std::string_view kTypeName = "BoxCollider2D";
     Vec2 size{1, 1};
 
     static void describe(Settings<BoxCollider2D>& s) {

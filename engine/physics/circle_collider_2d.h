@@ -6,6 +6,7 @@ namespace engine {
 
 class CircleCollider2D : public Collider2D {
 public:
+    static constexpr std::string_view kTypeName = "CircleCollider2D";
     float radius = 0.5f;
 
     static void describe(Settings<CircleCollider2D>& s) {

@@ -20,6 +20,7 @@ namespace engine {
 
 class RigidBody2D : public Component {
 public:
+    static constexpr std::string_view kTypeName = "RigidBody2D";
     float linearDamping = 0;
     float angularDamping = 0.05f;
     float gravityScale = 0;  // the world has no gravity; kept for scene files

@@ -10,6 +10,7 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    static constexpr std::string_view kTypeName = "Camera";
     float orthographicSize = 5;
     Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
 

@@ -9,6 +9,7 @@ namespace engine {
 
 class LineRenderer : public Drawable {
 public:
+    static constexpr std::string_view kTypeName = "LineRenderer";
     std::vector<Vec3> positions;
     float startWidth = 0.1f;
     float endWidth = 0.1f;

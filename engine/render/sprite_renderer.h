@@ -7,6 +7,7 @@ namespace engine {
 
 class SpriteRenderer : public Drawable {
 public:
+    static constexpr std::string_view kTypeName = "SpriteRenderer";
     Sprite sprite;
     Color color = Color::white();
     bool flipX = false;

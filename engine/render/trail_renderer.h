@@ -10,6 +10,7 @@ namespace engine {
 
 class TrailRenderer : public Drawable {
 public:
+    static constexpr std::string_view kTypeName = "TrailRenderer";
     float time = 0.5f;  // seconds a point lives
     float startWidth = 0.2f;
     float endWidth = 0.0f;

@@ -15,6 +15,7 @@
 // the frame goes on. The lifecycle itself lives in SceneObjects (scene_objects.h).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 

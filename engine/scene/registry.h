@@ -2,8 +2,10 @@
 // Component classes by name: what scene files name in "type", what copies construct, and the
 // name single-instance lookups give the objects they create.
 //
-// Registration is explicit (engine::registerEngineComponents, game::registerComponents)
-// rather than by static initialisers, which a static library would silently drop.
+// A class carries its registered name, `static constexpr std::string_view kTypeName =
+// "PoolAfterTime";`, and is registered once, by the registration function of its folder
+// (engine/*/..._components.cpp, game/*/..._components.cpp). Registration is explicit rather
+// than by static initialisers, which a static library would silently drop.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +30,9 @@ struct ComponentType {
 class ComponentRegistry {
 public:
     template <class T>
+    requires requires { std::string_view(T::kTypeName); }
+    void add() { add<T>(std::string(T::kTypeName)); }
+    template <class T>
     void add(std::string name) {
         static_assert(std::is_base_of_v<Component, T>);
         if (auto it = byType_.find(typeid(T)); it != byType_.end()) return;
@@ -35,7 +40,7 @@ public:
         entry->name = std::move(name);
         entry->type = typeid(T);
         entry->make = [] { return std::make_unique<T>(); };
-        if constexpr (requires(Settings<T>& s) { T::describe(s); }) {
+        if constexpr (requires(Settings<T> & s) { T::describe(s); }) {
             Settings<T> s(entry->settings);
             T::describe(s);
         }

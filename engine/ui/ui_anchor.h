@@ -39,6 +39,7 @@ namespace engine {
 
 class UIAnchor : public Component {
 public:
+    static constexpr std::string_view kTypeName = "UIAnchor";
     AnchorEdge edge = AnchorEdge::None;
     Vec2 offset;  // world units added to the edge point
     bool fitWidth = false;

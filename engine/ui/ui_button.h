@@ -18,6 +18,7 @@ class Camera;
 
 class UIButton : public Component {
 public:
+    static constexpr std::string_view kTypeName = "UIButton";
     std::vector<Action> onClick;
     bool interactable = true;
     float pressedScale = 0.92f;

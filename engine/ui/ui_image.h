@@ -11,6 +11,7 @@ namespace engine {
 
 class UIImage : public UIElement {
 public:
+    static constexpr std::string_view kTypeName = "UIImage";
     Sprite sprite;
     Color color = Color::white();
     bool preserveAspect = false;

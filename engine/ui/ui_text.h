@@ -42,6 +42,7 @@ namespace engine {
 
 class UIText : public UIElement {
 public:
+    static constexpr std::string_view kTypeName = "UIText";
     std::string text;
     Color color = Color::white();
     int fontSize = 40;  // canvas pixels, used without best fit

@@ -10,6 +10,7 @@ namespace game {
 
 class AudioSettingsPanel : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "AudioSettingsPanel";
     engine::Event<> VolumeChanged;
 
     float masterVolume() const { return _masterVolume; }

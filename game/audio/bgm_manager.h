@@ -10,6 +10,7 @@ namespace game {
 
 class BGMManager : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "BGMManager";
     engine::AudioClip audioGameClip;
     engine::AudioClip audioUIClip;
     engine::AudioClip gameOverClip;

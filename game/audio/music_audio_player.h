@@ -20,6 +20,7 @@ namespace game {
 
 class MusicAudioPlayer : public Singleton<MusicAudioPlayer> {
 public:
+    static constexpr std::string_view kTypeName = "MusicAudioPlayer";
     // The channel that carries the current music.
     engine::AudioSource& activeAudioSource() const;
 

@@ -11,6 +11,7 @@ namespace game {
 
 class PlayClipWhenEnterBounds : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "PlayClipWhenEnterBounds";
     engine::AudioClip clipOnEnterBounds;
 
     static void describe(engine::Settings<PlayClipWhenEnterBounds>& s) {

@@ -8,6 +8,7 @@ namespace game {
 
 class UIAudioClip : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "UIAudioClip";
     engine::AudioClip clipToPlayOnButtonPress;
 
     static void describe(engine::Settings<UIAudioClip>& s) {

@@ -6,6 +6,9 @@
 namespace game {
 
 class BlueFixer : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "BlueFixer";
+
 protected:
     void onCreate() override;
 };

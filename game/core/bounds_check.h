@@ -14,6 +14,7 @@ namespace game {
 
 class BoundsCheck : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "BoundsCheck";
     engine::Event<> onEnterBounds;
     engine::Event<> onLeftBounds;
 

@@ -9,6 +9,7 @@ namespace game {
 // Hidden on Android only.
 class DisableObjectOnAndroid : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "DisableObjectOnAndroid";
     static bool HidesOn(engine::platform::Platform p) {
         return p == engine::platform::Platform::Android;
     }
@@ -20,6 +21,7 @@ protected:
 // Hidden on iOS only, the twin of the above.
 class DisableObjectOnIOS : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "DisableObjectOnIOS";
     static bool HidesOn(engine::platform::Platform p) {
         return p == engine::platform::Platform::iOS;
     }

@@ -32,6 +32,7 @@ struct ObjectPoolItem {
 
 class ObjectPool : public Singleton<ObjectPool> {
 public:
+    static constexpr std::string_view kTypeName = "ObjectPool";
     std::vector<ObjectPoolItem> ObjectPoolItems;
     // The free copies, one list per item at the item's index. Built by the pool itself.
     std::vector<std::deque<engine::Ref<engine::SceneObject>>> pooledObjects;

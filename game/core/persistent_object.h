@@ -7,6 +7,9 @@
 namespace game {
 
 class PersistentObject : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "PersistentObject";
+
 protected:
     void onCreate() override;
 };

@@ -14,6 +14,7 @@ namespace game {
 
 class PlaceAtCameraBounds : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "PlaceAtCameraBounds";
     // The sprite whose size is used; the one on this object when not set.
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
     BoundsLocation boundsLocation = BoundsLocation::Left;

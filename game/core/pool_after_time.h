@@ -9,6 +9,7 @@ namespace game {
 
 class PoolAfterTime : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "PoolAfterTime";
     float timeInSeconds = 0;
 
     static void describe(engine::Settings<PoolAfterTime>& s) {

@@ -8,6 +8,9 @@
 namespace game {
 
 class PoolObjectOutOfBounds : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "PoolObjectOutOfBounds";
+
 protected:
     void onCreate() override;
 

@@ -13,6 +13,7 @@ namespace game {
 
 class ScaleToScreenSize : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "ScaleToScreenSize";
     engine::Vec2 multiplyBy{1, 1};
     // Measure the width fraction against the view's height; read only by scaleOnStart.
     bool basedOnHeightOnly = false;

@@ -11,6 +11,7 @@ namespace game {
 
 class ScaleTrailRendererToSpriteWidth : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "ScaleTrailRendererToSpriteWidth";
     bool continouslyUpdate = false;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
     engine::Ref<engine::TrailRenderer> trailRenderer;

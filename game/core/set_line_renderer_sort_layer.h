@@ -10,6 +10,7 @@ namespace game {
 
 class SetLineRendererSortLayer : public engine::Component {
 public:
+    static constexpr std::string_view kTypeName = "SetLineRendererSortLayer";
     engine::SortingLayer sortLayer = engine::SortingLayer::Game;
 
     static void describe(engine::Settings<SetLineRendererSortLayer>& s) {

@@ -10,6 +10,7 @@ namespace game {
 
 class MoveToTouchPosition : public Startable {
 public:
+    static constexpr std::string_view kTypeName = "MoveToTouchPosition";
     static constexpr float kStepDivisor = 1.2f;
     static constexpr float kDeadZone = 0.4f;
     static constexpr float kSpeedCap = 5.5f;  // world units per second

@@ -11,6 +11,7 @@ namespace game {
 
 class AllGameController : public Singleton<AllGameController>, public TextTable {
 public:
+    static constexpr std::string_view kTypeName = "AllGameController";
     static inline const std::string HIGHSCORE_KEY = "highscore";
     static inline const std::string HIGHSCORE_KEY2 = "highscore2";
     static inline const std::string COINS_KEY = "coins";

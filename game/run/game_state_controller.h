@@ -21,6 +21,7 @@ class BGMManager;
 
 class GameStateController : public Singleton<GameStateController> {
 public:
+    static constexpr std::string_view kTypeName = "GameStateController";
     // Scene settings.
     bool IsGame = true;
     float gameOverDelay = 0.5f;

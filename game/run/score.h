@@ -14,6 +14,7 @@ namespace game {
 
 class Score : public Singleton<Score> {
 public:
+    static constexpr std::string_view kTypeName = "Score";
     static inline const std::string HIGHSCORE_KEY = "highscore";
     static inline const std::string HIGHSCORE_KEY2 = "highscore2";
     static inline const std::string COINS_KEY = "coins";

@@ -11,6 +11,7 @@ namespace game {
 
 class GPLeaderboard : public Singleton<GPLeaderboard> {
 public:
+    static constexpr std::string_view kTypeName = "GPLeaderboard";
     // The screen to open once a sign-in started by ShowUI succeeds: 0 none, 1 all
     // leaderboards, 2 achievements, 3 the board of world 0, 4 the board of world 2.
     int type = 0;

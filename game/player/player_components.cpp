@@ -1,0 +1,12 @@
+#include "game/components.h"
+
+#include "engine/scene/registry.h"
+#include "game/player/move_to_touch_position.h"
+
+namespace game {
+
+void registerPlayerComponents(engine::ComponentRegistry& registry) {
+    registry.add<MoveToTouchPosition>();
+}
+
+}  // namespace game
