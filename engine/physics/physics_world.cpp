@@ -263,6 +263,7 @@ PhysicsWorld::Body& PhysicsWorld::bodyFor(SceneObject& object) {
     def.gravityScale = 0;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
     b.body = world_->CreateBody(&def);
+    ++bodiesMade_;
     b.writtenPosition = placement.position().xy();
     b.writtenRotation = placement.rotation();
     bodies_.emplace(b.id, std::move(owned));

@@ -53,6 +53,9 @@ public:
     int contactsThisFrame() const { return contactsThisFrame_; }
     std::uint64_t stepCount() const { return stepCount_; }
     std::size_t bodyCount() const { return bodies_.size(); }
+    // Bodies kept, in the world or not, and bodies made since the world began.
+    std::size_t bodiesHeld() const { return bodies_.size(); }
+    std::uint64_t bodiesMade() const { return bodiesMade_; }
 
     // Called by colliders and rigid bodies as they become live and stop being so.
     void addCollider(Collider2D& collider);
@@ -89,6 +92,7 @@ private:
     int stepsThisFrame_ = 0;
     int contactsThisFrame_ = 0;
     std::uint64_t stepCount_ = 0;
+    std::uint64_t bodiesMade_ = 0;
 };
 
 }  // namespace engine
