@@ -1,6 +1,15 @@
 // One physics step over a scene shaped like a run: obstacles that follow their placement and
-// are moved by code each frame, trigger pickups, and dynamic bodies, with contacts reported.
+// are moved by code each frame, trigger pickups, and dynamic bodies, with contacts reported;
+// and pooling, as the spawners do it: objects with colliders sent back to their pool and
+// taken out again between steps. Each reports the heap allocations of one iteration.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics/box_collider_2d.h"
@@ -9,6 +18,40 @@
 #include "engine/physics/rigid_body_2d.h"
 
 namespace {
+std::atomic<std::int64_t> allocations{0};
+}  // namespace
+
+// Counts every allocation of the program; the benchmarks read the count around their loops.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Allocations per iteration over the timed loop.
+class AllocationCount {
+public:
+    explicit AllocationCount(benchmark::State& state)
+        : state_(state), start_(allocations.load(std::memory_order_relaxed)) {}
+    ~AllocationCount() {
+        auto made = allocations.load(std::memory_order_relaxed) - start_;
+        state_.counters["allocs/iter"] =
+            static_cast<double>(made) / static_cast<double>(std::max<std::int64_t>(
+                                            static_cast<std::int64_t>(state_.iterations()), 1));
+    }
+
+private:
+    benchmark::State& state_;
+    std::int64_t start_;
+};
 
 class Hits : public engine::Component {
 public:
@@ -49,11 +92,50 @@ void BM_PhysicsStep(benchmark::State& state) {
         body.addComponent<engine::RigidBody2D>().setVelocity({0.5f, -0.5f});
     }
     auto& world = engine.system<engine::PhysicsWorld>();
-    for (auto _ : state) engine.frame(engine::kPhysicsStep);
+    engine.frame(engine::kPhysicsStep);  // the first step finds the contacts
+    {
+        AllocationCount count(state);
+        for (auto _ : state) engine.frame(engine::kPhysicsStep);
+    }
     state.counters["bodies"] = static_cast<double>(world.bodyCount());
     state.counters["contacts/step"] = static_cast<double>(world.contactsThisFrame());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(world.bodyCount()));
 }
 BENCHMARK(BM_PhysicsStep)->Arg(10)->Arg(100);
+
+// N pooled objects, each with a trigger circle (every other one with a rigid body too), beside
+// a player that touches some of them: each iteration sends all N back to the pool, takes them
+// out again and runs one physics step.
+void BM_PoolTrip(benchmark::State& state) {
+    engine::Engine engine;
+    const auto n = static_cast<int>(state.range(0));
+    auto& player = engine.createObject("player");
+    player.addComponent<engine::CircleCollider2D>().radius = 2;
+    player.addComponent<engine::RigidBody2D>();
+    player.addComponent<Hits>();
+    std::vector<engine::SceneObject*> pooled;
+    for (int i = 0; i < n; ++i) {
+        auto& o = engine.createObject("enemy");
+        o.placement().setPosition({static_cast<float>(i % 10) - 5, static_cast<float>(i / 10)});
+        o.addComponent<engine::CircleCollider2D>().isTrigger = true;
+        if (i % 2 == 0) o.addComponent<engine::RigidBody2D>().setVelocity({0, -0.1f});
+        o.addComponent<Hits>();
+        pooled.push_back(&o);
+    }
+    auto& world = engine.system<engine::PhysicsWorld>();
+    engine.frame(engine::kPhysicsStep);
+    {
+        AllocationCount count(state);
+        for (auto _ : state) {
+            for (auto* o : pooled) o->setActive(false);
+            for (auto* o : pooled) o->setActive(true);
+            engine.frame(engine::kPhysicsStep);
+        }
+    }
+    state.counters["bodies made"] = static_cast<double>(world.bodiesMade());
+    state.counters["contacts/step"] = static_cast<double>(world.contactsThisFrame());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PoolTrip)->Arg(10)->Arg(100);
 
 }  // namespace

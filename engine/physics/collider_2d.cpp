@@ -20,4 +20,8 @@ void Collider2D::onDisable() {
     if (auto* world = engine().findSystem<PhysicsWorld>()) world->removeCollider(*this);
 }
 
+void Collider2D::onDestroy() {
+    if (auto* world = engine().findSystem<PhysicsWorld>()) world->destroyCollider(*this);
+}
+
 }  // namespace engine

@@ -6,6 +6,8 @@
 //
 // Shapes scale with the object's world scale and are rebuilt before the next step whenever
 // the scale, the size or the offset changes. A shape scaled down to nothing has no contacts.
+// A collider that is disabled, or whose object is inactive, has none either; its shape is kept
+// for when it is live again and is freed when the collider is destroyed.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
@@ -42,6 +44,7 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
     friend class PhysicsWorld;

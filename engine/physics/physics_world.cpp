@@ -36,6 +36,19 @@ T* userPointer(b2Body* b) {
     return reinterpret_cast<T*>(b->GetUserData().pointer);
 }
 
+// A fixture whose collider is not live keeps its shape but is filtered out of every contact.
+b2Filter filterFor(bool live) {
+    b2Filter filter;
+    if (!live) {
+        filter.categoryBits = 0;
+        filter.maskBits = 0;
+    }
+    return filter;
+}
+bool takesPart(const b2Fixture* f) {
+    return f->GetFilterData().maskBits != 0;
+}
+
 // A collider that can still take part in a contact delivery.
 bool isLive(const Ref<Collider2D>& r) {
     const Collider2D* c = r.get();
@@ -48,15 +61,21 @@ struct PhysicsWorld::Part {
     b2Fixture* fixture = nullptr;  // none while the shape is scaled to nothing
     ColliderShape shape;
     bool trigger = false;
+    bool live = false;         // between the collider's onEnable and onDisable
+    bool filteredOut = false;  // the fixture's filter, brought in line with `live` by prepare
 };
 
 struct PhysicsWorld::Body {
     std::uint64_t id = 0;
+    std::uint32_t slot = 0;
     SceneObject* object = nullptr;
     b2Body* body = nullptr;
-    RigidBody2D* rigid = nullptr;  // the object's live rigid body, if any
-    bool simulated = false;        // moved by Box2D: a rigid body that is not kinematic
-    bool frozen = false;           // Box2D's fixed rotation is on
+    // The object's rigid body, from its first onEnable until it is destroyed.
+    RigidBody2D* rigid = nullptr;
+    bool rigidLive = false;
+    bool inWorld = false;    // enabled in Box2D and listed in inWorld_
+    bool simulated = false;  // moved by Box2D: a live rigid body that is not kinematic
+    bool frozen = false;     // Box2D's fixed rotation is on
     bool massDirty = true;
     float appliedMass = 0;
     std::vector<Part> parts;
@@ -80,6 +99,7 @@ public:
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Body* a = userPointer<Body>(fa->GetBody());
         Body* b = userPointer<Body>(fb->GetBody());
+        if (!takesPart(fa) || !takesPart(fb)) return false;
         // An object and its descendants are one thing: the player never touches its own
         // key sensor, a child collider never shoves its own parent.
         if (a->object->isChildOf(*b->object) || b->object->isChildOf(*a->object)) return false;
@@ -100,8 +120,12 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Components outlive the world at shutdown: their rigid bodies keep their last velocities.
     for (auto& [id, b] : bodies_) {
-        if (b->rigid) b->rigid->body_ = nullptr;
+        if (!b->rigid) continue;
+        keepVelocity(*b);
+        b->rigid->world_ = nullptr;
+        b->rigid->body_ = {};
     }
 }
 
@@ -123,11 +147,11 @@ void PhysicsWorld::physicsStep(Engine& engine) {
 }
 
 void PhysicsWorld::step() {
-    for (auto& [id, b] : bodies_) prepare(*b);
+    for (Body* b : inWorld_) prepare(*b);
     world_->Step(kPhysicsStep, kVelocityIterations, kPositionIterations);
     ++stepCount_;
     ++stepsThisFrame_;
-    for (auto& [id, b] : bodies_) writeBack(*b);
+    for (Body* b : inWorld_) writeBack(*b);
     recordContacts();
     deliverContacts();
 }
@@ -136,10 +160,18 @@ void PhysicsWorld::prepare(Body& b) {
     const Placement& placement = b.object->placement();
     Vec3 scale = placement.worldScale();
     for (Part& part : b.parts) {
-        ColliderShape shape = part.collider->shape(scale);
-        if (shape != part.shape || part.collider->isTrigger != part.trigger) buildFixture(b, part);
+        if (part.live) {
+            ColliderShape shape = part.collider->shape(scale);
+            if (shape != part.shape || part.collider->isTrigger != part.trigger)
+                buildFixture(b, part);
+        }
+        // Filters follow here rather than at each onEnable/onDisable, so a pool trip between
+        // two steps leaves them alone; Box2D reads them only inside the step.
+        if (part.filteredOut == part.live) filterPart(part);
     }
     applyMode(b);
+    float mass = b.simulated ? std::max(b.rigid->mass(), kSmallestMass) : kFollowerMass;
+    if (b.massDirty || mass != b.appliedMass) applyMass(b, mass);
 
     Vec2 position = placement.position().xy();
     float rotation = placement.rotation();
@@ -205,12 +237,13 @@ void PhysicsWorld::recordContacts() {
 }
 
 void PhysicsWorld::deliverContacts() {
-    std::vector<Pair> pairs;
-    pairs.swap(pairs_);
+    // No handler can start another step, so the recorded pairs are walked where they lie.
+    const std::vector<Pair>& pairs = pairs_;
     // A pair once started reaches both sides, so that whether an enemy that pools itself on
     // touching the player is heard by the player does not depend on which was made first.
     auto deliver = [this](Collider2D& self, Collider2D& other) {
-        std::vector<Ref<Component>> targets;
+        std::vector<Ref<Component>>& targets = targets_;
+        targets.clear();
         for (const auto& c : self.object().components()) targets.emplace_back(c.get());
         for (const auto& target : targets) {
             Component* c = target.get();
@@ -240,6 +273,21 @@ PhysicsWorld::Body* PhysicsWorld::findBody(const SceneObject& object) {
     return it == bodies_.end() ? nullptr : it->second.get();
 }
 
+PhysicsWorld::Body* PhysicsWorld::bodyOf(const RigidBody2D& rigid) const {
+    HandleId id = rigid.body_;
+    if (id.isNone() || id.index > slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index - 1];
+    if (slot.generation != id.generation || !slot.body || slot.body->rigid != &rigid)
+        return nullptr;
+    return slot.body;
+}
+
+PhysicsWorld::Part* PhysicsWorld::findPart(Body& b, const Collider2D& collider) {
+    for (Part& part : b.parts)
+        if (part.collider == &collider) return &part;
+    return nullptr;
+}
+
 PhysicsWorld::Body& PhysicsWorld::bodyFor(SceneObject& object) {
     if (Body* b = findBody(object)) return *b;
     ENGINE_ASSERT(!world_->IsLocked(), "physics body made inside a Box2D step");
@@ -254,28 +302,83 @@ PhysicsWorld::Body& PhysicsWorld::bodyFor(SceneObject& object) {
     def.angle = degToRad(placement.rotation());
     def.allowSleep = false;
     def.gravityScale = 0;
+    def.enabled = false;  // until refresh finds something live on it
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&b);
     b.body = world_->CreateBody(&def);
+    ++bodiesMade_;
     b.writtenPosition = placement.position().xy();
     b.writtenRotation = placement.rotation();
+    if (freeSlots_.empty()) {
+        b.slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        b.slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    slots_[b.slot].body = &b;
     bodies_.emplace(b.id, std::move(owned));
     return b;
 }
 
 void PhysicsWorld::destroyBody(Body& b) {
     ENGINE_ASSERT(!world_->IsLocked(), "physics body destroyed inside a Box2D step");
-    detachRigid(b);
+    if (b.inWorld) {
+        auto at = std::lower_bound(inWorld_.begin(), inWorld_.end(), b.id,
+                                   [](const Body* x, std::uint64_t id) { return x->id < id; });
+        inWorld_.erase(at);
+    }
+    if (b.rigid) {
+        keepVelocity(b);
+        b.rigid->world_ = nullptr;
+        b.rigid->body_ = {};
+    }
     world_->DestroyBody(b.body);
+    Slot& slot = slots_[b.slot];
+    slot.body = nullptr;
+    ++slot.generation;
+    freeSlots_.push_back(b.slot);
     bodies_.erase(b.id);
 }
 
-void PhysicsWorld::detachRigid(Body& b) {
-    RigidBody2D* rigid = b.rigid;
-    if (!rigid || !rigid->body_) return;
+// After a collider or the rigid body of `b` became live or stopped being so: the body's mode,
+// and whether it is in the world at all.
+void PhysicsWorld::refresh(Body& b) {
+    bool live = b.rigidLive ||
+                std::any_of(b.parts.begin(), b.parts.end(), [](const Part& p) { return p.live; });
+    applyMode(b);
+    if (live != b.inWorld) setInWorld(b, live);
+}
+
+void PhysicsWorld::setInWorld(Body& b, bool inWorld) {
+    ENGINE_ASSERT(!world_->IsLocked(), "physics body moved in or out inside a Box2D step");
+    auto at = std::lower_bound(inWorld_.begin(), inWorld_.end(), b.id,
+                               [](const Body* x, std::uint64_t id) { return x->id < id; });
+    if (inWorld) {
+        // Back where the object now is before Box2D places its shapes again. A simulated body
+        // was put there by applyMode; the next step teleports it if code moves it first.
+        if (!b.simulated) {
+            const Placement& placement = b.object->placement();
+            b.body->SetTransform(toB2(placement.position().xy()), degToRad(placement.rotation()));
+        }
+        b.body->SetEnabled(true);
+        inWorld_.insert(at, &b);
+    } else {
+        b.body->SetEnabled(false);
+        inWorld_.erase(at);
+    }
+    b.inWorld = inWorld;
+}
+
+void PhysicsWorld::keepVelocity(Body& b) {
+    if (!b.rigid || !b.simulated) return;
     b2Vec2 v = b.body->GetLinearVelocity();
-    rigid->velocity_ = {v.x, v.y};
-    rigid->angularVelocity_ = radToDeg(b.body->GetAngularVelocity());
-    rigid->body_ = nullptr;
+    b.rigid->velocity_ = {v.x, v.y};
+    b.rigid->angularVelocity_ = radToDeg(b.body->GetAngularVelocity());
+}
+
+void PhysicsWorld::filterPart(Part& part) {
+    part.filteredOut = !part.live;
+    if (part.fixture) part.fixture->SetFilterData(filterFor(part.live));
 }
 
 void PhysicsWorld::buildFixture(Body& b, Part& part) {
@@ -285,11 +388,13 @@ void PhysicsWorld::buildFixture(Body& b, Part& part) {
     }
     part.shape = part.collider->shape(b.object->placement().worldScale());
     part.trigger = part.collider->isTrigger;
+    part.filteredOut = !part.live;
     b.massDirty = true;
 
     b2FixtureDef def;
     def.isSensor = part.trigger;
     def.density = 0;  // the mass is set for the whole body in applyMass
+    def.filter = filterFor(part.live);
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(part.collider);
     b2CircleShape circle;
     b2PolygonShape box;
@@ -309,10 +414,11 @@ void PhysicsWorld::buildFixture(Body& b, Part& part) {
     part.fixture = b.body->CreateFixture(&def);
 }
 
+// The mass itself is applied by prepare, once per step at most.
 void PhysicsWorld::applyMode(Body& b) {
-    bool simulated = b.rigid && !b.rigid->isKinematic;
+    bool simulated = b.rigid && b.rigidLive && !b.rigid->isKinematic;
     if (simulated != b.simulated) {
-        if (!simulated) detachRigid(b);
+        if (!simulated) keepVelocity(b);
         b.simulated = simulated;
         b.massDirty = true;
         for (Part& part : b.parts)
@@ -324,7 +430,6 @@ void PhysicsWorld::applyMode(Body& b) {
             b.writtenRotation = placement.rotation();
             b.body->SetLinearVelocity(toB2(b.rigid->velocity_));
             b.body->SetAngularVelocity(degToRad(b.rigid->angularVelocity_));
-            b.rigid->body_ = b.body;
         } else {
             b.body->SetLinearVelocity(b2Vec2_zero);
             b.body->SetAngularVelocity(0);
@@ -336,17 +441,15 @@ void PhysicsWorld::applyMode(Body& b) {
         b.body->SetFixedRotation(frozen);  // resets the mass data
         b.massDirty = true;
     }
-    float mass = simulated ? std::max(b.rigid->mass(), kSmallestMass) : kFollowerMass;
-    if (b.massDirty || mass != b.appliedMass) applyMass(b, mass);
 }
 
 void PhysicsWorld::applyMass(Body& b, float mass) {
-    // The shapes give the centre and the spread of the mass; the total is the body's own.
+    // The live shapes give the centre and the spread of the mass; the total is the body's own.
     float area = 0;
     float inertia = 0;
     b2Vec2 weighted(0, 0);
     for (const Part& part : b.parts) {
-        if (!part.fixture) continue;
+        if (!part.fixture || !part.live) continue;
         b2MassData m;
         part.fixture->GetShape()->ComputeMass(&m, 1.0f);
         area += m.mass;
@@ -367,19 +470,64 @@ void PhysicsWorld::applyMass(Body& b, float mass) {
     b.massDirty = false;
 }
 
+// --- Rigid body values ---
+
+Vec2 PhysicsWorld::velocity(const RigidBody2D& rigid) const {
+    const Body* b = bodyOf(rigid);
+    if (!b || !b->simulated) return rigid.velocity_;
+    b2Vec2 v = b->body->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void PhysicsWorld::setVelocity(RigidBody2D& rigid, Vec2 velocity) {
+    rigid.velocity_ = velocity;
+    Body* b = bodyOf(rigid);
+    if (b && b->simulated) b->body->SetLinearVelocity(toB2(velocity));
+}
+
+float PhysicsWorld::angularVelocity(const RigidBody2D& rigid) const {
+    const Body* b = bodyOf(rigid);
+    if (!b || !b->simulated) return rigid.angularVelocity_;
+    return radToDeg(b->body->GetAngularVelocity());
+}
+
+void PhysicsWorld::setAngularVelocity(RigidBody2D& rigid, float degreesPerSecond) {
+    rigid.angularVelocity_ = degreesPerSecond;
+    Body* b = bodyOf(rigid);
+    if (b && b->simulated) b->body->SetAngularVelocity(degToRad(degreesPerSecond));
+}
+
 // --- Registration ---
 
 void PhysicsWorld::addCollider(Collider2D& collider) {
     Body& b = bodyFor(collider.object());
-    Part part;
-    part.collider = &collider;
-    b.parts.push_back(part);
-    buildFixture(b, b.parts.back());
-    applyMode(b);
+    if (Part* part = findPart(b, collider)) {
+        if (part->live) return;
+        part->live = true;
+        b.massDirty = true;
+    } else {
+        Part added;
+        added.collider = &collider;
+        added.live = true;
+        b.parts.push_back(added);
+        buildFixture(b, b.parts.back());
+    }
+    refresh(b);
 }
 
 void PhysicsWorld::removeCollider(Collider2D& collider) {
     ENGINE_ASSERT(!world_->IsLocked(), "collider removed inside a Box2D step");
+    Body* b = findBody(collider.object());
+    if (!b) return;
+    Part* part = findPart(*b, collider);
+    if (!part || !part->live) return;
+    part->live = false;
+    b->massDirty = true;
+    refresh(*b);
+}
+
+void PhysicsWorld::destroyCollider(Collider2D& collider) {
+    ENGINE_ASSERT(!world_->IsLocked(), "collider destroyed inside a Box2D step");
     Body* b = findBody(collider.object());
     if (!b) return;
     auto it = std::find_if(b->parts.begin(), b->parts.end(),
@@ -391,29 +539,51 @@ void PhysicsWorld::removeCollider(Collider2D& collider) {
     if (b->parts.empty() && !b->rigid)
         destroyBody(*b);
     else
-        applyMode(*b);
+        refresh(*b);
 }
 
 void PhysicsWorld::addRigidBody(RigidBody2D& rigid) {
     Body& b = bodyFor(rigid.object());
     if (b.rigid && b.rigid != &rigid) {
-        log::warning(
-            str(rigid.object().name(), " has more than one RigidBody2D; the first one moves it"));
-        return;
+        if (b.rigidLive) {
+            log::warning(str(rigid.object().name(),
+                             " has more than one RigidBody2D; the first one moves it"));
+            return;
+        }
+        // The one that moved the object is disabled: this one takes over, the other keeps
+        // its values in itself.
+        b.rigid->world_ = nullptr;
+        b.rigid->body_ = {};
+        b.rigid = nullptr;
     }
-    b.rigid = &rigid;
-    applyMode(b);
+    if (!b.rigid) {
+        b.rigid = &rigid;
+        rigid.world_ = this;
+        rigid.body_ = {b.slot + 1, slots_[b.slot].generation};
+    }
+    b.rigidLive = true;
+    refresh(b);
 }
 
 void PhysicsWorld::removeRigidBody(RigidBody2D& rigid) {
     Body* b = findBody(rigid.object());
+    if (!b || b->rigid != &rigid || !b->rigidLive) return;
+    b->rigidLive = false;
+    refresh(*b);
+}
+
+void PhysicsWorld::destroyRigidBody(RigidBody2D& rigid) {
+    Body* b = findBody(rigid.object());
     if (!b || b->rigid != &rigid) return;
-    detachRigid(*b);
+    b->rigidLive = false;
+    applyMode(*b);  // its velocities back into the component
+    rigid.world_ = nullptr;
+    rigid.body_ = {};
     b->rigid = nullptr;
     if (b->parts.empty())
         destroyBody(*b);
     else
-        applyMode(*b);
+        refresh(*b);
 }
 
 }  // namespace engine

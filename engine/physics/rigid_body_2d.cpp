@@ -1,30 +1,26 @@
 #include "engine/physics/rigid_body_2d.h"
 
-#include <box2d/box2d.h>
-
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
 
 Vec2 RigidBody2D::velocity() const {
-    if (!body_) return velocity_;
-    b2Vec2 v = body_->GetLinearVelocity();
-    return {v.x, v.y};
+    return world_ ? world_->velocity(*this) : velocity_;
 }
 
 void RigidBody2D::setVelocity(Vec2 velocity) {
     velocity_ = velocity;
-    if (body_) body_->SetLinearVelocity({velocity.x, velocity.y});
+    if (world_) world_->setVelocity(*this, velocity);
 }
 
 float RigidBody2D::angularVelocity() const {
-    return body_ ? radToDeg(body_->GetAngularVelocity()) : angularVelocity_;
+    return world_ ? world_->angularVelocity(*this) : angularVelocity_;
 }
 
 void RigidBody2D::setAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = degreesPerSecond;
-    if (body_) body_->SetAngularVelocity(degToRad(degreesPerSecond));
+    if (world_) world_->setAngularVelocity(*this, degreesPerSecond);
 }
 
 void RigidBody2D::stop() {
@@ -39,6 +35,10 @@ void RigidBody2D::onEnable() {
 
 void RigidBody2D::onDisable() {
     if (auto* world = engine().findSystem<PhysicsWorld>()) world->removeRigidBody(*this);
+}
+
+void RigidBody2D::onDestroy() {
+    if (auto* world = engine().findSystem<PhysicsWorld>()) world->destroyRigidBody(*this);
 }
 
 }  // namespace engine

@@ -8,15 +8,17 @@
 // object's body is out of the world (no contacts, no movement) and keeps its velocity; active
 // again, it resumes from the object's current placement. The mass is the body's whatever the
 // colliders' area; a body without colliders still moves under velocity and force.
+// The velocities are the physics world's to answer while it simulates the body: the component
+// keeps its own values and a handle of the world's body.
 // A kinematic body follows its placement, as a collider without a rigid body does.
-// Box2D moves a body at most 2 units per physics step (100 units per second).
+// A body moves at most 2 units per physics step (100 units per second).
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 
-class b2Body;
-
 namespace engine {
+
+class PhysicsWorld;
 
 class RigidBody2D : public Component {
 public:
@@ -53,15 +55,18 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
     friend class PhysicsWorld;
     float mass_ = 1;
-    // Kept here while there is no simulated body; the body's own values win while it exists.
+    // Kept here while the body is not simulated; the body's own values win while it is.
     Vec2 velocity_;
     float angularVelocity_ = 0;  // degrees per second
     Vec2 force_;
-    b2Body* body_ = nullptr;  // set by the world while the body is simulated
+    // Set by the world from the first onEnable until the component is destroyed.
+    PhysicsWorld* world_ = nullptr;
+    HandleId body_;
 };
 
 }  // namespace engine
