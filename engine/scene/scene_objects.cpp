@@ -260,14 +260,37 @@ Component& SceneObjects::attach(SceneObject& object, std::unique_ptr<Component> 
     return c;
 }
 
+class SceneObjects::ScratchUse {
+public:
+    explicit ScratchUse(SceneObjects& owner) : owner_(owner) {
+        if (owner_.scratch_.size() == owner_.scratchDepth_)
+            owner_.scratch_.push_back(std::make_unique<Scratch>());
+        scratch_ = owner_.scratch_[owner_.scratchDepth_++].get();
+    }
+    ~ScratchUse() {
+        scratch_->tree.clear();
+        scratch_->changed.clear();
+        scratch_->components.clear();
+        --owner_.scratchDepth_;
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    Scratch* operator->() const { return scratch_; }
+
+private:
+    SceneObjects& owner_;
+    Scratch* scratch_;
+};
+
 void SceneObjects::refreshActivation(SceneObject& object) {
     bool parentActive = !object.parent_ || object.parent_->activeInHierarchy_;
     bool blocked = object.destroyed_ || object.staged_ || object.isTemplate_;
-    std::vector<SceneObject*> tree;
+    ScratchUse scratch(*this);
+    auto& tree = scratch->tree;
     collectTree(object, tree);
     // Flags first for the whole tree (parents come before their children in the walk), then
     // the hooks, so every hook sees the final state.
-    std::vector<Ref<SceneObject>> changed;
+    auto& changed = scratch->changed;
     for (SceneObject* o : tree) {
         bool above = o == &object ? parentActive : o->parent_->activeInHierarchy_;
         bool active = above && o->activeSelf_ && !blocked;
@@ -277,7 +300,7 @@ void SceneObjects::refreshActivation(SceneObject& object) {
         }
     }
     // Destroyed objects lose their handles only after their hooks, so these Refs stay valid.
-    std::vector<Ref<Component>> components;
+    auto& components = scratch->components;
     for (auto& ref : changed) {
         SceneObject* o = ref.get();
         if (!o) continue;
@@ -390,14 +413,15 @@ void SceneObjects::beginIfDue(Component& c) {
 }
 
 void SceneObjects::beginPass() {
-    std::vector<Ref<Component>> batch;
-    batch.swap(pendingBegin_);
-    for (auto& ref : batch) {
+    // Components made live by these onBegins queue for the next pass.
+    beginBatch_.swap(pendingBegin_);
+    for (auto& ref : beginBatch_) {
         Component* c = ref.get();
         if (!c) continue;
         c->beginQueued_ = false;
         beginIfDue(*c);
     }
+    beginBatch_.clear();
 }
 
 void SceneObjects::framePass() {
@@ -415,10 +439,10 @@ void SceneObjects::framePass() {
 }
 
 void SceneObjects::endOfFrame() {
-    std::vector<Ref<SceneObject>> destroys;
-    destroys.swap(pendingDestroy_);
-    for (auto& ref : destroys)
+    destroyBatch_.swap(pendingDestroy_);
+    for (auto& ref : destroyBatch_)
         if (SceneObject* o = ref.get()) destroyNow(*o);
+    destroyBatch_.clear();
 }
 
 void SceneObjects::freeDestroyed() {

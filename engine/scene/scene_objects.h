@@ -103,6 +103,15 @@ private:
     std::vector<SceneObject*> objectsOf(const Scene& scene) const;
     std::uint64_t nextInstanceId() { return ++lastInstanceId_; }
 
+    // Working lists of an activation change, one set per nesting depth (hooks may activate
+    // other objects), kept so that pooling objects in and out allocates nothing.
+    struct Scratch {
+        std::vector<SceneObject*> tree;
+        std::vector<Ref<SceneObject>> changed;
+        std::vector<Ref<Component>> components;
+    };
+    class ScratchUse;
+
     Engine& engine_;
     RoutineScheduler& routines_;
     std::vector<std::unique_ptr<SceneObject>> objects_;            // scene objects, creation order
@@ -110,6 +119,10 @@ private:
     std::vector<std::unique_ptr<SceneObject>> staging_;            // built, not yet committed
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingBegin_;
+    std::vector<Ref<Component>> beginBatch_;
+    std::vector<Ref<SceneObject>> destroyBatch_;
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::size_t scratchDepth_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* current_ = nullptr;
     Scene* kept_ = nullptr;
