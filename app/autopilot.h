@@ -13,7 +13,7 @@ namespace app {
 
 class Autopilot : public engine::System {
 public:
-    explicit Autopilot(engine::Engine& engine) : engine_(engine) {}
+    explicit Autopilot(engine::Engine&) {}
     void endFrame(engine::Engine& engine) override;
 
     // The way the bot wants to go from `at`, given the hazards around; zero to stay.
@@ -21,7 +21,6 @@ public:
                                         engine::Vec2 halfView);
 
 private:
-    engine::Engine& engine_;
     std::optional<engine::Vec2> finger_;  // where the bot's finger rests, pixels
     bool restLeft_ = false;
 };

@@ -45,8 +45,8 @@ float MusicAudioPlayer::_musicVolume() const {
 
 int MusicAudioPlayer::isMuted() {
     // None only while the application quits, when sound goes anyway.
-    const AllGameController* controller = AllGameController::instance();
-    return controller ? controller->isMuted : 0;
+    if (auto controller = AllGameController::instance()) return controller->isMuted;
+    return 0;
 }
 
 float MusicAudioPlayer::audibleMusicVolume() const {

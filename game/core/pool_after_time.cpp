@@ -9,7 +9,7 @@ void PoolAfterTime::onFrame() {
     _currentTime -= engine::clock().step();
     if (_currentTime > 0) return;
     // None only while the scene's pool is being torn down.
-    if (ObjectPool* pool = ObjectPool::instance()) pool->PoolObject(object());
+    if (auto pool = ObjectPool::instance()) pool->PoolObject(object());
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@ void PoolObjectOutOfBounds::onCreate() {
 
 void PoolObjectOutOfBounds::PoolGameObject() {
     // None only while the scene's pool is being torn down.
-    if (ObjectPool* pool = ObjectPool::instance()) pool->PoolObject(object());
+    if (auto pool = ObjectPool::instance()) pool->PoolObject(object());
 }
 
 }  // namespace game

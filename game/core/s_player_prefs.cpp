@@ -74,8 +74,7 @@ bool unbase64(const std::string& text, std::vector<std::uint8_t>& out) {
 // at it), in the shortest form that reads back exactly, never with an exponent.
 std::string floatText(float value) {
     char buffer[64];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, end);
 }
 
@@ -191,10 +190,6 @@ void SPlayerPrefs::DeleteKey(const std::string& key) {
 
 void SPlayerPrefs::DeleteAll() {
     engine::settingsStore().deleteAll();
-}
-
-void SPlayerPrefs::Save() {
-    engine::settingsStore().save();
 }
 
 }  // namespace game

@@ -24,7 +24,6 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    static void Save();
 
     // The stored name of a logical key on this device (tests and tools look entries up).
     static std::string storedName(const std::string& key) { return md5(key); }

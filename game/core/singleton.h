@@ -8,7 +8,7 @@
 // one set per class: a new engine (a test's stage, say) starts with none registered, as a new
 // application would. While "quitting" (set when a copy is disabled or the application quits,
 // cleared when a copy is created) the lookup neither searches nor creates and hands back what
-// it held last, possibly none.
+// it held last, possibly none (which throws when used).
 //
 // Derived classes that override onCreate call Singleton<T>::onCreate() first, unless they
 // mean to skip registration (AllGameController); those that override onDisable or onQuit call
@@ -22,8 +22,10 @@ namespace game {
 template <class T>
 class Singleton : public engine::Component {
 public:
-    // Lookup and lazy creation; none only while quitting.
-    static T* instance() {
+    // Lookup and lazy creation; none only while quitting. A handle, so that a use of none
+    // (a teardown hook asking after the copy went) throws engine::MissingObject and fails as
+    // that hook rather than reading a null pointer; callers that expect none test it first.
+    static engine::Ref<T> instance() {
         State& s = state();
         if (!s.applicationIsQuitting) {
             if (!s.instance) s.instance = engine::findFirst<T>();
@@ -32,7 +34,7 @@ public:
                 s.instance = &object.addComponent<T>();
             }
         }
-        return s.instance.get();
+        return s.instance;
     }
 
     // True when no copy is registered or the registered one has been destroyed.

@@ -22,12 +22,12 @@ void AllGameController::onCreate() {
     Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
     // The music player's channels start at the music volume; a saved mute silences them.
     if (isMuted == 1)
-        if (MusicAudioPlayer* music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
+        if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
 }
 
 void AllGameController::onBegin() {
     engine().scenes().load(kMenuScene);
-    if (GPLeaderboard* games = GPLeaderboard::instance()) games->LogIn();
+    if (auto games = GPLeaderboard::instance()) games->LogIn();
 }
 
 void AllGameController::IncreaseCoins(int newcoins) {

@@ -19,7 +19,6 @@ public:
     // Build indices of the scenes.
     static constexpr int kStartupScene = 0;
     static constexpr int kMenuScene = 1;
-    static constexpr int kFirstRunScene = 2;  // + world index
 
     int isMuted = 0;
     int unlockedLastWorld = 0;

@@ -8,6 +8,7 @@
 #include "game/run/number_format.h"
 #include "game/run/scene_refs.h"
 #include "game/run/score.h"
+#include "game/run/text_table.h"
 
 namespace game {
 namespace {
@@ -86,11 +87,10 @@ void GameStateController::OnResume() {
 void GameStateController::SetPauseText() {
     AllGameController& game = *AllGameController::instance();
     Score& score = *Score::instance();
-    const bool russian = isRussian();
-    const std::string& label = russian ? game.strHighscoreRus : game.strHighscore;
-    if (russian) russianLayout(pauseScoreText, 110);
+    if (textsInRussian()) russianLayout(pauseScoreText, 110);
     setText(pauseHighscoreText, formatD2(score.currentScore()));
-    setText(pauseScoreText, label + ": " + formatD2(score.highScore));
+    setText(pauseScoreText,
+            localised(game.strHighscore, game.strHighscoreRus) + ": " + formatD2(score.highScore));
     setText(pauseCoins, formatD1(score.allCoins() + score.currentCoins()));
 }
 
@@ -115,11 +115,10 @@ engine::Routine GameStateController::DoGameOver() {
 void GameStateController::SetGameOverText() {
     AllGameController& game = *AllGameController::instance();
     Score& score = *Score::instance();
-    const bool russian = isRussian();
-    const std::string& best = russian ? game.strHighscoreRus : game.strHighscore;
-    const std::string& newBest = russian ? game.strNewHighRus : game.strNewHigh;
-    const std::string& boss = russian ? game.strBossDeadRus : game.strBossDead;
-    if (russian) russianLayout(gameOverScoreText, 100);
+    const std::string& best = localised(game.strHighscore, game.strHighscoreRus);
+    const std::string& newBest = localised(game.strNewHigh, game.strNewHighRus);
+    const std::string& boss = localised(game.strBossDead, game.strBossDeadRus);
+    if (textsInRussian()) russianLayout(gameOverScoreText, 100);
     setText(gameOverHighscoreText, formatD2(score.currentScore()));
     setText(gameOverScoreText,
             score.isNewHigh ? newBest + "!" : best + ": " + formatD2(score.highScore));

@@ -82,10 +82,10 @@ void Score::IncrementScore() {
         {500, &GPGSIds::achievement_stay_alive_500_seconds},
         {666, &GPGSIds::achievement_stay_alive_666_seconds}};
     for (const auto& [threshold, id] : kSurvival)
-        if (_currentScore == threshold) AchieveNow(*id, 0);
+        if (_currentScore == threshold) AchieveNow(*id);
 }
 
-void Score::AchieveNow(const std::string& achievet, int /*money*/) {
+void Score::AchieveNow(const std::string& achievet) {
     engine::GamesService& service = engine::gamesService();
     if (!service.isSignedIn()) return;
     service.unlockAchievement(achievet, [](bool success) {
@@ -163,9 +163,9 @@ void Score::CalculateHighScore() {
     game.AllCoins = _AllCoins;
     game.BronzeCoins = _bronze;
     setText(bronzeslabel, formatD1(game.BronzeCoins));
-    if (game.mained >= 200) AchieveNow(GPGSIds::achievement_win_200_coins, 0);
-    if (game.mained >= 500) AchieveNow(GPGSIds::achievement_win_500_coins, 0);
-    if (game.mained >= 1000) AchieveNow(GPGSIds::achievement_win_1000_coins, 0);
+    if (game.mained >= 200) AchieveNow(GPGSIds::achievement_win_200_coins);
+    if (game.mained >= 500) AchieveNow(GPGSIds::achievement_win_500_coins);
+    if (game.mained >= 1000) AchieveNow(GPGSIds::achievement_win_1000_coins);
 }
 
 }  // namespace game

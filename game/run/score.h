@@ -48,9 +48,6 @@ public:
     int highScore = 0;
     float ttime = 1;
     bool isNewHigh = false;
-    bool isShield = false;
-    int shieldHP = 5;
-    bool PlayerGotHit = false;
     bool isCaged = false;
     bool bossisdead = false;
 
@@ -68,7 +65,7 @@ public:
     int GetLives() const { return PlayerLives; }
     void FreezeTime();
     void SpeedUpTime();
-    void AchieveNow(const std::string& achievet, int money);
+    void AchieveNow(const std::string& achievet);
     void PlayAch();
     void CalculateHighScore();
 

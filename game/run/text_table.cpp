@@ -4,12 +4,12 @@
 
 namespace game {
 
-bool isRussian() {
+bool textsInRussian() {
     return engine::platform::isRussian();
 }
 
 const std::string& localised(const std::string& english, const std::string& russian) {
-    return isRussian() ? russian : english;
+    return textsInRussian() ? russian : english;
 }
 
 }  // namespace game

@@ -57,9 +57,11 @@ struct TextTable {
         "стоит 1000 обычных игровых монет.";
 };
 
-// Whether texts are shown in Russian: asked anew each time a screen fills its texts.
-bool isRussian();
-// The Russian text on a Russian system, else the English one.
+// The game's one language decision: whether texts are shown in Russian (only on a Russian
+// system; Ukrainian and every other language get English). Asked anew each time a screen fills
+// its texts; screens that lay Russian texts out differently ask it too.
+bool textsInRussian();
+// The Russian text when textsInRussian(), else the English one.
 const std::string& localised(const std::string& english, const std::string& russian);
 
 }  // namespace game

@@ -2,6 +2,8 @@
 // booking, driven frame by frame with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
@@ -150,7 +152,7 @@ TEST(World0, RestartReloadsTheWorldAndTheMenuButtonLoadsTheMenu) {
     EXPECT_EQ(run.stage.clock().timeScale(), 1);  // the menu's controller restores it
 }
 
-// The panels drawn as the player sees them: the run's pictures land in the test folder.
+// The panels drawn as the player sees them, saved as pictures into the stage's temporary folder.
 TEST(World0, ThePauseAndGameOverPanelsAreDrawnOverTheWorld) {
     WorldRun run;
     auto canvas = engine::makeOffscreenCanvas(540, 960);
@@ -163,13 +165,17 @@ TEST(World0, ThePauseAndGameOverPanelsAreDrawnOverTheWorld) {
     run.controller().OnPause();
     renderer.drawTo(*canvas);
     engine::Color dimmed = canvas->readPixel(40, 480);  // outside the panel, under the dimmer
-    EXPECT_TRUE(engine::savePng(*canvas, "world0_pause.png"));
+    const std::filesystem::path pause = run.stage.tempFolder() / "world0_pause.png";
+    EXPECT_TRUE(engine::savePng(*canvas, pause.string()));
+    EXPECT_GT(std::filesystem::file_size(pause), 100u);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b);
     run.controller().OnResume();
     run.controller().OnGameOver();
     run.stage.runFor(1.0);
     renderer.drawTo(*canvas);
-    EXPECT_TRUE(engine::savePng(*canvas, "world0_game_over.png"));
+    const std::filesystem::path gameOver = run.stage.tempFolder() / "world0_game_over.png";
+    EXPECT_TRUE(engine::savePng(*canvas, gameOver.string()));
+    EXPECT_GT(std::filesystem::file_size(gameOver), 100u);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(Screenshot, ASpriteIsDrawnWhereTheCameraPutsItTurnedAndScaled) {
     EXPECT_TRUE(near(p.at({0, 3.85f}), kSky));  // half as high as it is wide
     EXPECT_TRUE(near(p.at({-2.5f, -4.5f}), kSky));
 
-    auto file = std::filesystem::current_path() / "screenshot_test.png";
+    auto file = p.stage.tempFolder() / "screenshot_test.png";
     EXPECT_TRUE(savePng(*p.canvas, file.string()));
     EXPECT_GT(std::filesystem::file_size(file), 100u);
 }

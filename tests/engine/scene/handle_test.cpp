@@ -122,7 +122,16 @@ TEST(Lookups, OnObjectChildrenParentsAndScene) {
     EXPECT_EQ(findObjectsWithTag("Hub").size(), 2u);
 
     a.setActive(false);
-    EXPECT_FALSE(root.findComponentInChildren<Marker>(false) == Ref<Marker>(&m1));
+    // The root's own marker comes first either way; what follows is the inactive branch.
+    auto activeOnly = root.findComponentsInChildren<Marker>();
+    ASSERT_EQ(activeOnly.size(), 1u);
+    EXPECT_EQ(activeOnly[0].get(), &rootMarker);
+    auto withInactive = root.findComponentsInChildren<Marker>(true);
+    ASSERT_EQ(withInactive.size(), 3u);
+    EXPECT_EQ(withInactive[0].get(), &rootMarker);
+    EXPECT_EQ(withInactive[1].get(), &m1);
+    EXPECT_EQ(withInactive[2].get(), &m2);
+    EXPECT_FALSE(a.findComponentInChildren<Marker>()) << "an inactive branch is skipped";
     EXPECT_EQ(a.findComponentInChildren<Marker>(true).get(), &m1);
     EXPECT_EQ(findAll<Marker>().size(), 1u) << "inactive objects are not found";
     EXPECT_EQ(findObjectsWithTag("Hub").size(), 1u);

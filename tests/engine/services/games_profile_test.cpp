@@ -33,10 +33,16 @@ TEST(GamesProfile, WhatTheServiceKeptIsThereAfterTheProgramEnds) {
         service.setAutoAnswer(true);
         service.signIn({});
         rig.stage.frames(3);
-        if (!service.isSignedIn()) _exit(3);
+        // _exit runs no destructors: the stage's own folder (the catalogue) goes by hand.
+        std::error_code ignored;
+        if (!service.isSignedIn()) {
+            fs::remove_all(rig.stage.tempFolder(), ignored);
+            _exit(3);
+        }
         service.unlockAchievement("ach_far", {});
         service.reportScore(57, "board_green", {});
         service.incrementEvent("ev_coins", 9);
+        fs::remove_all(rig.stage.tempFolder(), ignored);
         _exit(0);
     }
     int status = 0;

@@ -31,7 +31,7 @@ struct MusicRig {
     MusicRig() : stage(fiftyFramesASecond()) {
         configure(stage.engine());
         EXPECT_TRUE(stage.engine().scenes().loadNow(AllGameController::kStartupScene));
-        player = MusicAudioPlayer::instance();
+        player = MusicAudioPlayer::instance().get();
         settings = player->findComponent<AudioSettingsPanel>().get();
         stage.frame();  // the controller opens the menu
     }

@@ -29,9 +29,9 @@ TEST(SPlayerPrefs, ValuesAreEncipheredInWholeBlocks) {
         SPlayerPrefs::SetString("K", c.value);
         EXPECT_EQ(stored("K").size(), c.base64Length) << c.value;
         EXPECT_EQ(SPlayerPrefs::GetString("K", "x"), c.value);
-        EXPECT_NE(stored("K").find_first_not_of(
-                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-                  0u);
+        // The whole text is standard base64, padded at the end only.
+        EXPECT_TRUE(std::regex_match(stored("K"), std::regex("[A-Za-z0-9+/]*={0,2}")))
+            << c.value << " is stored as " << stored("K");
     }
     SPlayerPrefs::SetInt("BRONZE", 12);
     EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 12);

@@ -40,7 +40,7 @@ TEST(AllGameController, AFreshInstallLoadsEveryDefaultAndStartsTheMenu) {
 
     game.stage.frame();  // its start asks for the menu, loaded at the end of the frame
     EXPECT_EQ(game.stage.engine().scenes().currentBuildIndex(), AllGameController::kMenuScene);
-    EXPECT_EQ(AllGameController::instance(), &c);  // it survived the load
+    EXPECT_EQ(AllGameController::instance().get(), &c);  // it survived the load
     EXPECT_EQ(game.stage.log().count(engine::LogLevel::Error), 0);
 }
 
