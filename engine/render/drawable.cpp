@@ -14,7 +14,7 @@ SortingLayer sortingLayerOf(std::string_view name) {
 }
 
 Vec2 DrawContext::toPixels(Vec3 world) const {
-    return camera.worldToScreenPoint(world);
+    return camera ? camera->worldToScreenPoint(world) : Vec2{};
 }
 
 void Drawable::onEnable() {

@@ -1,7 +1,12 @@
 #pragma once
-// The base of the interface widgets (texts, images): a rectangle of `size` world units centred
-// on its object and scaled by the object's world scale, drawn on the "UI" layer by the main
-// camera. Widgets are scene objects like any other so that menus can move them.
+// The base of the interface widgets (texts, images): a rectangle of `size` units centred on its
+// object and scaled by the object's world scale, drawn on the "UI" layer. Widgets are scene
+// objects like any other so that menus can move them.
+//
+// A widget's units are those of its space. World widgets are in world units, seen through the
+// main camera, and draw nothing while the scene has none. Screen widgets are in canvas pixels
+// from the screen's centre, whatever the camera (or none): screens laid over any scene, such
+// as the games service's.
 //
 // The interface is laid out on a canvas 1920 canvas pixels high over the view's height (1080
 // wide on a 9:16 screen): one canvas pixel is screen height / 1920 screen pixels whatever the
@@ -10,11 +15,21 @@
 // tested against.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "engine/core/math.h"
 #include "engine/render/drawable.h"
 #include "engine/scene/settings.h"
+
+namespace engine {
+
+enum class UiSpace { World, Screen };
+
+}  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::UiSpace, {"World", engine::UiSpace::World},
+                  {"Screen", engine::UiSpace::Screen});
 
 namespace engine {
 
@@ -42,6 +57,17 @@ struct ScreenRect {
     }
 };
 
+// How a space's units map to screen pixels this frame.
+struct UiView {
+    Vec2 centre;          // the space's point at the screen's centre
+    Vec2 screenCentre;    // screen pixels
+    float pixelsPerUnit;  // screen pixels per unit
+    float canvasPerUnit;  // canvas pixels per unit
+    Vec2 toPixels(Vec3 p) const { return screenCentre + (p.xy() - centre) * pixelsPerUnit; }
+};
+// The view of a space under a camera; none for the world without a camera.
+std::optional<UiView> uiView(UiSpace space, const Camera* camera);
+
 // Where a drawable comes in the draw order: later keys are drawn on top.
 using DrawOrderKey = std::tuple<int, int, std::uint64_t, std::size_t>;
 DrawOrderKey drawOrderKey(const Drawable& d);
@@ -51,23 +77,28 @@ public:
     Vec2 size;  // world units at scale 1; zero draws nothing
     // Takes taps over it away from the buttons drawn below (dimmers, the loading overlay).
     bool blocksTouches = false;
+    UiSpace space = UiSpace::World;
 
     UIElement() { sortingLayerName = "UI"; }
 
     static void describe(Settings<UIElement>& s) {
         s.field("size", &UIElement::size)
             .field("blocksTouches", &UIElement::blocksTouches)
+            .field("space", &UIElement::space)
             .field("sortingLayerName", &UIElement::sortingLayerName)
             .field("sortingOrder", &UIElement::sortingOrder);
     }
 
-    // The rectangle's size in world units with the object's world scale (never negative).
+    // The rectangle's size in its space's units with the object's world scale (never negative).
     Vec2 worldSize() const;
-    ScreenRect rectPixels(const Camera& camera) const;
-    ScreenRect rectPixels(const DrawContext& context) const { return rectPixels(context.camera); }
-    // Whether the point (screen pixels) is inside the rectangle under the main camera; false
-    // without one.
+    std::optional<UiView> view(const Camera* camera) const { return uiView(space, camera); }
+    // None for a world widget without a camera.
+    std::optional<ScreenRect> rectPixels(const Camera* camera) const;
+    ScreenRect rectPixels(const Camera& camera) const { return *rectPixels(&camera); }
+    // Whether the point (screen pixels) is inside the rectangle under the main camera.
     bool containsScreenPoint(Vec2 pixels) const;
+
+    bool needsCamera() const override { return space == UiSpace::World; }
 
 protected:
     // How a held button changes the drawing: its object and everything under it are scaled
