@@ -32,6 +32,9 @@ Engine::~Engine() {
     quit();
     routines_.clear();
     objects_.reset();
+    // Last made, first gone: a later one may hold on to an earlier one (a service to the screen).
+    while (!systems_.empty()) systems_.pop_back();
+    while (!services_.empty()) services_.pop_back();
     currentEngine = previous_;
 }
 

@@ -17,7 +17,7 @@ DrawOrderKey drawOrderKey(const Drawable& d) {
 }
 
 Vec2 DrawContext::toPixels(Vec3 world) const {
-    return camera.worldToScreenPoint(world);
+    return camera ? camera->worldToScreenPoint(world) : Vec2{};
 }
 
 void Drawable::onEnable() {

@@ -16,10 +16,11 @@ class Camera;
 // Sorting layers from back to front. Interface elements draw on UI, above the world.
 enum class SortingLayer { Background = 0, Default = 1, Game = 2, UI = 3 };
 
-// How a drawable sees the frame it is drawn in.
+// How a drawable sees the frame it is drawn in. Only drawables that need no camera are drawn
+// while the scene has none, with a null camera.
 struct DrawContext {
     Canvas& canvas;
-    const Camera& camera;
+    const Camera* camera;
     float pixelsPerUnit;  // screen pixels per world unit
     Vec2 toPixels(Vec3 world) const;
 };
@@ -33,6 +34,8 @@ public:
     static void describe(Settings<Drawable>& s);
 
     virtual void draw(DrawContext& context) = 0;
+    // Drawn in the world through the main camera; false for what is laid out on the screen.
+    virtual bool needsCamera() const { return true; }
 
 protected:
     // Drawables are listed with the renderer while active and enabled.

@@ -33,23 +33,19 @@ void Renderer::draw(Engine&) {
 
 void Renderer::drawTo(Canvas& canvas) {
     Ref<Camera> camera = Camera::main();
-    if (!camera) {
-        canvas.clear(Color::black());
-    } else {
-        canvas.clear(camera->backgroundColor);
-        // A snapshot sorted by layer, order in layer, creation order: drawing may not change
-        // the list under the walk.
-        std::vector<Drawable*> order;
-        order.reserve(drawables_.size());
-        std::erase_if(drawables_, [](const Ref<Drawable>& r) { return !r; });
-        for (auto& r : drawables_)
-            if (r->isActiveAndEnabled()) order.push_back(r.get());
-        std::sort(order.begin(), order.end(), [](const Drawable* a, const Drawable* b) {
-            return drawOrderKey(*a) < drawOrderKey(*b);
-        });
-        DrawContext context{canvas, *camera, camera->pixelsPerUnit()};
-        for (Drawable* d : order) d->draw(context);
-    }
+    canvas.clear(camera ? camera->backgroundColor : Color::black());
+    // A snapshot sorted by layer, order in layer, creation order: drawing may not change the
+    // list under the walk. Without a camera, only what is laid out on the screen is drawn.
+    std::vector<Drawable*> order;
+    order.reserve(drawables_.size());
+    std::erase_if(drawables_, [](const Ref<Drawable>& r) { return !r; });
+    for (auto& r : drawables_)
+        if (r->isActiveAndEnabled() && (camera || !r->needsCamera())) order.push_back(r.get());
+    std::sort(order.begin(), order.end(), [](const Drawable* a, const Drawable* b) {
+        return drawOrderKey(*a) < drawOrderKey(*b);
+    });
+    DrawContext context{canvas, camera.get(), camera ? camera->pixelsPerUnit() : 0};
+    for (Drawable* d : order) d->draw(context);
     auto overlays = overlays_;
     for (auto& [id, overlay] : overlays) overlay(canvas);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the frame: the main camera's background, then every enabled drawable of active
-// objects in sorting order, then overlays (the debug overlay, services' screens). Headless
-// runs attach no canvas and draw nothing.
+// objects in sorting order, then overlays (the debug overlay). While the scene has no camera
+// (during a load) the background is black and only drawables laid out on the screen are
+// drawn. Headless runs attach no canvas and draw nothing.
 #include <functional>
 #include <vector>
 

@@ -4,9 +4,11 @@
 #include <ctime>
 
 #include "engine/core/log.h"
-#include "engine/render/canvas.h"
-#include "engine/render/fonts.h"
+#include "engine/engine.h"
 #include "engine/ui/text_layout.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
 
 namespace engine {
 namespace {
@@ -21,6 +23,10 @@ constexpr Color kGood{0.45f, 0.85f, 0.45f, 1};
 constexpr Color kButton{0.3f, 0.32f, 0.38f, 1};
 constexpr Color kAccept{0.2f, 0.58f, 0.3f, 1};
 
+// Above every scene's interface; the question above the list it may have been asked over.
+constexpr int kListOrder = 30000;
+constexpr int kQuestionOrder = 30001;
+
 float unitOf(Vec2 screen) {
     return std::max(std::min(screen.x / 1080.0f, screen.y / 1920.0f), 0.01f);
 }
@@ -30,37 +36,86 @@ ScreenRect around(Vec2 centre, Vec2 size) {
     return {centre - size * 0.5f, centre + size * 0.5f};
 }
 
-// The size that keeps one line of text within `width`.
-float fitted(std::string_view text, FontStyle style, float size, float width) {
-    float w = fonts::measure(text, style, size).x;
-    return w > width && w > 0 ? size * width / w : size;
-}
+// Makes one screen's widgets under a root from the layouts' rectangles in screen pixels. The
+// widgets lie in screen space: canvas pixels from the screen's centre.
+class ScreenBuilder {
+public:
+    ScreenBuilder(Vec2 screen, int order, std::string name)
+        : screen_(screen),
+          k_(kCanvasHeight / std::max(screen.y, 1.0f)),
+          order_(order),
+          root_(createObject(std::move(name))) {
+        keepAcrossLoads(root_);
+    }
+    SceneObject& root() { return root_; }
+    // Canvas pixels per screen pixel.
+    float k() const { return k_; }
+    float canvasUnit(float screenUnit) const { return screenUnit * k_; }
 
-void textAt(Canvas& canvas, std::string_view text, FontStyle style, float size, Vec2 topLeft,
-            Color color) {
-    if (!text.empty()) canvas.drawText(text, style, size, topLeft, color);
-}
+    // An object centred on the rectangle, under `parent` (the root when none).
+    SceneObject& place(std::string name, const ScreenRect& r, SceneObject* parent = nullptr) {
+        SceneObject& o = createObject(std::move(name));
+        Vec2 at = (r.centre() - screen_ * 0.5f) * k_;
+        o.placement().setPosition({at.x, at.y, 0});
+        o.setParent(parent ? parent : &root_, true);
+        return o;
+    }
+    UIImage& fill(SceneObject& o, const ScreenRect& r, Color color) {
+        UIImage& image = o.addComponent<UIImage>();
+        lay(image, r);
+        image.color = color;
+        return image;
+    }
+    // One line at `size` canvas pixels or smaller to fit the box.
+    UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
+                 TextAlignment alignment, Color color) {
+        UIText& t = o.addComponent<UIText>();
+        lay(t, r);
+        t.text = std::move(value);
+        t.fontStyle = style;
+        t.fontSize = size;
+        t.bestFit = true;
+        t.minSize = 1;
+        t.maxSize = size;
+        t.wrap = false;
+        t.alignment = alignment;
+        t.color = color;
+        t.shadow = false;
+        return t;
+    }
+    void dimmer() {
+        ScreenRect all{{0, 0}, screen_};
+        fill(place("Dimmer", all), all, kDim).blocksTouches = true;
+    }
+    UIButton& pressable(SceneObject& o, std::function<void()> action) {
+        UIButton& button = o.addComponent<UIButton>();
+        if (action) button.addClickHandler(std::move(action));
+        return button;
+    }
+    void button(std::string name, const ScreenRect& r, std::string label, Color color, float u,
+                std::function<void()> action) {
+        SceneObject& o = place(std::move(name), r);
+        fill(o, r, color);
+        ScreenRect inner = around(r.centre(), {r.size().x * 0.9f, r.size().y});
+        text(o, inner, std::move(label), FontStyle::Bold, int(44 * u), TextAlignment::MiddleCenter,
+             kBright);
+        pressable(o, std::move(action));
+    }
 
-void centredText(Canvas& canvas, std::string_view text, FontStyle style, float size,
-                 const ScreenRect& box, Color color) {
-    size = fitted(text, style, size, box.size().x * 0.9f);
-    Vec2 extent = fonts::measure(text, style, size);
-    Vec2 c = box.centre();
-    textAt(canvas, text, style, size, {c.x - extent.x / 2, c.y + extent.y / 2}, color);
-}
+private:
+    // Every widget of the screens is laid out and layered here.
+    void lay(UIElement& e, const ScreenRect& r) {
+        e.space = UiSpace::Screen;
+        e.sortingLayer = SortingLayer::UI;
+        e.sortingOrder = order_;
+        e.size = r.size() * k_;
+    }
 
-void button(Canvas& canvas, const ScreenRect& r, std::string_view label, Color fill, float unit) {
-    canvas.fillRect(r.min, r.max, fill);
-    centredText(canvas, label, FontStyle::Bold, 44 * unit, r, kBright);
-}
-
-void dimBehind(Canvas& canvas) {
-    canvas.fillRect({0, 0}, {float(canvas.width()), float(canvas.height())}, kDim);
-}
-
-Vec2 canvasSize(const Canvas& canvas) {
-    return {float(canvas.width()), float(canvas.height())};
-}
+    Vec2 screen_;
+    float k_;
+    int order_;
+    SceneObject& root_;
+};
 
 }  // namespace
 
@@ -189,63 +244,88 @@ int ListLayout::pageCount(std::size_t rows) const {
     return std::max(1, int((rows + per - 1) / per));
 }
 
-void drawQuestion(Canvas& canvas, bool russian) {
+SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons) {
     const ServiceTexts& t = serviceTexts(russian);
-    QuestionLayout l(canvasSize(canvas));
-    dimBehind(canvas);
-    canvas.fillRect(l.panel.min, l.panel.max, kPanel);
-    TextBox box{l.text.size().x, l.text.size().y, true, 1.1f, FontStyle::Bold};
-    TextLayout text = bestFitText(t.question, box, int(24 * l.unit), int(56 * l.unit));
-    float y = l.text.max.y;
-    for (const TextLine& line : text.lines) {
-        float x = l.text.centre().x - line.width / 2;
-        textAt(canvas, line.text, FontStyle::Bold, float(text.fontSize), {x, y}, kBright);
-        y -= text.lineStep;
-    }
-    button(canvas, l.notNow, t.notNow, kButton, l.unit);
-    button(canvas, l.signIn, t.signIn, kAccept, l.unit);
+    QuestionLayout l(screen);
+    ScreenBuilder b(screen, kQuestionOrder, "Sign-in question");
+    const float u = b.canvasUnit(l.unit);
+    b.dimmer();
+    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    UIText& text = b.text(b.place("Question", l.text), l.text, t.question, FontStyle::Bold,
+                          int(56 * u), TextAlignment::UpperCenter, kBright);
+    text.minSize = int(24 * u);
+    text.wrap = true;
+    text.lineSpacing = 1.1f;
+    b.button("Not now", l.notNow, t.notNow, kButton, u, std::move(buttons.notNow));
+    b.button("Sign in", l.signIn, t.signIn, kAccept, u, std::move(buttons.signIn));
+    return b.root();
 }
 
-void drawList(Canvas& canvas, const ScreenView& view, int page, bool russian) {
-    ListLayout l(canvasSize(canvas));
-    const float u = l.unit;
-    dimBehind(canvas);
-    canvas.fillRect(l.panel.min, l.panel.max, kPanel);
-    int pages = l.pageCount(view.rows.size());
+SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russian,
+                       ListButtons buttons) {
+    ListLayout l(screen);
+    ScreenBuilder b(screen, kListOrder, view.heading);
+    const float su = l.unit;               // screen pixels
+    const float u = b.canvasUnit(l.unit);  // canvas pixels
+    b.dimmer();
+    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    const int pages = l.pageCount(view.rows.size());
     std::string heading = view.heading;
     if (pages > 1) heading += str("  ", page + 1, "/", pages);
-    centredText(canvas, heading, FontStyle::Bold, 64 * u, l.heading, kBright);
+    b.text(b.place("Heading", l.heading), l.heading, heading, FontStyle::Bold, int(64 * u),
+           TextAlignment::MiddleCenter, kBright);
 
     if (view.rows.empty())
-        centredText(canvas, view.emptyText, FontStyle::Normal, 40 * u, l.row(0), kFaint);
+        b.text(b.place("Empty", l.row(0)), l.row(0), view.emptyText, FontStyle::Normal, int(40 * u),
+               TextAlignment::MiddleCenter, kFaint);
     const std::size_t first = std::size_t(page) * std::size_t(l.rowsPerPage);
     for (int i = 0; i < l.rowsPerPage && first + std::size_t(i) < view.rows.size(); ++i) {
-        const ScreenRow& row = view.rows[first + std::size_t(i)];
-        ScreenRect r = l.row(i);
-        float statusSize = fitted(row.status, FontStyle::Normal, 34 * u, r.size().x * 0.45f);
-        float statusWidth = fonts::measure(row.status, FontStyle::Normal, statusSize).x;
-        textAt(canvas, row.status, FontStyle::Normal, statusSize,
-               {r.max.x - statusWidth, r.max.y - 18 * u}, row.lit ? kGood : kFaint);
-        float titleWidth = r.size().x - statusWidth - 30 * u;
-        textAt(canvas, row.title, FontStyle::Bold,
-               fitted(row.title, FontStyle::Bold, 40 * u, titleWidth), {r.min.x, r.max.y - 14 * u},
-               row.lit ? kBright : kFaint);
-        TextBox box{r.size().x, 0, true, 1.15f, FontStyle::Normal};
-        TextLayout detail = layOutText(row.detail, box, int(30 * u));
-        float y = r.max.y - 66 * u;
-        for (std::size_t n = 0; n < detail.lines.size() && n < 2; ++n) {
-            std::string line = detail.lines[n].text;
-            if (n == 1 && detail.lines.size() > 2) line += "…";
-            textAt(canvas, line, FontStyle::Normal, float(detail.fontSize), {r.min.x, y}, kDetail);
-            y -= detail.lineStep;
+        const std::size_t index = first + std::size_t(i);
+        const ScreenRow& row = view.rows[index];
+        const ScreenRect r = l.row(i);
+        SceneObject& line = b.place(row.title, r);
+        if (buttons.openRow) {
+            // A clear image under the row's texts gives the button its rectangle.
+            b.fill(line, r, {0, 0, 0, 0});
+            auto open = buttons.openRow;
+            b.pressable(line, [open, index] { open(index); });
         }
-        canvas.fillRect({r.min.x, r.min.y}, {r.max.x, r.min.y + 2 * u}, kRule);
+        const float top = r.max.y;
+        const float lineHigh = 50 * su;
+        ScreenRect statusBox{{r.max.x - r.size().x * 0.45f, top - 18 * su - lineHigh},
+                             {r.max.x, top - 18 * su}};
+        UIText& status =
+            b.text(b.place("Status", statusBox, &line), statusBox, row.status, FontStyle::Normal,
+                   int(34 * u), TextAlignment::UpperRight, row.lit ? kGood : kFaint);
+        const float statusWidth = row.status.empty() ? 0 : status.layout().width() / b.k();
+        ScreenRect titleBox{{r.min.x, top - 14 * su - lineHigh},
+                            {r.max.x - statusWidth - 30 * su, top - 14 * su}};
+        b.text(b.place("Title", titleBox, &line), titleBox, row.title, FontStyle::Bold, int(40 * u),
+               TextAlignment::UpperLeft, row.lit ? kBright : kFaint);
+        if (!row.detail.empty()) {
+            // Two lines at most, the second cut short with an ellipsis.
+            TextBox box{r.size().x * b.k(), 0, true, 1.15f, FontStyle::Normal};
+            TextLayout detail = layOutText(row.detail, box, int(30 * u));
+            std::string shown;
+            for (std::size_t n = 0; n < detail.lines.size() && n < 2; ++n)
+                shown += str(n ? "\n" : "", detail.lines[n].text);
+            if (detail.lines.size() > 2) shown += "…";
+            ScreenRect detailBox{{r.min.x, r.min.y + 4 * su}, {r.max.x, top - 66 * su}};
+            UIText& text =
+                b.text(b.place("Detail", detailBox, &line), detailBox, shown, FontStyle::Normal,
+                       int(30 * u), TextAlignment::UpperLeft, kDetail);
+            text.bestFit = false;
+            text.lineSpacing = 1.15f;
+        }
+        ScreenRect rule{{r.min.x, r.min.y}, {r.max.x, r.min.y + 2 * su}};
+        b.fill(b.place("Rule", rule, &line), rule, kRule);
     }
 
     const ServiceTexts& t = serviceTexts(russian);
-    button(canvas, l.back, t.back, kButton, u);
-    if (page > 0) button(canvas, l.previous, "<", kButton, u);
-    if (page + 1 < pages) button(canvas, l.next, ">", kButton, u);
+    b.button("Back", l.back, t.back, kButton, u, std::move(buttons.back));
+    if (page > 0) b.button("Previous", l.previous, "<", kButton, u, std::move(buttons.previous));
+    if (page + 1 < pages) b.button("Next", l.next, ">", kButton, u, std::move(buttons.next));
+    return b.root();
 }
 
 }  // namespace engine

@@ -1,11 +1,16 @@
 #pragma once
-// The local games service's screens, drawn over the scene: the sign-in question, the
-// achievements, all leaderboards and one leaderboard. What a screen shows (a ScreenView) is
-// built from the catalogue and the profile apart from where it goes (the layouts), so the
-// service can test taps against the same rectangles it draws, and tests can read what a
-// screen says without drawing it. Pixels with the origin at the bottom-left and y up, as
-// touches and the canvas have them.
+// The local games service's screens over the scene: the sign-in question, the achievements,
+// all leaderboards and one leaderboard. What a screen shows (a ScreenView) is built from the
+// catalogue and the profile apart from where it goes (the layouts), so tests can read what a
+// screen says without drawing it and tap where its buttons are. Layouts are in screen pixels
+// with the origin at the bottom-left and y up, as touches have them.
+//
+// A screen is made of the engine's own interface widgets (images, texts, buttons) on scene
+// objects laid out on the screen, whatever the scene's camera, so the renderer draws them and
+// the interface input presses them like any other: a dimmer that blocks touches under a panel
+// and its buttons, on the interface layer above the scene, the question above the lists.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +23,7 @@
 
 namespace engine {
 
-class Canvas;
+class SceneObject;
 
 enum class GamesScreen { None, Achievements, AllLeaderboards, Leaderboard };
 
@@ -75,7 +80,19 @@ struct ListLayout {
     int pageCount(std::size_t rows) const;
 };
 
-void drawQuestion(Canvas& canvas, bool russian);
-void drawList(Canvas& canvas, const ScreenView& view, int page, bool russian);
+// What the screens' buttons do.
+struct QuestionButtons {
+    std::function<void()> signIn, notNow;
+};
+struct ListButtons {
+    std::function<void()> back, previous, next;
+    std::function<void(std::size_t row)> openRow;  // empty: the rows are not buttons
+};
+
+// Makes a screen's widgets now, for a screen of `screen` pixels, under one root object that
+// is kept across scene loads; destroying the root closes the screen.
+SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons);
+SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russian,
+                       ListButtons buttons);
 
 }  // namespace engine

@@ -1,15 +1,13 @@
 #include "engine/services/games_service.h"
 
 #include "engine/engine.h"
-#include "engine/input/input.h"
-#include "engine/render/renderer.h"
 #include "engine/services/local_games_service.h"
 
 namespace engine {
 namespace {
 
-// Holds the engine's service and gives it its share of each frame.
-class GamesServiceHolder : public System {
+// Holds the engine's service: looked up, with no share of the frame of its own.
+class GamesServiceHolder {
 public:
     explicit GamesServiceHolder(Engine& engine) : engine_(engine) {}
     GamesService& service() {
@@ -17,22 +15,17 @@ public:
         return *service_;
     }
     void replace(std::unique_ptr<GamesService> service) { service_ = std::move(service); }
-    void beginFrame(Engine&) override {
-        if (service_) service_->update();
-    }
 
 private:
     Engine& engine_;
     std::unique_ptr<GamesService> service_;
 };
 
-}  // namespace
-
-static GamesServiceHolder& holder() {
-    Engine& engine = Engine::current();
-    if (auto* h = engine.findSystem<GamesServiceHolder>()) return *h;
-    return engine.addSystem<GamesServiceHolder>();
+GamesServiceHolder& holder() {
+    return Engine::current().service<GamesServiceHolder>();
 }
+
+}  // namespace
 
 GamesService& gamesService() {
     return holder().service();

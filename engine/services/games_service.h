@@ -35,9 +35,6 @@ public:
     virtual void showAllLeaderboards() = 0;
     virtual void showLeaderboard(std::string board) = 0;
     virtual void showAchievements() = 0;
-
-    // The engine's share of each frame, after input: answers that are due, open screens.
-    virtual void update() {}
 };
 
 // The running engine's service, made on first use (the local one by default).

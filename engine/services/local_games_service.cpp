@@ -1,5 +1,6 @@
 #include "engine/services/local_games_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <type_traits>
 
@@ -8,7 +9,6 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/platform/platform.h"
-#include "engine/render/renderer.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
@@ -37,19 +37,31 @@ void profileGuarded(F&& f) {
 }
 }  // namespace
 
+namespace {
+void dismiss(Ref<SceneObject>& root) {
+    // Gone from the drawing and the taps now, freed at the end of the frame.
+    if (SceneObject* o = root.get()) {
+        o->setActive(false);
+        o->engine().destroy(*o);
+    }
+    root = {};
+}
+}  // namespace
+
 LocalGamesService::LocalGamesService(Engine& engine) : engine_(engine) {
-    overlay_ = engine.system<Renderer>().addOverlay([this](Canvas& canvas) { draw(canvas); });
     engine.system<Input>().onBackWhileHeld.add(this, &LocalGamesService::onBack);
+    engine.service<Screen>().onResize.add(this, &LocalGamesService::onResize);
 }
 
 LocalGamesService::~LocalGamesService() {
-    // While the engine closes, the renderer and the input go too: nothing to undo then.
+    // While the engine closes, its objects and systems go too: nothing to undo then.
     if (engine_.hasQuit()) return;
-    if (auto* renderer = engine_.findSystem<Renderer>()) renderer->removeOverlay(overlay_);
-    if (auto* input = engine_.findSystem<Input>()) {
-        input->onBackWhileHeld.remove(this, &LocalGamesService::onBack);
-        if (holding_) input->letGo();
-    }
+    dismiss(shownList_);
+    dismiss(shownQuestion_);
+    engine_.service<Screen>().onResize.remove(this, &LocalGamesService::onResize);
+    Input& input = engine_.system<Input>();
+    input.onBackWhileHeld.remove(this, &LocalGamesService::onBack);
+    if (holding_) input.letGo();
 }
 
 void LocalGamesService::initialise() {
@@ -78,38 +90,17 @@ bool LocalGamesService::isSignedIn() const {
 
 // --- Answers ---
 
+// A request made during a frame is answered at the start of the next one, never inside the
+// frame that asked; a callback that fails is logged like a failing hook.
 void LocalGamesService::post(std::function<void()> call) {
-    pending_.push_back({engine_.clock().frame(), std::move(call)});
+    engine_.mainThread()->post([alive = std::weak_ptr<bool>(alive_), call = std::move(call)] {
+        if (alive.lock()) call();
+    });
 }
 
 void LocalGamesService::answer(std::function<void(bool)>& done, bool result) {
     if (!done) return;
     post([done = std::move(done), result] { done(result); });
-}
-
-void LocalGamesService::deliverDue() {
-    // Only what was asked in an earlier frame: a request made earlier in this frame (a
-    // button's click) still waits for the next one.
-    const std::uint64_t frame = engine_.clock().frame();
-    std::vector<Pending> due, later;
-    for (Pending& p : pending_) (p.frame < frame ? due : later).push_back(std::move(p));
-    pending_ = std::move(later);
-    for (Pending& p : due) {
-        // Callbacks are game code: a failing one is logged like a failing hook.
-        try {
-            p.call();
-        } catch (const std::exception& e) {
-            log::error(str("Games service: an answer's callback failed: ", e.what()));
-        }
-    }
-}
-
-void LocalGamesService::update() {
-    deliverDue();
-    if (isShowingScreen())
-        handleTouch();
-    else
-        pressed_.reset();
 }
 
 // --- Sign-in ---
@@ -139,15 +130,14 @@ void LocalGamesService::signIn(std::function<void(bool)> done, bool playerAsked)
         return;
     }
     asking_ = true;
-    pressed_.reset();
     syncHold();
+    show();
 }
 
 void LocalGamesService::answerQuestion(bool accept) {
     if (!questionOpen_) return;
     questionOpen_ = false;
     asking_ = false;
-    pressed_.reset();
     syncHold();
     profileGuarded(
         [&] { return profile_->setValue(kAnswerKey, accept ? "accepted" : "declined"); });
@@ -160,11 +150,12 @@ void LocalGamesService::answerQuestion(bool accept) {
     auto waiting = std::move(waitingForAnswer_);
     waitingForAnswer_.clear();
     for (auto& done : waiting) answer(done, accept);
+    show();
 }
 
 void LocalGamesService::setPlayer(std::optional<std::string> player) {
     player_ = player.value_or("");
-    view_.reset();
+    viewChanged();
     profileGuarded([&] {
         return profile_->setValue(kPlayerKey,
                                   player ? std::optional<std::string_view>(*player) : std::nullopt);
@@ -176,8 +167,8 @@ void LocalGamesService::signOut() {
     if (!isSignedIn()) return;
     setPlayer(std::nullopt);
     screens_.clear();
-    pressed_.reset();
     syncHold();
+    show();
     log::info("Games service: signed out");
 }
 
@@ -206,7 +197,7 @@ void LocalGamesService::reportScore(long long score, std::string board,
                 return true;
             },
             false);
-        view_.reset();
+        viewChanged();
     }
     answer(done, ok);
 }
@@ -227,7 +218,7 @@ void LocalGamesService::unlockAchievement(std::string id, std::function<void(boo
                 return true;
             },
             false);
-        view_.reset();
+        viewChanged();
     }
     answer(done, ok);
 }
@@ -271,16 +262,62 @@ void LocalGamesService::showLeaderboard(std::string board) {
 void LocalGamesService::openList(GamesScreen kind, std::string board, bool onTop) {
     if (!onTop) screens_.clear();
     screens_.push_back({kind, std::move(board), 0});
-    pressed_.reset();
     view_.reset();
     syncHold();
+    show();
 }
 
 void LocalGamesService::closeTop() {
     if (!screens_.empty()) screens_.pop_back();
-    pressed_.reset();
     view_.reset();
     syncHold();
+    show();
+}
+
+void LocalGamesService::turnPage(int by) {
+    if (screens_.empty()) return;
+    int& page = screens_.back().page;
+    page = std::clamp(page + by, 0, std::max(pageCount() - 1, 0));
+    show();
+}
+
+void LocalGamesService::openRow(std::size_t index) {
+    const auto& rows = openView().rows;
+    if (index < rows.size() && !rows[index].board.empty())
+        openList(GamesScreen::Leaderboard, rows[index].board, true);
+}
+
+void LocalGamesService::viewChanged() {
+    view_.reset();
+    // What a shown screen says is made again once, at the start of the next frame.
+    if (screens_.empty() || stale_) return;
+    stale_ = true;
+    post([this] {
+        if (stale_) show();
+    });
+}
+
+void LocalGamesService::onResize() {
+    if (isShowingScreen()) show();
+}
+
+void LocalGamesService::show() {
+    stale_ = false;
+    dismiss(shownList_);
+    dismiss(shownQuestion_);
+    const Vec2 screen = screenSize();
+    const bool ru = russian();
+    if (!screens_.empty()) {
+        const OpenedScreen& top = screens_.back();
+        ListButtons buttons{
+            [this] { closeTop(); }, [this] { turnPage(-1); }, [this] { turnPage(1); }, {}};
+        if (top.kind == GamesScreen::AllLeaderboards)
+            buttons.openRow = [this](std::size_t row) { openRow(row); };
+        shownList_ = Ref<SceneObject>(&buildList(screen, openView(), top.page, ru, buttons));
+    }
+    if (asking_)
+        shownQuestion_ = Ref<SceneObject>(&buildQuestion(
+            screen, ru, {[this] { answerQuestion(true); }, [this] { answerQuestion(false); }}));
 }
 
 void LocalGamesService::onBack() {
@@ -365,89 +402,6 @@ QuestionLayout LocalGamesService::questionLayout() const {
 }
 ListLayout LocalGamesService::listLayout() const {
     return ListLayout(screenSize());
-}
-
-void LocalGamesService::handleTouch() {
-    const auto& touch = engine_.system<Input>().heldTouch();
-    if (!touch) {
-        pressed_.reset();
-        return;
-    }
-    switch (touch->phase) {
-        case TouchPhase::Began: {
-            Hit hit = hitTest(touch->position);
-            if (hit.target == Target::None)
-                pressed_.reset();
-            else
-                pressed_ = hit;
-            break;
-        }
-        case TouchPhase::Ended: {
-            // A tap: it began and ended on the same button.
-            std::optional<Hit> pressed = pressed_;
-            pressed_.reset();
-            if (pressed && hitTest(touch->position) == *pressed) activate(*pressed);
-            break;
-        }
-        case TouchPhase::Cancelled:
-            pressed_.reset();
-            break;
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            break;
-    }
-}
-
-LocalGamesService::Hit LocalGamesService::hitTest(Vec2 p) const {
-    if (asking_) {
-        // The question takes every touch; only its two buttons do anything.
-        QuestionLayout l = questionLayout();
-        if (l.signIn.contains(p)) return {Target::SignIn};
-        if (l.notNow.contains(p)) return {Target::NotNow};
-        return {};
-    }
-    if (screens_.empty()) return {};
-    ListLayout l = listLayout();
-    const OpenedScreen& top = screens_.back();
-    const int rows = int(openView().rows.size());
-    if (l.back.contains(p)) return {Target::Back};
-    if (top.page > 0 && l.previous.contains(p)) return {Target::Previous};
-    if (top.page + 1 < l.pageCount(std::size_t(rows)) && l.next.contains(p)) return {Target::Next};
-    if (top.kind == GamesScreen::AllLeaderboards) {
-        for (int i = 0; i < l.rowsPerPage; ++i) {
-            int index = top.page * l.rowsPerPage + i;
-            if (index < rows && l.row(i).contains(p)) return {Target::Row, index};
-        }
-    }
-    return {};
-}
-
-void LocalGamesService::activate(const Hit& hit) {
-    switch (hit.target) {
-        case Target::SignIn:
-            answerQuestion(true);
-            break;
-        case Target::NotNow:
-            answerQuestion(false);
-            break;
-        case Target::Back:
-            closeTop();
-            break;
-        case Target::Previous:
-        case Target::Next:
-            screens_.back().page += hit.target == Target::Next ? 1 : -1;
-            break;
-        case Target::Row:
-            openList(GamesScreen::Leaderboard, openView().rows[std::size_t(hit.row)].board, true);
-            break;
-        case Target::None:
-            break;
-    }
-}
-
-void LocalGamesService::draw(Canvas& canvas) const {
-    if (!screens_.empty()) drawList(canvas, openView(), screens_.back().page, russian());
-    if (asking_) drawQuestion(canvas, russian());
 }
 
 bool LocalGamesService::russian() const {

@@ -1,9 +1,10 @@
 #pragma once
 // Our own games service, for builds without an online one and for tests: a local player
 // profile (GamesProfile, "games-profile.db" in the data folder) with sign-in, achievements,
-// events and leaderboards, and the service's screens drawn over the scene.
+// events and leaderboards, and the service's screens over the scene (games_screens.h).
 //
-// - Answers come on a later frame than the request, from the engine's share of the frame.
+// - Answers come at the start of the frame after the request, through the engine's main-thread
+//   queue, each inside the failure boundary.
 // - The first interactive sign-in asks the player, in the game, whether to sign in. "Sign in"
 //   signs in as "Player" and is kept in the profile: later sign-ins succeed without asking
 //   until the player signs out. "Not now" fails that sign-in and is kept too: later sign-ins
@@ -16,6 +17,8 @@
 //   (Escape) closes it; the back key on the question answers "Not now".
 // - Headless runs draw nothing, but the question and the screens open and close all the same
 //   and take taps; what is open can be read.
+// - A screen is made again when what it shows or the screen's size changes; its texts are in
+//   the language of when it was made.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/handle.h"
 #include "engine/services/games_catalogue.h"
 #include "engine/services/games_profile.h"
 #include "engine/services/games_screens.h"
@@ -56,7 +60,6 @@ public:
     void showAllLeaderboards() override;
     void showLeaderboard(std::string board) override;
     void showAchievements() override;
-    void update() override;
 
     // --- Configuration for tests ---
     // Sign-ins answer false without asking.
@@ -94,7 +97,7 @@ public:
     int pageCount() const;
     // What the screen on top shows, all of its rows (not only the page's).
     const ScreenView& openView() const;
-    // Where to tap, in screen pixels, on a screen of the running engine's size.
+    // Where its parts are, in screen pixels, on a screen of the running engine's size.
     QuestionLayout questionLayout() const;
     ListLayout listLayout() const;
 
@@ -104,27 +107,24 @@ private:
         std::string board;
         int page = 0;
     };
-    enum class Target { None, SignIn, NotNow, Back, Previous, Next, Row };
-    struct Hit {
-        Target target = Target::None;
-        int row = 0;
-        bool operator==(const Hit&) const = default;
-    };
 
+    // Answers and rebuilds run at the start of the next frame, through the engine's
+    // main-thread queue; `alive_` keeps them from reaching a service that has gone.
     void post(std::function<void()> call);
-    void deliverDue();
     void answer(std::function<void(bool)>& done, bool result);
     void answerQuestion(bool accept);
     void setPlayer(std::optional<std::string> player);
     bool canSend(std::string_view what) const;
     void openList(GamesScreen kind, std::string board, bool onTop);
     void closeTop();
+    void turnPage(int by);
+    void openRow(std::size_t index);
     void onBack();
-    void handleTouch();
-    Hit hitTest(Vec2 position) const;
-    void activate(const Hit& hit);
     void syncHold();
-    void draw(Canvas& canvas) const;
+    // Makes the open screens' widgets again for what is open now.
+    void show();
+    void viewChanged();
+    void onResize();
     Vec2 screenSize() const;
     bool russian() const;
     std::int64_t now() const;
@@ -135,11 +135,7 @@ private:
     std::unique_ptr<GamesProfile> profile_;
     std::string player_;  // the profile's signed-in player, also when its file fails
 
-    struct Pending {
-        std::uint64_t frame;
-        std::function<void()> call;
-    };
-    std::vector<Pending> pending_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<std::function<void(bool)>> waitingForAnswer_;
     bool questionOpen_ = false;  // asked, not yet answered (shown or automatic)
     bool asking_ = false;        // the question is on screen
@@ -147,9 +143,9 @@ private:
 
     std::vector<OpenedScreen> screens_;
     mutable std::optional<ScreenView> view_;  // of the top screen; dropped when anything changes
-    std::optional<Hit> pressed_;
+    Ref<SceneObject> shownList_, shownQuestion_;  // the widgets' roots
+    bool stale_ = false;                          // what the shown list says has changed
     bool holding_ = false;
-    int overlay_ = 0;
 
     bool refuseSignIn_ = false;
     bool failReports_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/placement.h"
 #include "engine/ui/ui_element.h"
@@ -43,18 +44,23 @@ void UIAnchor::onCreate() {
 }
 
 void UIAnchor::apply() {
-    Ref<Camera> camera = Camera::main();
-    if (!camera) return;
-    Vec2 half = camera->halfExtents();
+    auto element = findComponent<UIElement>();
+    Vec2 centre, half;
+    if (element && element->space == UiSpace::Screen) {
+        // The canvas: 1920 high, centred on the screen.
+        half = Vec2{kCanvasHeight * screen().aspect(), kCanvasHeight} * 0.5f;
+    } else {
+        Ref<Camera> camera = Camera::main();
+        if (!camera) return;
+        half = camera->halfExtents();
+        centre = camera->placement().position().xy();
+    }
     if (edge != AnchorEdge::None) {
         Vec2 side = sideOf(edge);
-        Vec2 centre = camera->placement().position().xy();
         Vec2 at = centre + Vec2{side.x * half.x, side.y * half.y} + offset;
         placement().setPosition({at.x, at.y, placement().position().z});
     }
-    if (!fitWidth) return;
-    auto element = findComponent<UIElement>();
-    if (!element) return;
+    if (!fitWidth || !element) return;
     Placement* parent = placement().parent();
     float parentScale = parent ? std::abs(parent->worldScale().x) : 1.0f;
     float width = std::abs(element->size.x * sceneScaleX_) * parentScale;

@@ -5,7 +5,8 @@
 // parent lasts one frame; change `offset` instead). Edge None leaves the position alone. With
 // fitWidth, the object's local x scale shrinks its widget to the view's width less two margins
 // when the view is narrower than the widget, and returns to the scene's own x scale when the
-// view is wide enough.
+// view is wide enough. On a screen widget (see ui_element.h) the view is the canvas, in canvas
+// pixels, whatever the camera.
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 
@@ -41,9 +42,9 @@ class UIAnchor : public Component {
 public:
     static constexpr std::string_view kTypeName = "UIAnchor";
     AnchorEdge edge = AnchorEdge::None;
-    Vec2 offset;  // world units added to the edge point
+    Vec2 offset;  // units of the widget's space added to the edge point
     bool fitWidth = false;
-    float margin = 0;  // world units kept free at each side when fitting
+    float margin = 0;  // units kept free at each side when fitting
 
     static void describe(Settings<UIAnchor>& s) {
         s.field("edge", &UIAnchor::edge)
@@ -52,7 +53,7 @@ public:
             .field("margin", &UIAnchor::margin);
     }
 
-    // Places (and fits) the object now; does nothing without a main camera.
+    // Places (and fits) the object now; in the world, does nothing without a main camera.
     void apply();
 
 protected:

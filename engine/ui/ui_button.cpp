@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/render/camera.h"
 #include "engine/scene/placement.h"
 #include "engine/ui/ui_input.h"
 
@@ -13,12 +12,19 @@ Ref<UIElement> UIButton::graphic() const {
     return findComponent<UIElement>();
 }
 
-std::optional<ScreenRect> UIButton::rectPixels(const Camera& camera) const {
+std::optional<UiView> UIButton::view(const Camera* camera) const {
+    auto g = graphic();
+    return uiView(g ? g->space : UiSpace::World, camera);
+}
+
+std::optional<ScreenRect> UIButton::rectPixels(const Camera* camera) const {
     if (size.x != 0 || size.y != 0) {
+        auto v = view(camera);
+        if (!v) return std::nullopt;
         Vec3 scale = placement().worldScale();
         Vec2 half = Vec2{std::abs(size.x * scale.x), std::abs(size.y * scale.y)} *
-                    (camera.pixelsPerUnit() * 0.5f);
-        Vec2 centre = camera.worldToScreenPoint(placement().position());
+                    (v->pixelsPerUnit * 0.5f);
+        Vec2 centre = v->toPixels(placement().position());
         return ScreenRect{centre - half, centre + half};
     }
     if (auto g = graphic()) return g->rectPixels(camera);
@@ -32,9 +38,11 @@ DrawOrderKey UIButton::drawOrder() const {
 }
 
 void UIButton::click() {
-    // A snapshot: an action may change the list or destroy the button.
+    // Snapshots: an action may change the lists or destroy the button.
     std::vector<Action> actions = onClick;
+    std::vector<std::function<void()>> handlers = handlers_;
     for (const Action& action : actions) callHook(*this, "onClick", [&] { action.invoke(); });
+    for (const auto& handler : handlers) callHook(*this, "onClick", handler);
 }
 
 void UIButton::onDisable() {

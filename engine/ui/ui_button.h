@@ -1,10 +1,14 @@
 #pragma once
-// A button: a tap on its rectangle calls its bound actions in order. A touch that begins
+// A button: a tap on its rectangle calls its bound actions in order, then the handlers code
+// added (addClickHandler), which scene files and copies do not carry. A touch that begins
 // inside the rectangle holds the button (the topmost one in draw order when rectangles
 // overlap); it clicks when the touch ends inside; ending outside, or a cancelled touch, does
 // not. The UiInput system drives buttons with unscaled input only, so a paused run's buttons
 // respond. While held with the finger over it, the button's object and everything under it
 // draw `pressedScale` smaller, and the widgets on its own object are tinted by `pressedColor`.
+// A button lies in the space of its graphic (see ui_element.h); a bare tap area is in the
+// world.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,8 +27,8 @@ public:
     bool interactable = true;
     float pressedScale = 0.92f;
     Color pressedColor{0.8f, 0.8f, 0.8f, 1};
-    // The button's own tap rectangle (world units at scale 1); zero takes the rectangle of the
-    // first image or text on the object.
+    // The button's own tap rectangle (units of its space at scale 1); zero takes the rectangle
+    // of the first image or text on the object.
     Vec2 size;
 
     static void describe(Settings<UIButton>& s) {
@@ -35,10 +39,15 @@ public:
             .field("size", &UIButton::size);
     }
 
-    // The tap rectangle in screen pixels; none without a size or a widget to take it from.
-    std::optional<ScreenRect> rectPixels(const Camera& camera) const;
-    // The widget whose rectangle and draw order the button uses; may be none.
+    // The tap rectangle in screen pixels; none without a size or a widget to take it from, or
+    // in the world without a camera.
+    std::optional<ScreenRect> rectPixels(const Camera* camera) const;
+    // The widget whose rectangle, space and draw order the button uses; may be none.
     Ref<UIElement> graphic() const;
+    std::optional<UiView> view(const Camera* camera) const;
+
+    // Called after the bound actions on every click, in the order added.
+    void addClickHandler(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
     DrawOrderKey drawOrder() const;
 
     // Can take a tap now: active, enabled and interactable.
@@ -56,6 +65,7 @@ protected:
 private:
     friend class UiInput;
     bool showsPressed_ = false;
+    std::vector<std::function<void()>> handlers_;
 };
 
 }  // namespace engine

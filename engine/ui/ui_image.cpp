@@ -14,7 +14,9 @@ void UIImage::draw(DrawContext& context) {
     Look look = this->look(context);
     Color tint = multiply(drawnColor(), look.tint);
     if (tint.a <= 0) return;
-    ScreenRect rect = rectPixels(context);
+    auto shown = rectPixels(context.camera);
+    if (!shown) return;
+    ScreenRect rect = *shown;
     Vec2 drawn = rect.size() * look.scale;
     if (drawn.x <= 0 || drawn.y <= 0) return;
     Vec2 centre = look.apply(rect.centre());

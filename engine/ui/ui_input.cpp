@@ -20,8 +20,8 @@ void UiInput::release() {
 }
 
 void UiInput::begin(Vec2 position) {
-    Ref<Camera> camera = Camera::main();
-    if (!camera) return;
+    // World widgets need the main camera; screen ones do without.
+    const Camera* camera = Camera::main().get();
     // The topmost of the buttons and touch-blocking elements under the finger takes the touch.
     UIButton* best = nullptr;
     bool found = false;
@@ -34,7 +34,7 @@ void UiInput::begin(Vec2 position) {
     };
     for (auto& button : engine_.findAll<UIButton>()) {
         if (!button->acceptsTouches()) continue;
-        auto rect = button->rectPixels(*camera);
+        auto rect = button->rectPixels(camera);
         if (rect && rect->contains(position)) offer(button.get(), button->drawOrder());
     }
     for (auto& element : engine_.findAll<UIElement>()) {
@@ -43,7 +43,8 @@ void UiInput::begin(Vec2 position) {
         if (auto button = element->findComponent<UIButton>();
             button && button->acceptsTouches() && button->graphic().get() == element.get())
             continue;
-        if (element->rectPixels(*camera).contains(position)) offer(nullptr, drawOrderKey(*element));
+        auto rect = element->rectPixels(camera);
+        if (rect && rect->contains(position)) offer(nullptr, drawOrderKey(*element));
     }
     overInterface_ = found;
     if (best) {
@@ -53,7 +54,17 @@ void UiInput::begin(Vec2 position) {
 }
 
 void UiInput::beginFrame(Engine&) {
-    const auto& touch = engine_.system<Input>().firstTouch();
+    Input& input = engine_.system<Input>();
+    // A screen that holds the input is pressed with the held touch like any other widgets:
+    // it lies on top and blocks the scene's buttons. A hold taken or given back lets go of
+    // the button, so no press carries over from one side of it to the other.
+    const bool holding = input.isHeld();
+    if (holding != wasHeld_) {
+        wasHeld_ = holding;
+        release();
+        overInterface_ = false;
+    }
+    const auto& touch = holding ? input.heldTouch() : input.firstTouch();
     if (!touch) {
         release();
         overInterface_ = false;
@@ -67,8 +78,7 @@ void UiInput::beginFrame(Engine&) {
     }
     UIButton* held = pressed_.get();
     if (!held) return;
-    Ref<Camera> camera = Camera::main();
-    auto rect = camera ? held->rectPixels(*camera) : std::nullopt;
+    auto rect = held->rectPixels(Camera::main().get());
     bool inside = held->acceptsTouches() && rect && rect->contains(touch->position);
     switch (touch->phase) {
         case TouchPhase::Moved:

@@ -1,7 +1,9 @@
 #pragma once
 // Drives the buttons from the frame's first touch, right after the Input system has read it
 // (the engine's fixed system order). Uses unscaled input only, so buttons respond at time
-// scale 0.
+// scale 0. While a screen over the scene holds the input (Input::hold), buttons follow the
+// held touch: that screen's widgets, drawn on top with a dimmer that blocks touches, take it,
+// and the scene's buttons get nothing.
 #include "engine/core/math.h"
 #include "engine/scene/handle.h"
 #include "engine/system.h"
@@ -31,6 +33,7 @@ private:
     Engine& engine_;
     Ref<UIButton> pressed_;
     bool overInterface_ = false;
+    bool wasHeld_ = false;
 };
 
 // Whether the running engine's current touch began over the interface; false when no button

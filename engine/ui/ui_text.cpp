@@ -25,8 +25,8 @@ int row(TextAlignment a) {
 }  // namespace
 
 const TextLayout& UIText::layout() const {
-    Ref<Camera> camera = Camera::main();
-    return layoutFor(camera ? canvasPixelsPerUnit(*camera) : kDefaultCanvasPerUnit);
+    auto v = view(Camera::main().get());
+    return layoutFor(v ? v->canvasPerUnit : kDefaultCanvasPerUnit);
 }
 
 const TextLayout& UIText::layoutFor(float canvasPerUnit) const {
@@ -51,11 +51,13 @@ void UIText::draw(DrawContext& context) {
     Look look = this->look(context);
     Color tint = multiply(color, look.tint);
     if (tint.a <= 0) return;
-    float canvasPerUnit = canvasPixelsPerUnit(context.camera);
+    auto v = view(context.camera);
+    if (!v) return;
+    float canvasPerUnit = v->canvasPerUnit;
     const TextLayout& l = layoutFor(canvasPerUnit);
     // Screen pixels per canvas pixel: screen height / 1920.
-    float k = context.pixelsPerUnit / canvasPerUnit;
-    Vec2 centre = context.toPixels(placement().position());
+    float k = v->pixelsPerUnit / canvasPerUnit;
+    Vec2 centre = v->toPixels(placement().position());
     Vec2 half = worldSize() * (canvasPerUnit * 0.5f);  // canvas pixels
 
     float blockTop = row(alignment) == 0   ? half.y

@@ -76,8 +76,8 @@ public:
     void setMaxSize(int value) { maxSize = value; }
     void setFontStyle(FontStyle value) { fontStyle = value; }
 
-    // The size the text is shown at (canvas pixels) and its lines, laid out for the main
-    // camera (or a camera of the default size when there is none).
+    // The size the text is shown at (canvas pixels) and its lines, laid out for its space
+    // (in the world, a camera of the default size stands in while there is none).
     int shownFontSize() const { return layout().fontSize; }
     const std::vector<TextLine>& lines() const { return layout().lines; }
     const TextLayout& layout() const;

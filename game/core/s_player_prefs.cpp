@@ -192,4 +192,8 @@ void SPlayerPrefs::DeleteAll() {
     engine::settingsStore().deleteAll();
 }
 
+void SPlayerPrefs::Save() {
+    engine::settingsStore().save();
+}
+
 }  // namespace game

@@ -24,6 +24,9 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
+    // Every write is already on disk; this folds the store's log into its file (see
+    // SettingsStore::save). The game itself never needs it.
+    static void Save();
 
     // The stored name of a logical key on this device (tests and tools look entries up).
     static std::string storedName(const std::string& key) { return md5(key); }

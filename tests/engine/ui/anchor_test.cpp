@@ -2,6 +2,7 @@
 // fitWidth narrows a widget that is wider than the view.
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_image.h"
 #include "tests/engine/ui/ui_rig.h"
@@ -61,6 +62,28 @@ TEST(UIAnchor, EdgePointsAreTheCameraPositionPlusOrMinusHalfTheView) {
         Vec3 p = anchor.placement().position();
         EXPECT_NEAR(p.x, c.edge == AnchorEdge::None ? 6.75f : c.at.x + 0.25f, 1e-5);
         EXPECT_NEAR(p.y, c.edge == AnchorEdge::None ? 7.5f : c.at.y - 0.5f, 1e-5);
+    }
+}
+
+TEST(UIAnchor, AScreenWidgetSitsAtTheScreensCornerWhateverTheCamera) {
+    for (bool camera : {true, false}) {
+        SCOPED_TRACE(camera);
+        UiRig rig(900, 1200);  // a canvas of 1440 × 1920
+        rig.camera->orthographicSize = 3;
+        rig.camera->placement().setPosition({40, -7, -10});
+        rig.camera->object().setActive(camera);
+        auto& close = rig.widget<UIImage>("Close", {0, 0}, {120, 80});
+        close.space = UiSpace::Screen;
+        auto& anchor = close.object().addComponent<UIAnchor>();
+        anchor.edge = AnchorEdge::TopRight;
+        anchor.offset = {-60, -40};
+        anchor.apply();
+        EXPECT_EQ(close.placement().position(), (Vec3{660, 920, 0}));
+        auto r = close.rectPixels(Camera::main().get());
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(r->max.x, 900, 0.01f);
+        EXPECT_NEAR(r->max.y, 1200, 0.01f);
+        EXPECT_NEAR(r->size().x, 75, 0.01f);  // 120 canvas pixels of 1200 / 1920
     }
 }
 

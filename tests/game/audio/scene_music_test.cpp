@@ -113,7 +113,8 @@ TEST(UIAudioClip, TheClickAndTheEntrySoundAreHeardOnlyWithTheSoundOn) {
         SCOPED_TRACE(isMuted);
         SceneMusicRig rig;
         rig.setMuted(isMuted);
-        rig.stage.engine().findFirst<engine::UIButton>()->click();
+        // The scene's own button: the start-up's sign-in question has buttons of its own.
+        rig.stage.engine().findFirst<UIAudioClip>()->findComponent<engine::UIButton>()->click();
         EXPECT_EQ(rig.mixer().voiceCount(), 1);
         const float click = rig.peakOver(5);
         rig.stage.runFor(2);
