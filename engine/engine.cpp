@@ -262,8 +262,14 @@ void Engine::keepAcrossLoads(SceneObject& object) {
 }
 
 SceneObject& Engine::copy(const SceneObject& source) {
-    ENGINE_ASSERT(!source.destroyed_, "copy of a destroyed object " + source.name_);
     CopyContext ctx;
+    std::vector<SceneObject*> staged = stageCopy(source, ctx);
+    commit(staged, currentScene_);
+    return *staged.front();
+}
+
+std::vector<SceneObject*> Engine::stageCopy(const SceneObject& source, CopyContext& ctx) {
+    ENGINE_ASSERT(!source.destroyed_, "copy of a destroyed object " + source.name_);
     std::vector<SceneObject*> staged;
     std::vector<std::pair<const Component*, Component*>> components;
 
@@ -296,13 +302,12 @@ SceneObject& Engine::copy(const SceneObject& source) {
         for (const SceneObject* child : src.children_) self(self, *child, &dst);
         return dst;
     };
-    SceneObject& root = cloneTree(cloneTree, source, nullptr);
+    cloneTree(cloneTree, source, nullptr);
     for (auto [src, dst] : components) {
         const ComponentType* type = registry().find(*src);
         type->settings.copy(type->self(dst), type->self(const_cast<Component*>(src)), ctx);
     }
-    commit(staged, currentScene_);
-    return root;
+    return staged;
 }
 
 SceneObject& Engine::stageObject(std::string name) {

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class CopyContext;
 class SceneManager;
 class TemplateLibrary;
 
@@ -106,6 +107,10 @@ public:
     // --- Used by scene loading and copying ---
     // A new object that is not yet part of any scene: no hooks run until commit().
     SceneObject& stageObject(std::string name);
+    // The first half of copy(): the copied hierarchy as staged objects (root first, parents
+    // before children) with their settings, references into it redirected through `context`,
+    // which maps every source object and component to its copy.
+    std::vector<SceneObject*> stageCopy(const SceneObject& source, CopyContext& context);
     // Puts staged objects into a scene (or the template store) and, for a scene, runs the
     // creation hooks in the given order (parents before children).
     void commit(const std::vector<SceneObject*>& staged, Scene* scene);
