@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -116,7 +116,7 @@ struct ActionInfo {
 
 // A sibling component the class cannot work without.
 struct NeedInfo {
-    std::type_index type;  // for the needed class's registered name in messages
+    const std::type_info* type;  // for the needed class's registered name in messages
     bool (*present)(const Component& candidate);
 };
 
@@ -216,7 +216,7 @@ public:
     template <class U>
     Settings& needs() {
         d_.needs.push_back(
-            {typeid(U), [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; }});
+            {&typeid(U), [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; }});
         return *this;
     }
 
