@@ -3,11 +3,15 @@
 // the camera view, which it only says after the object has been inside. An object that never
 // comes into view is never taken back by this.
 #include "engine/scene/component.h"
+#include "engine/scene/settings.h"
 #include "game/core/bounds_check.h"
 
 namespace game {
 
 class PoolObjectOutOfBounds : public engine::Component {
+public:
+    static void describe(engine::Settings<PoolObjectOutOfBounds>& s) { s.needs<BoundsCheck>(); }
+
 protected:
     void onCreate() override { _boundsCheck = findComponent<BoundsCheck>(); }
     void onEnable() override;

@@ -14,7 +14,8 @@ public:
     std::string sortLayerName = "Game";
 
     static void describe(engine::Settings<SetLineRendererSortLayer>& s) {
-        s.field("sortLayerName", &SetLineRendererSortLayer::sortLayerName);
+        s.field("sortLayerName", &SetLineRendererSortLayer::sortLayerName)
+            .needs<engine::TrailRenderer>();
     }
 
 protected:
