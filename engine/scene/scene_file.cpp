@@ -41,7 +41,7 @@ struct PendingComponent {
 
 const std::initializer_list<std::string_view> kComponentKeys = {"type", "enabled"};
 const std::initializer_list<std::string_view> kOverrideKeys = {"object", "component", "index",
-                                                                   "enabled"};
+                                                               "enabled"};
 
 bool isOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
     for (auto k : keys)
@@ -114,8 +114,8 @@ private:
     }
 
     SceneObject& buildObject(const Json& j, SceneObject* parent) {
-        onlyKeys(j, {"id", "name", "tag", "active", "position", "rotation", "scale",
-                     "components", "children"});
+        onlyKeys(j, {"id", "name", "tag", "active", "position", "rotation", "scale", "components",
+                     "children"});
         if (!j.contains("name")) ctx_.fail("an object needs a \"name\"");
         std::string name;
         readField(j, "name", name);
@@ -316,9 +316,8 @@ private:
         std::size_t begin = 0;
         while (true) {
             std::size_t end = path.find('/', begin);
-            std::string_view name = path.substr(begin, end == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : end - begin);
+            std::string_view name = path.substr(
+                begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
             if (name.empty()) {
                 why = "a path is names separated by single '/'";
                 return nullptr;
