@@ -197,6 +197,11 @@ private:
             LoadContext::Step step(ctx_, "component");
             ctx_.fail("unknown component type \"" + typeName + "\"");
         }
+        // Such a field would be read as the override's own key: refuse rather than misread.
+        for (auto key : kOverrideKeys)
+            if (type->settings.field(key))
+                ctx_.fail(str(typeName, " has a field named \"", key,
+                              "\", which an override cannot tell from its own key"));
         std::vector<Component*> matches;
         for (const auto& c : target->components())
             if (std::type_index(typeid(*c)) == type->type) matches.push_back(c.get());

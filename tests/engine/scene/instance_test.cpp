@@ -33,6 +33,13 @@ public:
     static void describe(Settings<Needy>& s) { s.needs<Probe>(); }
 };
 
+// A field named like one of an override's own keys.
+class Indexed : public Component {
+public:
+    int index = 0;
+    static void describe(Settings<Indexed>& s) { s.field("index", &Indexed::index); }
+};
+
 // Card: a root with a probe pointing inside, a panel holding a title whose probe points back
 // at the root, an inactive child and a child with two probes.
 constexpr const char* kCard = R"({"name": "Card", "tag": "CardTag", "position": [1, 2],
@@ -50,6 +57,7 @@ protected:
     void SetUp() override {
         registerComponent<Probe>("InstanceTestProbe");
         registerComponent<Needy>("InstanceTestNeedy");
+        registerComponent<Indexed>("InstanceTestIndexed");
         stage.writeFile("templates/Card.json", kCard);
         // A deck holds a card of its own, changed, and points at that card's title.
         stage.writeFile("templates/Deck.json", R"({"name": "Deck", "components": [
@@ -60,6 +68,8 @@ protected:
                         R"({"name": "Broken", "components": [{"type": "NoSuchBehaviour"}]})");
         stage.writeFile("templates/Lonely.json",
                         R"({"name": "Lonely", "components": [{"type": "InstanceTestNeedy"}]})");
+        stage.writeFile("templates/Indexed.json",
+                        R"({"name": "Indexed", "components": [{"type": "InstanceTestIndexed"}]})");
         stage.engine().templates().setFolder(stage.tempFolder() / "templates");
     }
 
@@ -218,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"instance": "Card", "overrides": [
                     {"object": "Twin", "component": "InstanceTestProbe", "index": 2}]})",
                 "overrides[0].index", "out of range"},
+        Refusal{"FieldNamedLikeAnOverrideKey",
+                R"({"instance": "Indexed", "overrides": [
+                    {"component": "InstanceTestIndexed", "index": 0}]})",
+                "overrides[0]", "has a field named \"index\""},
         Refusal{"ReferenceToAPathNotInTheInstance",
                 R"({"instance": "Card", "id": "card", "children": [{"name": "R", "components": [
                     {"type": "InstanceTestProbe", "target": {"object": "card/Panel/Text"}}]}]})",
