@@ -142,13 +142,6 @@ public:
         return value;
     }
 
-    // --- Used by scene loading (see SceneObjects) ---
-    SceneObject& stageObject(std::string name) { return objects_->stage(std::move(name)); }
-    void commitAsTemplate(const std::vector<SceneObject*>& staged) {
-        objects_->commitAsTemplate(staged);
-    }
-    void discardStaged(const std::vector<SceneObject*>& staged) { objects_->discard(staged); }
-
 private:
     struct HolderBase {
         virtual ~HolderBase() = default;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
             } else {
                 auto staged = engine::buildSceneObjects(engine, engine::readJsonFile(file),
                                                         file.string());
-                engine.discardStaged(staged);
+                engine.objects().discard(staged);
             }
         } catch (const std::exception& e) {
             report(e);

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a sprite centred on its object, with the object's world rotation and scale.
 #include "engine/render/drawable.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/settings.h"
 
 namespace engine {

@@ -1,8 +1,12 @@
 #include "engine/scene/scene_file.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -26,30 +30,41 @@ Json readJsonFile(const std::filesystem::path& file) {
 
 namespace {
 
+// A component whose fields are read in the second pass: one the file attaches ("type" and
+// "enabled" are not fields) or one an instance's override changes.
 struct PendingComponent {
     Component* component;
     const Json* json;
     std::string place;  // path step of the component, for its field errors
+    bool isOverride = false;
 };
+
+const std::initializer_list<std::string_view> kComponentKeys = {"type", "enabled"};
+const std::initializer_list<std::string_view> kOverrideKeys = {"object", "component", "index",
+                                                               "enabled"};
+
+bool isOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
+    for (auto k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+// The needed class by its registered name (what files write), else by its C++ name.
+std::string classNameOf(const std::type_info& type) {
+    if (const ComponentType* t = registry().find(type)) return t->name;
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return out;
+}
 
 class Builder {
 public:
     Builder(Engine& engine, std::string fileLabel) : engine_(engine) {
         ctx_.file = std::move(fileLabel);
-        ctx_.findObject = [this](const std::string& id) -> SceneObject* {
-            auto it = ids_.find(id);
-            if (it == ids_.end()) return nullptr;
-            if (!it->second) ctx_.fail("\"" + id + "\" names more than one object; give them ids");
-            return it->second;
-        };
-        // A template's own refusal is told at the place in this file that names it.
-        ctx_.findTemplate = [this](const std::string& name) -> SceneObject* {
-            try {
-                return engine_.templates().require(name).get();
-            } catch (const SceneFileError& e) {
-                ctx_.fail(str("template \"", name, "\" cannot be used: ", e.what()));
-            }
-        };
+        ctx_.findObject = [this](const std::string& id) { return findObject(id); };
+        ctx_.findTemplate = [this](const std::string& name) { return requireTemplate(name); };
     }
 
     std::vector<SceneObject*> buildScene(const Json& doc) {
@@ -63,14 +78,14 @@ public:
             std::size_t n = json_access::arraySize(list, ctx_);
             for (std::size_t i = 0; i < n; ++i) {
                 LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
-                buildObject(list.at(i), nullptr);
+                buildEntry(list.at(i), nullptr);
             }
         });
     }
 
     std::vector<SceneObject*> buildTemplate(const Json& doc, const std::string& expectedName) {
         return guarded([&] {
-            SceneObject& root = buildObject(doc, nullptr);
+            SceneObject& root = buildEntry(doc, nullptr);
             if (root.name() != expectedName)
                 ctx_.fail("the root object is named \"" + root.name() +
                           "\" but a template's root must be named like its file (\"" +
@@ -83,40 +98,141 @@ private:
     std::vector<SceneObject*> guarded(F&& build) {
         try {
             build();
+            checkNeeds();
             applySettings();
         } catch (...) {
-            engine_.discardStaged(order_);
+            engine_.objects().discard(order_);
             throw;
         }
         return order_;
     }
 
-    SceneObject& buildObject(const Json& j, SceneObject* parent) {
+    SceneObject& buildEntry(const Json& j, SceneObject* parent) {
         json_access::requireObject(j, ctx_);
-        static const char* kKeys[] = {"id",    "name",     "tag",        "active",  "position",
-                                      "rotation", "scale", "components", "children"};
-        for (const auto& [key, value] : j.items()) {
-            bool known = false;
-            for (const char* k : kKeys) known |= (key == k);
-            if (!known) ctx_.fail("unknown key \"" + key + "\"");
-        }
+        if (j.contains("instance")) return buildInstance(j, parent);
+        return buildObject(j, parent);
+    }
+
+    SceneObject& buildObject(const Json& j, SceneObject* parent) {
+        onlyKeys(j, {"id", "name", "tag", "active", "position", "rotation", "scale", "components",
+                     "children"});
         if (!j.contains("name")) ctx_.fail("an object needs a \"name\"");
         std::string name;
         readField(j, "name", name);
-        SceneObject& o = engine_.stageObject(name);
+        SceneObject& o = engine_.objects().stage(name);
         order_.push_back(&o);
         LoadContext::Step step(ctx_, "(" + name + ")");
 
-        if (j.contains("id")) {
-            std::string id;
-            readField(j, "id", id);
-            if (explicitIds_.count(id)) ctx_.fail("two objects have the id \"" + id + "\"");
-            explicitIds_.insert({id, &o});
-            ids_[id] = &o;
-        } else if (!explicitIds_.count(name)) {
-            // Name as id: a second object of the same name makes the name ambiguous.
-            auto [it, inserted] = ids_.insert({name, &o});
-            if (!inserted) it->second = nullptr;
+        registerId(j, o);
+        readProperties(j, o);
+        if (parent) o.setParent(parent, false);
+        if (j.contains("components")) attachComponents(j.at("components"), o);
+        buildChildren(j, o);
+        return o;
+    }
+
+    // A copy of a template's original, changed by the entry: its root's properties, the
+    // overrides of objects inside it, and children added under its root.
+    SceneObject& buildInstance(const Json& j, SceneObject* parent) {
+        onlyKeys(j, {"instance", "id", "name", "tag", "active", "position", "rotation", "scale",
+                     "overrides", "children"});
+        std::string templateName;
+        readField(j, "instance", templateName);
+        std::string label = templateName;
+        if (j.contains("name")) readField(j, "name", label);
+        LoadContext::Step step(ctx_, "(" + label + ")");
+        SceneObject* original = nullptr;
+        {
+            LoadContext::Step at(ctx_, "instance");
+            original = requireTemplate(templateName);
+        }
+        CopyContext copies;
+        std::vector<SceneObject*> staged;
+        engine_.objects().stageCopy(*original, copies, staged);
+        order_.insert(order_.end(), staged.begin(), staged.end());
+        SceneObject& root = *staged.front();
+
+        readProperties(j, root);
+        registerId(j, root);
+        if (parent) root.setParent(parent, false);
+        if (j.contains("overrides")) {
+            LoadContext::Step list(ctx_, "overrides");
+            const Json& overrides = j.at("overrides");
+            std::size_t n = json_access::arraySize(overrides, ctx_);
+            for (std::size_t i = 0; i < n; ++i) {
+                LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
+                applyOverride(overrides.at(i), root, templateName);
+            }
+        }
+        buildChildren(j, root);
+        return root;
+    }
+
+    // {"object": "Panel/Title", "active": false, ...} changes the object's properties (and
+    // may add "components"); with "component": "Type" (and "index" among several) it changes
+    // that component's fields. Without "object" it is about the instance's root.
+    void applyOverride(const Json& j, SceneObject& root, const std::string& templateName) {
+        json_access::requireObject(j, ctx_);
+        SceneObject* target = &root;
+        if (j.contains("object")) {
+            LoadContext::Step step(ctx_, "object");
+            std::string path;
+            FieldCodec<std::string>::load(path, j.at("object"), ctx_);
+            std::string why;
+            target = walk(root, path, why);
+            if (!target)
+                ctx_.fail("no object \"" + path + "\" in the instance of \"" + templateName +
+                          "\": " + why);
+        }
+        if (!j.contains("component")) {
+            onlyKeys(j, {"object", "name", "tag", "active", "position", "rotation", "scale",
+                         "components"});
+            readProperties(j, *target);
+            if (j.contains("components")) attachComponents(j.at("components"), *target);
+            return;
+        }
+        std::string typeName;
+        readField(j, "component", typeName);
+        const ComponentType* type = registry().find(typeName);
+        if (!type) {
+            LoadContext::Step step(ctx_, "component");
+            ctx_.fail("unknown component type \"" + typeName + "\"");
+        }
+        // Such a field would be read as the override's own key: refuse rather than misread.
+        for (auto key : kOverrideKeys)
+            if (type->settings.field(key))
+                ctx_.fail(str(typeName, " has a field named \"", key,
+                              "\", which an override cannot tell from its own key"));
+        std::vector<Component*> matches;
+        for (const auto& c : target->components())
+            if (std::type_index(typeid(*c)) == type->type) matches.push_back(c.get());
+        if (matches.empty()) ctx_.fail("\"" + target->name() + "\" has no " + typeName);
+        int index = 0;
+        if (j.contains("index")) {
+            readField(j, "index", index);
+            if (index < 0 || static_cast<std::size_t>(index) >= matches.size()) {
+                LoadContext::Step step(ctx_, "index");
+                ctx_.fail(str("\"", target->name(), "\" has ", matches.size(), " ", typeName,
+                              ": index ", index, " is out of range"));
+            }
+        } else if (matches.size() > 1) {
+            ctx_.fail(str("\"", target->name(), "\" has ", matches.size(), " ", typeName,
+                          ": say which with \"index\" (0 is the first)"));
+        }
+        Component& c = *matches[static_cast<std::size_t>(index)];
+        if (j.contains("enabled")) {
+            bool enabled = true;
+            readField(j, "enabled", enabled);
+            c.setEnabled(enabled);
+        }
+        pending_.push_back({&c, &j, ctx_.place() + ":" + typeName, true});
+    }
+
+    void readProperties(const Json& j, SceneObject& o) {
+        if (j.contains("name")) {
+            std::string name;
+            readField(j, "name", name);
+            o.setName(name);
         }
         if (j.contains("tag")) {
             std::string tag;
@@ -128,51 +244,136 @@ private:
             readField(j, "active", active);
             o.setActive(active);
         }
-        Vec3 position{}, scale = Vec3::one();
-        float rotation = 0;
-        if (j.contains("position")) readField(j, "position", position);
-        if (j.contains("rotation")) readField(j, "rotation", rotation);
+        if (j.contains("position")) {
+            Vec3 position{};
+            readField(j, "position", position);
+            o.placement().setLocalPosition(position);
+        }
+        if (j.contains("rotation")) {
+            float rotation = 0;
+            readField(j, "rotation", rotation);
+            o.placement().setLocalRotation(rotation);
+        }
         if (j.contains("scale")) {
+            Vec3 scale = Vec3::one();
             readField(j, "scale", scale);
             if (j.at("scale").size() == 2) scale.z = 1;
+            o.placement().setLocalScale(scale);
         }
-        o.placement().setLocalPosition(position);
-        o.placement().setLocalRotation(rotation);
-        o.placement().setLocalScale(scale);
-        if (parent) o.setParent(parent, false);
+    }
 
-        if (j.contains("components")) {
-            LoadContext::Step list(ctx_, "components");
-            const Json& comps = j.at("components");
-            std::size_t n = json_access::arraySize(comps, ctx_);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Json& cj = comps.at(i);
-                LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
-                json_access::requireObject(cj, ctx_);
-                if (!cj.contains("type")) ctx_.fail("a component needs a \"type\"");
-                std::string typeName;
-                readField(cj, "type", typeName);
-                const ComponentType* type = registry().find(typeName);
-                if (!type) ctx_.fail("unknown component type \"" + typeName + "\"");
-                Component& c = o.attach(type->make());
-                if (cj.contains("enabled")) {
-                    bool enabled = true;
-                    readField(cj, "enabled", enabled);
-                    c.setEnabled(enabled);
+    // An object is known by its "id", or by its name when it has none. A '/' in a reference
+    // starts a path below the object, so ids cannot hold one.
+    void registerId(const Json& j, SceneObject& o) {
+        if (j.contains("id")) {
+            std::string id;
+            readField(j, "id", id);
+            if (id.find('/') != std::string::npos) {
+                LoadContext::Step step(ctx_, "id");
+                ctx_.fail("an id cannot hold '/': it starts a path below an object");
+            }
+            if (explicitIds_.count(id)) ctx_.fail("two objects have the id \"" + id + "\"");
+            explicitIds_.insert({id, &o});
+            ids_[id] = &o;
+        } else if (!explicitIds_.count(o.name()) && o.name().find('/') == std::string::npos) {
+            // Name as id: a second object of the same name makes the name ambiguous.
+            auto [it, inserted] = ids_.insert({o.name(), &o});
+            if (!inserted) it->second = nullptr;
+        }
+    }
+
+    void attachComponents(const Json& comps, SceneObject& o) {
+        LoadContext::Step list(ctx_, "components");
+        std::size_t n = json_access::arraySize(comps, ctx_);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Json& cj = comps.at(i);
+            LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
+            json_access::requireObject(cj, ctx_);
+            if (!cj.contains("type")) ctx_.fail("a component needs a \"type\"");
+            std::string typeName;
+            readField(cj, "type", typeName);
+            const ComponentType* type = registry().find(typeName);
+            if (!type) ctx_.fail("unknown component type \"" + typeName + "\"");
+            Component& c = o.attach(type->make());
+            if (cj.contains("enabled")) {
+                bool enabled = true;
+                readField(cj, "enabled", enabled);
+                c.setEnabled(enabled);
+            }
+            pending_.push_back({&c, &cj, ctx_.place() + ":" + typeName});
+        }
+    }
+
+    void buildChildren(const Json& j, SceneObject& o) {
+        if (!j.contains("children")) return;
+        LoadContext::Step list(ctx_, "children");
+        const Json& kids = j.at("children");
+        std::size_t n = json_access::arraySize(kids, ctx_);
+        for (std::size_t i = 0; i < n; ++i) {
+            LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
+            buildEntry(kids.at(i), &o);
+        }
+    }
+
+    // "Panel/Title": children by name, one step per name; none (with the reason) when a step
+    // names no child or more than one.
+    static SceneObject* walk(SceneObject& from, std::string_view path, std::string& why) {
+        SceneObject* at = &from;
+        std::size_t begin = 0;
+        while (true) {
+            std::size_t end = path.find('/', begin);
+            std::string_view name = path.substr(
+                begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+            if (name.empty()) {
+                why = "a path is names separated by single '/'";
+                return nullptr;
+            }
+            SceneObject* next = nullptr;
+            for (SceneObject* c : at->children()) {
+                if (c->name() != name) continue;
+                if (next) {
+                    why = "\"" + at->name() + "\" has more than one child named \"" +
+                          std::string(name) + "\"";
+                    return nullptr;
                 }
-                pending_.push_back({&c, &cj, ctx_.place() + ":" + typeName});
+                next = c;
             }
-        }
-        if (j.contains("children")) {
-            LoadContext::Step list(ctx_, "children");
-            const Json& kids = j.at("children");
-            std::size_t n = json_access::arraySize(kids, ctx_);
-            for (std::size_t i = 0; i < n; ++i) {
-                LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
-                buildObject(kids.at(i), &o);
+            if (!next) {
+                why = "\"" + at->name() + "\" has no child named \"" + std::string(name) + "\"";
+                return nullptr;
             }
+            at = next;
+            if (end == std::string_view::npos) return at;
+            begin = end + 1;
         }
+    }
+
+    // "id" or "id/Child/Grandchild" (an instance's id and a path inside it).
+    SceneObject* findObject(const std::string& reference) {
+        std::size_t slash = reference.find('/');
+        std::string id = reference.substr(0, slash);
+        auto it = ids_.find(id);
+        if (it == ids_.end()) return nullptr;
+        if (!it->second) ctx_.fail("\"" + id + "\" names more than one object; give them ids");
+        if (slash == std::string::npos) return it->second;
+        std::string why;
+        SceneObject* o = walk(*it->second, std::string_view(reference).substr(slash + 1), why);
+        if (!o) ctx_.fail("no object \"" + reference + "\" in this file: " + why);
         return o;
+    }
+
+    // A template's own refusal is told at the place in this file that names it.
+    SceneObject* requireTemplate(const std::string& name) {
+        try {
+            return engine_.templates().require(name).get();
+        } catch (const SceneFileError& e) {
+            ctx_.fail(str("template \"", name, "\" cannot be used: ", e.what()));
+        }
+    }
+
+    void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys) {
+        for (const auto& [key, value] : j.items())
+            if (!isOneOf(key, keys)) ctx_.fail("unknown key \"" + key + "\"");
     }
 
     template <class V>
@@ -181,12 +382,32 @@ private:
         FieldCodec<V>::load(out, j.at(key), ctx_);
     }
 
+    // Every component this file attaches has the siblings its class needs, once the whole
+    // file (with the components that overrides add) is built. Copies of templates were
+    // checked when the template loaded, and overrides cannot take components away.
+    void checkNeeds() {
+        for (const auto& p : pending_) {
+            if (p.isOverride) continue;
+            const ComponentType* type = registry().find(*p.component);
+            for (const NeedInfo& need : type->settings.needs) {
+                bool found = false;
+                for (const auto& c : p.component->object().components())
+                    found |= c.get() != p.component && need.present(*c);
+                if (found) continue;
+                LoadContext::Step step(ctx_, p.place);
+                ctx_.fail(type->name + " needs a " + classNameOf(*need.type) +
+                          " on the same object");
+            }
+        }
+    }
+
     // Settings come after every object of the file exists, so references may point forward.
     void applySettings() {
         for (const auto& p : pending_) {
             const ComponentType* type = registry().find(*p.component);
             LoadContext::Step step(ctx_, p.place);
-            type->settings.loadObject(type->self(p.component), *p.json, ctx_, {"type", "enabled"});
+            type->settings.loadObject(type->self(p.component), *p.json, ctx_,
+                                      p.isOverride ? kOverrideKeys : kComponentKeys);
         }
     }
 

@@ -8,8 +8,34 @@
 //    "components": [{"type": "MoveToTouchPosition", "enabled": true, field: value, ...}],
 //    "children": [object, ...]}
 // Only "name" is required. References to objects of the same file use the object's "id", or
-// its name when it has no id. Anything unknown is refused with a SceneFileError naming the
-// file and the place.
+// its name when it has no id; ids cannot hold '/'.
+//
+// An object may instead be an instance of a template (in scene and template files alike):
+//   {"instance": "PausePanel", "id": "pausePanel", "active": false, "position": [0, 0],
+//    "overrides": [
+//      {"object": "Panel/Title", "active": true, "components": [{"type": "Spinner"}]},
+//      {"object": "Resume", "component": "UIButton", "index": 0, "enabled": true,
+//       "onClick": [{"object": "controller", "component": "GameStateController",
+//                    "method": "OnResume"}]}],
+//    "children": [object, ...]}
+// It is a copy of the template's original. Its root takes the entry's name, tag, active,
+// position, rotation and scale where given, else the template root's. An override addresses
+// an object by its path of names below the root ("Panel/Title"; no "object" is the root
+// itself), names read as they stand when the override is read. Without "component" it sets
+// the object's name, tag, active, position, rotation or scale and may add "components";
+// with "component" it sets fields of that component, picked by exact type; an object with
+// two of the type needs "index" (0 is the first). "children" are added under the root after
+// the template's own. Values in overrides and added children resolve in this file, so a
+// template's button can be bound to the scene's controller; references inside the template
+// point at the instance's own copies. Other objects of the file reach inside an instance by
+// its id and a path: {"object": "pausePanel/Panel/Title"} (any object's id takes a path).
+//
+// Loading is two passes: every object (instances included, with their overrides and added
+// children) is staged first, then settings and references are read, so references may point
+// forward and no hook runs before the whole file exists. A component whose class needs a
+// sibling (Settings::needs) must have one on its object. Anything unknown or wrong is refused
+// with a SceneFileError naming the file and the place; a template that cannot be used is
+// refused at the place that names it, quoting the template's own file and place.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_object.h"
 
@@ -268,6 +269,10 @@ void FieldCodec<Sprite>::load(Sprite& v, const Json& j, LoadContext& ctx) {
     v = resources::loadSprite(path);
 }
 
+void FieldCodec<Sprite>::copy(Sprite& v, const Sprite& s, const CopyContext&) { v = s; }
+
+void FieldCodec<AudioClip>::copy(AudioClip& v, const AudioClip& s, const CopyContext&) { v = s; }
+
 void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {
         v = {};
@@ -276,6 +281,15 @@ void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) 
     std::string path = resourcePath(j, "clip", ctx);
     if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip \"" + path + "\"");
     v = resources::loadClip(path);
+}
+
+void FieldCodec<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {
+    v = Ref<SceneObject>(json_access::objectRef(j, ctx));
+}
+
+void FieldCodec<Ref<SceneObject>>::copy(Ref<SceneObject>& v, const Ref<SceneObject>& s,
+                                        const CopyContext& ctx) {
+    v = ctx.redirect(s);
 }
 
 void FieldCodec<Action>::load(Action& v, const Json& j, LoadContext& ctx) {

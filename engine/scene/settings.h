@@ -10,26 +10,30 @@
 // Field kinds: bool, int, float, text, Vec2, Vec3, Color, enums (by name, see enum_names.h),
 // Ref to an object (which may name a template) or component, Sprite, AudioClip, Action,
 // std::vector of these, and records that declare their own `describe`.
+//
+// A component that cannot work without a sibling says so (`s.needs<BoundsCheck>()`): scene
+// and template files where an object has it without the sibling are refused.
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/math.h"
-#include "engine/resources/resources.h"
 #include "engine/scene/handle.h"
-#include "engine/scene/scene_object.h"
 
 namespace engine {
 
 class SceneObject;
 class Component;
+class Sprite;
+class AudioClip;
 using Json = nlohmann::json;
 
 // A scene or template file that cannot be loaded: names the file and the place in it.
@@ -111,9 +115,16 @@ struct ActionInfo {
     std::function<void(void* self, int argument)> invoke;
 };
 
+// A sibling component the class cannot work without.
+struct NeedInfo {
+    const std::type_info* type;  // for the needed class's registered name in messages
+    bool (*present)(const Component& candidate);
+};
+
 struct Descriptor {
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
+    std::vector<NeedInfo> needs;
     const FieldInfo* field(std::string_view name) const;
     const ActionInfo* action(std::string_view name) const;
     void loadObject(void* self, const Json& object, LoadContext& ctx,
@@ -184,6 +195,15 @@ public:
         return *this;
     }
 
+    // Files that give an object this component must give it a U too (or a class derived
+    // from U).
+    template <class U>
+    Settings& needs() {
+        d_.needs.push_back(
+            {&typeid(U), [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; }});
+        return *this;
+    }
+
     // Takes over the settings a base class declares.
     template <class B>
     Settings& inherit() {
@@ -205,6 +225,7 @@ public:
                      copy(up(self), upc(src), c);
                  }});
         }
+        for (auto& n : base.needs) d_.needs.push_back(n);
         for (auto& a : base.actions) {
             d_.actions.push_back({a.name, a.takesArgument,
                                   [invoke = a.invoke, up](void* self, int arg) {
@@ -234,9 +255,19 @@ ENGINE_PLAIN_CODEC(std::string);
 ENGINE_PLAIN_CODEC(Vec2);
 ENGINE_PLAIN_CODEC(Vec3);
 ENGINE_PLAIN_CODEC(Color);
-ENGINE_PLAIN_CODEC(Sprite);
-ENGINE_PLAIN_CODEC(AudioClip);
 #undef ENGINE_PLAIN_CODEC
+
+// Resources share their loaded data; copying is out of line so that this header needs only
+// their declarations.
+#define ENGINE_RESOURCE_CODEC(Type)                                   \
+    template <>                                                       \
+    struct FieldCodec<Type> {                                         \
+        static void load(Type& v, const Json& j, LoadContext& ctx);   \
+        static void copy(Type& v, const Type& s, const CopyContext&); \
+    }
+ENGINE_RESOURCE_CODEC(Sprite);
+ENGINE_RESOURCE_CODEC(AudioClip);
+#undef ENGINE_RESOURCE_CODEC
 
 template <>
 struct FieldCodec<Action> {
@@ -265,12 +296,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <>
 struct FieldCodec<Ref<SceneObject>> {
-    static void load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {
-        v = Ref<SceneObject>(json_access::objectRef(j, ctx));
-    }
-    static void copy(Ref<SceneObject>& v, const Ref<SceneObject>& s, const CopyContext& ctx) {
-        v = ctx.redirect(s);
-    }
+    static void load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx);
+    static void copy(Ref<SceneObject>& v, const Ref<SceneObject>& s, const CopyContext& ctx);
 };
 
 template <class C>

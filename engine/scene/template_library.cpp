@@ -36,7 +36,7 @@ Ref<SceneObject> TemplateLibrary::require(const std::string& name) {
     try {
         Json doc = readJsonFile(file);
         auto staged = buildTemplateObjects(engine_, doc, file.string(), name);
-        engine_.commitAsTemplate(staged);
+        engine_.objects().commitAsTemplate(staged);
         loaded_[name] = Ref<SceneObject>(staged.front());
     } catch (...) {
         loading_.pop_back();
@@ -61,7 +61,7 @@ Ref<SceneObject> TemplateLibrary::add(const Json& document, const std::string& l
                            ? document.at("name").get<std::string>()
                            : std::string();
     auto staged = buildTemplateObjects(engine_, document, label, name);
-    engine_.commitAsTemplate(staged);
+    engine_.objects().commitAsTemplate(staged);
     loaded_[name] = Ref<SceneObject>(staged.front());
     return loaded_[name];
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/resources/resources.h"
 #include "engine/ui/ui_element.h"
 
 namespace engine {

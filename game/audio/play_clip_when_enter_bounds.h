@@ -15,7 +15,8 @@ public:
     engine::AudioClip clipOnEnterBounds;
 
     static void describe(engine::Settings<PlayClipWhenEnterBounds>& s) {
-        s.field("clipOnEnterBounds", &PlayClipWhenEnterBounds::clipOnEnterBounds);
+        s.field("clipOnEnterBounds", &PlayClipWhenEnterBounds::clipOnEnterBounds)
+            .needs<BoundsCheck>();
     }
 
     void PlayClip();

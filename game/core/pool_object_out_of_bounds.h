@@ -3,6 +3,7 @@
 // the camera view, which it only says after the object has been inside. An object that never
 // comes into view is never taken back by this.
 #include "engine/scene/component.h"
+#include "engine/scene/settings.h"
 #include "game/core/bounds_check.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 class PoolObjectOutOfBounds : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "PoolObjectOutOfBounds";
+    static void describe(engine::Settings<PoolObjectOutOfBounds>& s) { s.needs<BoundsCheck>(); }
 
 protected:
     void onCreate() override;

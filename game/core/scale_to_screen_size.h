@@ -24,7 +24,8 @@ public:
         s.field("multiplyBy", &ScaleToScreenSize::multiplyBy)
             .field("basedOnHeightOnly", &ScaleToScreenSize::basedOnHeightOnly)
             .field("lockRatioTo", &ScaleToScreenSize::lockRatioTo)
-            .field("scaleOnStart", &ScaleToScreenSize::scaleOnStart);
+            .field("scaleOnStart", &ScaleToScreenSize::scaleOnStart)
+            .needs<engine::SpriteRenderer>();
     }
 
     // The local scale that fits the sprite now; changes nothing.

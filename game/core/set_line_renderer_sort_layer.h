@@ -14,7 +14,8 @@ public:
     engine::SortingLayer sortLayer = engine::SortingLayer::Game;
 
     static void describe(engine::Settings<SetLineRendererSortLayer>& s) {
-        s.field("sortLayerName", &SetLineRendererSortLayer::sortLayer);
+        s.field("sortLayerName", &SetLineRendererSortLayer::sortLayer)
+            .needs<engine::TrailRenderer>();
     }
 
 protected:

@@ -14,25 +14,28 @@ struct Choice {
     const char* type;
     const char* field;
     const char* wrong;
-    const char* known;  // the list of names the message offers
+    const char* known;             // the list of names the message offers
+    const char* sibling = nullptr;  // a component the one tested needs beside it
 };
 
 TEST(ChoiceNames, AnUnknownNameStopsTheSceneFile) {
     registerComponents();
     for (Choice c :
          {Choice{"SetLineRendererSortLayer", "sortLayerName", "Gmae",
-                 "Background, Default, Game, UI"},
+                 "Background, Default, Game, UI", "TrailRenderer"},
           Choice{"SpriteRenderer", "sortingLayerName", "ui", "Background, Default, Game, UI"},
           Choice{"UIText", "fontStyle", "bold", "Normal, Bold"},
           Choice{"UIText", "alignment", "MiddleCentre", "MiddleCenter"},
           Choice{"UIAnchor", "edge", "Centre", "BottomRight, Center"},
-          Choice{"ScaleToScreenSize", "lockRatioTo", "Heigth", "None, Width, Height"},
+          Choice{"ScaleToScreenSize", "lockRatioTo", "Heigth", "None, Width, Height",
+                 "SpriteRenderer"},
           Choice{"PlaceAtCameraBounds", "lockAxis", "Z", "None, X, Y, XY"},
           Choice{"PlaceAtCameraBounds", "boundsLocation", "Up", "TopOffScreen"}}) {
         Stage stage;
+        std::string sibling = c.sibling ? engine::str(R"(, {"type": ")", c.sibling, R"("})") : "";
         std::string scene =
             engine::str(R"({"objects": [{"name": "Thing", "components": [)", R"({"type": ")",
-                        c.type, R"(", ")", c.field, R"(": ")", c.wrong, R"("}]}]})");
+                        c.type, R"(", ")", c.field, R"(": ")", c.wrong, R"("})", sibling, "]}]}");
         EXPECT_FALSE(stage.loadSceneText(scene, 2)) << c.type << "." << c.field;
         ASSERT_EQ(stage.log().count(engine::LogLevel::Error), 1) << c.type << "." << c.field;
         const std::string& message = stage.log().entries().back().text;
