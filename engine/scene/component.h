@@ -120,3 +120,7 @@ void callHook(const Component& c, const char* hook, F&& f) {
 }
 
 }  // namespace engine
+
+// The lookups above are defined beside the scene object they walk; every user of a component
+// gets them, whichever of the two headers it includes first.
+#include "engine/scene/scene_object.h"  // IWYU pragma: export
