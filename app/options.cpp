@@ -1,24 +1,42 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace app {
 namespace {
+
+enum class Number { Ok, NotANumber, TooLarge };
+
 template <class T>
-bool parseNumber(const std::string& text, T& out) {
+Number parseNumber(const std::string& text, T& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    if (ec == std::errc::result_out_of_range) return Number::TooLarge;
+    return ec == std::errc() && end == text.data() + text.size() ? Number::Ok : Number::NotANumber;
 }
+
+// A value that reads as another option was most likely meant as one: "--screenshot --seconds 5"
+// lost its file name, and taking "--seconds" for it would hide the mistake.
+bool looksLikeOption(const std::string& text) {
+    return text.rfind("--", 0) == 0 || text == "-h";
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
 }  // namespace
 
 const char* usage() {
     return "Usage: redrun [options]\n"
            "  --headless          run without a window (prints a JSON summary at the end)\n"
            "  --scene N           start in scene N (0 start-up, 1 menu, 2-4 the worlds)\n"
-           "  --seed N            fix the random generator\n"
-           "  --seconds S         end after S seconds of game time\n"
+           "  --seed N            fix the random generator (0 to 18446744073709551615)\n"
+           "  --seconds S         end after S seconds of game time (0 to 360000, 100 hours)\n"
            "  --autoplay          a simple bot steers the character and dodges\n"
+           "  --soak              headless, for --seconds S in all: restart the world after\n"
+           "                      every game over; reports each run and the memory in use\n"
            "  --screenshot FILE   render the frame after --seconds S to a PNG, without a display\n"
            "  --data-dir DIR      where progress is kept (default: the per-user data folder)\n"
            "  --lang CODE         the system language to use (\"ru\", \"en\", ...)\n"
@@ -28,14 +46,30 @@ const char* usage() {
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::vector<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
+        const std::string a = args[i] == "-h" ? "--help" : args[i];
+        if (a.rfind("--", 0) != 0) {
+            error = "unexpected argument " + quoted(a) + " (options start with --)";
+            return std::nullopt;
+        }
+        if (std::find(seen.begin(), seen.end(), a) != seen.end()) {
+            error = a + " is given twice";
+            return std::nullopt;
+        }
+        seen.push_back(a);
+        // The option's value, never empty and never another option.
+        auto value = [&](std::string& out, const char* what) {
+            if (i + 1 >= args.size() || looksLikeOption(args[i + 1])) {
+                error = a + " needs " + what;
+                if (i + 1 < args.size()) error += ", got the option " + quoted(args[i + 1]);
                 return false;
             }
             out = args[++i];
+            if (out.empty()) {
+                error = a + " needs " + what + ", got an empty value";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -43,40 +77,52 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == "--soak") {
+            o.soak = true;
+        } else if (a == "--help") {
             o.help = true;
         } else if (a == "--scene") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.scene) || o.scene < 0) {
-                error = "--scene needs a build index (0 or more), got \"" + v + "\"";
+            if (!value(v, "a build index")) return std::nullopt;
+            Number n = parseNumber(v, o.scene);
+            if (n != Number::Ok || o.scene < 0) {
+                error = "--scene needs a build index (0 or more), got " + quoted(v);
+                if (n == Number::TooLarge) error += ", which is far too large";
                 return std::nullopt;
             }
         } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v, "a whole number")) return std::nullopt;
             unsigned long long seed = 0;
-            if (!parseNumber(v, seed)) {
-                error = "--seed needs a whole number, got \"" + v + "\"";
+            Number n = parseNumber(v, seed);
+            if (n != Number::Ok) {
+                error =
+                    "--seed needs a whole number from 0 to 18446744073709551615, got " + quoted(v);
                 return std::nullopt;
             }
             o.seed = seed;
         } else if (a == "--seconds") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v, "a number of seconds")) return std::nullopt;
             double s = 0;
-            if (!parseNumber(v, s) || !std::isfinite(s) || s < 0) {
-                error = "--seconds needs a number of seconds (0 or more), got \"" + v + "\"";
+            // Out of a double's range ("1e999") reads as too large, not as a typing mistake.
+            Number n = parseNumber(v, s);
+            if (n == Number::NotANumber || std::isnan(s) || s < 0) {
+                error = "--seconds needs a number of seconds from 0 to 360000, got " + quoted(v);
+                return std::nullopt;
+            }
+            if (n == Number::TooLarge || !(s <= kMaxSeconds)) {
+                error = "--seconds is at most 360000 (100 hours of game time), got " + quoted(v);
                 return std::nullopt;
             }
             o.seconds = s;
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
+            if (!value(o.screenshot, "a file name")) return std::nullopt;
         } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
+            if (!value(o.dataDir, "a folder")) return std::nullopt;
         } else if (a == "--lang") {
-            if (!value(o.lang)) return std::nullopt;
+            if (!value(o.lang, "a language code")) return std::nullopt;
         } else if (a == "--device-id") {
-            if (!value(o.deviceId)) return std::nullopt;
+            if (!value(o.deviceId, "an identifier")) return std::nullopt;
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + quoted(a);
             return std::nullopt;
         }
     }
@@ -84,6 +130,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--screenshot needs --seconds S";
         return std::nullopt;
     }
+    if (o.soak && !o.screenshot.empty()) {
+        error = "--soak and --screenshot cannot be used together";
+        return std::nullopt;
+    }
+    if (o.soak && !o.seconds) {
+        error = "--soak needs --seconds S (the game time of the whole soak)";
+        return std::nullopt;
+    }
+    if (o.soak) o.headless = true;
     return o;
 }
 

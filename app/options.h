@@ -5,9 +5,14 @@
 
 namespace app {
 
+// The most game time one run of the program may ask for: 100 hours, the longest soak. At the
+// headless step that is 21.6 million frames; more would only keep a machine busy for days.
+constexpr double kMaxSeconds = 360000;
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    bool soak = false;
     bool help = false;
     int scene = 0;
     std::optional<unsigned long long> seed;
