@@ -6,6 +6,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/screenshot.h"
+#include "app/soak.h"
 #include "app/windowed.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->screenshot.empty()) return app::runScreenshot(*options);
+    if (options->soak) return app::runSoak(*options);
     if (options->headless) return app::runHeadless(*options);
     return app::runWindowed(*options);
 }
