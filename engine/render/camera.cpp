@@ -4,14 +4,39 @@
 
 #include "engine/engine.h"
 #include "engine/input/screen.h"
+#include "engine/scene/creation_order.h"
 
 namespace engine {
 
+namespace {
+// The engine's cameras from their onCreate to their onDestroy, in creation order.
+struct Cameras {
+    std::vector<Camera*> list;
+};
+bool comesBefore(const Camera* a, const Camera* b) {
+    return creationOrder(*a) < creationOrder(*b);
+}
+}  // namespace
+
+void Camera::onCreate() {
+    auto& list = engine().service<Cameras>().list;
+    list.insert(std::upper_bound(list.begin(), list.end(), this, comesBefore), this);
+}
+
+void Camera::onDestroy() {
+    auto& list = engine().service<Cameras>().list;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 Ref<Camera> Camera::main() {
-    Engine& e = Engine::current();
-    for (auto& object : e.findObjectsWithTag("MainCamera"))
-        if (auto camera = object->findComponent<Camera>()) return camera;
-    return e.findFirst<Camera>();
+    Camera* first = nullptr;
+    for (Camera* c : Engine::current().service<Cameras>().list) {
+        const SceneObject& o = c->object();
+        if (!o.activeInHierarchy()) continue;
+        if (o.hasTag("MainCamera")) return c;
+        if (!first) first = c;
+    }
+    return first;
 }
 
 float Camera::pixelsPerUnit() const {

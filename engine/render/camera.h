@@ -1,7 +1,8 @@
 #pragma once
 // The orthographic camera: it shows `orthographicSize` world units above and below its
 // position, and as much sideways as the screen's aspect allows. The main camera is the first
-// active camera on an object tagged "MainCamera", else the first active camera.
+// active camera on an object tagged "MainCamera", else the first active camera. Cameras list
+// themselves when created, so finding the main one walks the few cameras, never the scene.
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
@@ -28,6 +29,10 @@ public:
     // World ⇄ pixels (origin at the bottom-left, y up); world depth is dropped and returned 0.
     Vec2 worldToScreenPoint(Vec3 world) const;
     Vec3 screenToWorldPoint(Vec2 pixels) const;
+
+protected:
+    void onCreate() override;
+    void onDestroy() override;
 };
 
 }  // namespace engine

@@ -17,6 +17,16 @@ TEST(Camera, TheTaggedCameraIsMainElseTheFirst) {
     EXPECT_EQ(Camera::main().get(), &tagged);
     tagged.object().setActive(false);
     EXPECT_EQ(Camera::main().get(), &first);
+    tagged.object().setActive(true);
+    // A second camera on the tagged object, and a tagged one made later, do not come first.
+    tagged.object().addComponent<Camera>();
+    stage.createWith<Camera>("Later").object().setTag("MainCamera");
+    EXPECT_EQ(Camera::main().get(), &tagged);
+    destroyNow(tagged.object());
+    EXPECT_EQ(Camera::main()->object().name(), "Later");
+    destroyNow(first.object());
+    destroyNow(Camera::main()->object());
+    EXPECT_FALSE(Camera::main());
 }
 
 struct Conversion {
