@@ -41,6 +41,11 @@ protected:
     // Drawables are listed with the renderer while active and enabled.
     void onEnable() override;
     void onDisable() override;
+
+private:
+    friend class Renderer;
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::size_t rendererSlot_ = kNotListed;  // this drawable's place in the renderer's list
 };
 
 // Where something comes in the draw order: later keys are drawn on top, and the topmost

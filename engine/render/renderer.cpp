@@ -9,13 +9,19 @@
 
 namespace engine {
 void Renderer::add(Drawable& d) {
-    for (auto& r : drawables_)
-        if (r.get() == &d) return;
-    drawables_.emplace_back(&d);
+    if (d.rendererSlot_ != Drawable::kNotListed) return;
+    d.rendererSlot_ = drawables_.size();
+    drawables_.push_back(&d);
 }
 
 void Renderer::remove(Drawable& d) {
-    std::erase_if(drawables_, [&](const Ref<Drawable>& r) { return !r || r.get() == &d; });
+    std::size_t slot = d.rendererSlot_;
+    if (slot == Drawable::kNotListed) return;
+    Drawable* last = drawables_.back();
+    drawables_[slot] = last;
+    last->rendererSlot_ = slot;
+    drawables_.pop_back();
+    d.rendererSlot_ = Drawable::kNotListed;
 }
 
 int Renderer::addOverlay(Overlay overlay) {
@@ -34,20 +40,18 @@ void Renderer::draw(Engine&) {
 void Renderer::drawTo(Canvas& canvas) {
     Ref<Camera> camera = Camera::main();
     canvas.clear(camera ? camera->backgroundColor : Color::black());
-    // A snapshot sorted by layer, order in layer, creation order: drawing may not change the
-    // list under the walk. Without a camera, only what is laid out on the screen is drawn.
-    std::vector<Drawable*> order;
-    order.reserve(drawables_.size());
-    std::erase_if(drawables_, [](const Ref<Drawable>& r) { return !r; });
-    for (auto& r : drawables_)
-        if (r->isActiveAndEnabled() && (camera || !r->needsCamera())) order.push_back(r.get());
-    std::sort(order.begin(), order.end(), [](const Drawable* a, const Drawable* b) {
-        return drawOrderKey(*a) < drawOrderKey(*b);
-    });
+    // A snapshot sorted by layer, order in layer, creation order (each key made once): drawing
+    // may not change the list under the walk. Without a camera, only what is laid out on the
+    // screen is drawn.
+    order_.clear();
+    for (Drawable* d : drawables_)
+        if (camera || !d->needsCamera()) order_.push_back({drawOrderKey(*d), d});
+    std::sort(order_.begin(), order_.end(),
+              [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
     DrawContext context{canvas, camera.get(), camera ? camera->pixelsPerUnit() : 0};
-    for (Drawable* d : order) d->draw(context);
-    auto overlays = overlays_;
-    for (auto& [id, overlay] : overlays) overlay(canvas);
+    for (const Sorted& s : order_) s.drawable->draw(context);
+    overlaysDrawn_ = overlays_;
+    for (auto& [id, overlay] : overlaysDrawn_) overlay(canvas);
 }
 
 }  // namespace engine

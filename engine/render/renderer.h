@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/render/drawable.h"
 #include "engine/scene/handle.h"
 #include "engine/system.h"
 
@@ -30,15 +31,24 @@ public:
     int addOverlay(Overlay overlay);
     void removeOverlay(int id);
 
+    // Joining and leaving take constant time: pooled objects come and go every frame.
     void add(Drawable& d);
     void remove(Drawable& d);
     std::size_t drawableCount() const { return drawables_.size(); }
 
 private:
+    struct Sorted {
+        DrawOrderKey key;
+        Drawable* drawable;
+    };
     Engine& engine_;
     Canvas* canvas_ = nullptr;
-    std::vector<Ref<Drawable>> drawables_;
+    // Live drawables in no order; each knows its slot. Only live (between onEnable and
+    // onDisable) drawables are here, so the pointers never dangle.
+    std::vector<Drawable*> drawables_;
+    std::vector<Sorted> order_;  // the frame's draw order, kept to reuse its storage
     std::vector<std::pair<int, Overlay>> overlays_;
+    std::vector<std::pair<int, Overlay>> overlaysDrawn_;
     int nextOverlay_ = 1;
 };
 
