@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/scene/scene_manager.h"
@@ -19,6 +20,8 @@ constexpr double kDefaultSeconds = 60.0;
 
 int runHeadless(const Options& options) {
     engine::Engine engine;
+    // Nobody hears a headless run: its sounds advance without being mixed.
+    engine.system<engine::Mixer>().setHeadlessCapture(false);
     if (int failed = startGame(engine, options)) return failed;
 
     runUntil(engine, options.seconds.value_or(kDefaultSeconds));

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/startup.h"
+#include "engine/audio/mixer.h"
 #include "engine/engine.h"
 #include "engine/input/screen.h"
 #include "engine/render/canvas.h"
@@ -12,6 +13,8 @@ namespace app {
 
 int runScreenshot(const Options& options) {
     engine::Engine engine;
+    // Nobody hears a headless run: its sounds advance without being mixed.
+    engine.system<engine::Mixer>().setHeadlessCapture(false);
     engine::Screen& screen = engine.service<engine::Screen>();
     auto canvas = engine::makeOffscreenCanvas(screen.width(), screen.height());
     if (!canvas) return 1;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/mixer.h"
 #include "engine/engine.h"
 #include "engine/scene/scene_manager.h"
 #include "game/core/run_summary.h"
@@ -115,6 +116,8 @@ void Soak::writeSummary(bool stuck) {
 
 int runSoak(const Options& options, std::ostream& out) {
     engine::Engine engine;
+    // Nobody hears a headless run: its sounds advance without being mixed.
+    engine.system<engine::Mixer>().setHeadlessCapture(false);
     if (int failed = startGame(engine, options)) return failed;
     auto controller = engine.findFirst<game::GameStateController>();
     if (!controller || !controller->IsGame) {

@@ -95,12 +95,25 @@ void Mixer::endFrame(Engine& engine) {
     const auto frames = int(std::floor(headlessCarry_));
     headlessCarry_ -= frames;
     if (frames <= 0) return;
+    if (!headlessCapture_) {
+        advance(frames);
+        return;
+    }
     const std::size_t keep = std::size_t(kHeadlessKeepSeconds) * kSampleRate * kOutputChannels;
     if (headless_.size() > 2 * keep)
         headless_.erase(headless_.begin(), headless_.end() - std::ptrdiff_t(keep));
     const std::size_t start = headless_.size();
     headless_.resize(start + std::size_t(frames) * kOutputChannels);
     mix(headless_.data() + start, frames);
+}
+
+void Mixer::advance(int frames) {
+    std::lock_guard lock(mutex_);
+    for (Source& s : sources_) {
+        const double rate = std::max(s.settings.pitch, 0.0f);
+        mixVoice(s.main, 0, rate, nullptr, frames);
+        for (Voice& v : s.oneShots) mixVoice(v, 0, rate, nullptr, frames);
+    }
 }
 
 void Mixer::dropFinished() {

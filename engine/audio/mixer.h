@@ -41,10 +41,15 @@ public:
     // voice by as much. The sum is clamped to [-1, 1]; muted, it is silence (voices still
     // advance, so sounds started while muted do not pile up for later).
     void mix(float* out, int frames);
+    // Advances every playing voice by `frames` without reading a sample.
+    void advance(int frames);
 
     // Headless output: stereo frames mixed by endFrame while no device is open.
     const std::vector<float>& headlessOutput() const { return headless_; }
     void clearHeadlessOutput() { headless_.clear(); }
+    // Whether headless frames are mixed into that output (on unless turned off). A headless run
+    // that nobody listens to turns it off: the voices then only advance, as silent ones do.
+    void setHeadlessCapture(bool capture) { headlessCapture_ = capture; }
 
     void setMuted(bool muted);
     bool isMuted() const;
@@ -114,6 +119,7 @@ private:
 
     std::vector<float> headless_;
     double headlessCarry_ = 0;  // fractional frames owed to the next frame
+    bool headlessCapture_ = true;
 
     std::unique_ptr<audio_backend::AudioDevice> device_;
 };

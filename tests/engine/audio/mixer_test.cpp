@@ -55,6 +55,21 @@ TEST(Mixer, HeadlessFramesMixTheirRealLength) {
     }
 }
 
+TEST(Mixer, WithoutCaptureHeadlessFramesOnlyAdvanceTheVoices) {
+    Stage stage;
+    Mixer& mixer = stage.engine().system<Mixer>();
+    mixer.setHeadlessCapture(false);
+    auto& source = playing(stage, constantClip(.5f, 0.5), 1, false);  // half a second, once
+    stage.frames(15);
+    EXPECT_TRUE(mixer.headlessOutput().empty());
+    EXPECT_NEAR(source.time(), 0.25, 1e-3);
+    stage.frames(20);
+    EXPECT_FALSE(source.isPlaying());  // played out in silence, as with capture on
+    mixer.setHeadlessCapture(true);
+    stage.frame();
+    EXPECT_EQ(mixer.headlessOutput().size(), 2u * 800);
+}
+
 TEST(Mixer, HeadlessBufferKeepsOnlyTheLatestSeconds) {
     Stage stage;
     Mixer& mixer = stage.engine().system<Mixer>();
