@@ -37,7 +37,8 @@ struct LeaderboardEntry {
 class GamesProfile {
 public:
     // Never throws for a bad file: the problem is logged as an error and an in-memory profile
-    // comes back.
+    // comes back (holding what a healthy file it may not write holds: read-only, or another
+    // copy of the game on the folder).
     static std::unique_ptr<GamesProfile> open(const std::filesystem::path& file);
     static std::unique_ptr<GamesProfile> inMemory();
 

@@ -19,7 +19,9 @@ class SettingsStore {
 public:
     // Opens the store file, creating it (and its folder) when absent. Never throws for a bad
     // file: a damaged, foreign or unreadable one is logged as an error and untouched, and an
-    // in-memory store comes back instead.
+    // in-memory store comes back instead. A healthy file that cannot be written (read-only, or
+    // another copy of the game holds the folder) is copied into that store: the session starts
+    // from what was kept and keeps nothing (see SqliteFile::openOrInMemory).
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
     static std::unique_ptr<SettingsStore> inMemory();
 

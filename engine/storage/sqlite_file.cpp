@@ -19,8 +19,33 @@
 #include <unistd.h>
 #endif
 
+#include "engine/storage/folder_claim.h"
+
 namespace engine {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Line breaks (and the spaces around them) become "; ".
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            out += text[i++];
+            continue;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (!out.empty() && i < text.size()) out += "; ";
+    }
+    return out;
+}
+
+}  // namespace
+
+StoreError::StoreError(std::string_view message) : std::runtime_error(oneLine(message)) {}
 
 namespace {
 
@@ -40,8 +65,71 @@ std::string capitalised(std::string_view label) {
     return text;
 }
 
+std::string uncapitalised(std::string_view text) {
+    std::string out(text);
+    if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
 std::string named(const fs::path& file, std::string_view label) {
     return str(capitalised(label), " \"", utf8(file), '"');
+}
+
+std::string quoted(const fs::path& path) {
+    return str('"', utf8(path), '"');
+}
+
+fs::path folderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+std::string kindOf(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::not_found:
+            return "does not exist";
+        case fs::file_type::regular:
+            return "is a file";
+        case fs::file_type::directory:
+            return "is a folder";
+        default:
+            return "is a special file (a device, a pipe or a socket)";
+    }
+}
+
+// What stands at a path, in words: "is a folder", "is a link to "x", which does not exist".
+std::string whatIs(const fs::path& path) {
+    std::error_code ec;
+    fs::file_status own = fs::symlink_status(path, ec);
+    if (ec && own.type() != fs::file_type::not_found)
+        return str("cannot be examined (", ec.message(), ")");
+    if (!fs::is_symlink(own)) return kindOf(own.type());
+    std::string link = str("is a link to ", quoted(fs::read_symlink(path, ec)));
+    fs::file_status target = fs::status(path, ec);
+    if (ec && target.type() != fs::file_type::not_found)
+        return str(link, " that cannot be followed (", ec.message(), ")");
+    if (target.type() == fs::file_type::not_found) return str(link, ", which does not exist");
+    return str(link, ", which ", kindOf(target.type()));
+}
+
+// Why this process may not write the file (or, for WAL's side files, its folder); none when it
+// may. Asked of the system as it applies to this process, so root's privileges count too.
+std::optional<std::string> writeRefused(const fs::path& path) {
+#ifndef _WIN32
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
+#else
+    (void)path;
+    return std::nullopt;
+#endif
+}
+
+std::optional<std::string> whyReadOnly(const fs::path& file) {
+    if (auto why = writeRefused(file)) return str("the file cannot be written: ", *why);
+    fs::path folder = folderOf(file);
+    if (auto why = writeRefused(folder))
+        return str("its folder ", quoted(folder), " cannot be written: ", *why);
+    return std::nullopt;
 }
 
 // How a refused or unmade file is reported.
@@ -67,14 +155,49 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 
+// SQLite's words, with the system's cause where the failure came from the system: "unable to
+// open database file: Permission denied".
 std::string errorText(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
+    if (!db) return "out of memory";
+    std::string text = sqlite3_errmsg(db);
+    switch (sqlite3_errcode(db)) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+            if (int system = sqlite3_system_errno(db))
+                text = str(text, ": ", std::strerror(system));
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+// A "file:" address for SQLite: every byte but the plainest escaped.
+std::string fileAddress(const fs::path& file, std::string_view query) {
+    std::string address = "file:";
+    for (unsigned char c : utf8(fs::absolute(file))) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            address += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            address += '%';
+            address += hex[c >> 4];
+            address += hex[c & 0xF];
+        }
+    }
+    return str(address, '?', query);
 }
 
 // SQLite takes UTF-8 names; an absolute one can never be taken for a "file:" address.
-int openDb(const fs::path& file, int flags, Db& db) {
+// `immutable` reads the main file as it is, with no locks and no side files.
+int openDb(const fs::path& file, int flags, Db& db, bool immutable = false) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(utf8(fs::absolute(file)).c_str(), &raw, flags, nullptr);
+    std::string name = immutable ? fileAddress(file, "immutable=1") : utf8(fs::absolute(file));
+    if (immutable) flags |= SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     db.reset(raw);
     if (raw) sqlite3_extended_result_codes(raw, 1);
     return rc;
@@ -179,8 +302,10 @@ std::vector<Table> tablesOf(const SqliteFileKind& kind) {
 void checkHeader(const fs::path& file, const Refuser& refuse) {
     std::error_code ec;
     auto status = fs::status(file, ec);
-    if (ec) refuse.reject(str("cannot be examined (", ec.message(), ")"));
-    if (!fs::is_regular_file(status)) refuse.reject("is not a regular file");
+    if (ec && status.type() != fs::file_type::not_found)
+        refuse.reject(str("cannot be examined (", ec.message(), ")"));
+    if (!fs::is_regular_file(status))
+        refuse.reject(str(whatIs(file), ", not a ", refuse.kind().label));
     std::ifstream in(file, std::ios::binary);
     if (!in) refuse.reject(str("cannot be read (", std::strerror(errno), ")"));
     std::array<unsigned char, kHeaderSize> header{};
@@ -199,15 +324,24 @@ void checkHeader(const fs::path& file, const Refuser& refuse) {
         refuse.reject(str("is an SQLite database of another program or kind, not a ", label));
 }
 
-// False when the check could not run because an interrupted write waits to be rolled back
-// (only a writable connection may do that).
-bool checkContents(sqlite3* db, const std::vector<Table>& tables, const Refuser& refuse) {
+enum class Checked {
+    Healthy,
+    NeedsWriter,  // an interrupted write waits to be rolled back: only a writer may do that
+    NeedsShm,     // a read-only look at a WAL file needs "-shm", which cannot be made here
+};
+
+// Throws for a file that is not healthy; only what SQLite calls corrupt is called damaged.
+Checked checkContents(sqlite3* db, const std::vector<Table>& tables, const Refuser& refuse) {
     // quick_check reads every page: cheap for a file of a few pages, and it keeps a damaged
     // file from being written to.
     auto verdict = queryText(db, "PRAGMA quick_check(1)");
     if (!verdict) {
-        if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) return false;
-        refuse.reject(str("is damaged (", errorText(db), ")"));
+        int code = sqlite3_extended_errcode(db);
+        if (code == SQLITE_READONLY_ROLLBACK) return Checked::NeedsWriter;
+        if ((code & 0xFF) == SQLITE_READONLY) return Checked::NeedsShm;
+        if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB)
+            refuse.reject(str("is damaged (", errorText(db), ")"));
+        refuse.reject(str("cannot be read (", errorText(db), ")"));
     }
     if (*verdict != "ok") refuse.reject(str("is damaged (", *verdict, ")"));
     const int ours = refuse.kind().formatVersion;
@@ -226,7 +360,7 @@ bool checkContents(sqlite3* db, const std::vector<Table>& tables, const Refuser&
                 refuse.reject(
                     str("has no ", column, " column in its ", table.name, " table (damaged?)"));
     }
-    return true;
+    return Checked::Healthy;
 }
 
 // A new file is made complete under a temporary name and then linked into place: the file's
@@ -235,10 +369,9 @@ bool checkContents(sqlite3* db, const std::vector<Table>& tables, const Refuser&
 void createFile(const fs::path& file, const Refuser& refuse) {
     std::error_code ec;
     fs::path folder = file.parent_path();
-    if (!folder.empty()) {
-        fs::create_directories(folder, ec);
-        if (ec) refuse.cannotCreate(str("its folder cannot be made (", ec.message(), ")"));
-    }
+    if (auto why = writeRefused(folderOf(file)))
+        refuse.cannotCreate(
+            str("its folder ", quoted(folderOf(file)), " cannot be written (", *why, ")"));
     std::random_device random;
     fs::path temporary = file;
     temporary += str(".new-", std::hex, random());
@@ -304,21 +437,83 @@ private:
     std::vector<fs::path> made_;
 };
 
-Db openHealthy(const fs::path& file, const std::vector<Table>& tables, const Refuser& refuse) {
-    bool checked = false;
-    {
-        // A read-only look first: SQLite writes nothing to the main file opened this way.
-        Db look;
-        if (openDb(file, SQLITE_OPEN_READONLY, look) != SQLITE_OK)
-            refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
-        checked = checkContents(look.get(), tables, refuse);
+// Makes the file's folder when absent. "File exists" would be all the system says of a link to
+// nowhere in the way: say what is there instead.
+void makeFolder(const fs::path& file, const Refuser& refuse) {
+    fs::path folder = file.parent_path();
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(fs::status(folder, ec))) return;
+    fs::create_directories(folder, ec);
+    if (!ec) return;
+    fs::path blocker = folder;
+    std::error_code ignored;
+    while (blocker.has_relative_path() && !fs::exists(fs::symlink_status(blocker, ignored)))
+        blocker = blocker.parent_path();
+    if (!blocker.empty() && !fs::is_directory(fs::status(blocker, ignored)))
+        refuse.cannotCreate(
+            str("its folder cannot be made: ", quoted(blocker), ' ', whatIs(blocker)));
+    refuse.cannotCreate(str("its folder ", quoted(folder), " cannot be made (", ec.message(), ")"));
+}
+
+// A start killed while making the file leaves "<name>.new-<hex>" and its journals behind. Only
+// with the folder claimed, when no other copy can be making one, do they go; nothing else does.
+void clearLeftovers(const fs::path& file) {
+    const std::string prefix = utf8(file.filename()) + ".new-";
+    std::vector<fs::path> leftovers;
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = utf8(it->path().filename());
+        if (!name.starts_with(prefix)) continue;
+        std::string_view mark = std::string_view(name).substr(prefix.size());
+        for (std::string_view side : {"-journal", "-wal", "-shm"})
+            if (mark.ends_with(side)) {
+                mark.remove_suffix(side.size());
+                break;
+            }
+        bool ours = !mark.empty() && std::all_of(mark.begin(), mark.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        });
+        std::error_code kind;
+        if (ours && it->symlink_status(kind).type() == fs::file_type::regular)
+            leftovers.push_back(it->path());
     }
+    for (const fs::path& leftover : leftovers) fs::remove(leftover, ec);
+}
+
+// A read-only connection with the file checked on it; `checked` is false when an interrupted
+// write must be rolled back first. `readOnly`: nobody can be writing the file, so it may be
+// read as it is where SQLite cannot make the side files a WAL file is read through.
+Db openLook(const fs::path& file, const std::vector<Table>& tables, const Refuser& refuse,
+            bool readOnly, bool& checked) {
+    // SQLite writes nothing to the main file opened this way.
+    Db look;
+    if (openDb(file, SQLITE_OPEN_READONLY, look) != SQLITE_OK)
+        refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
+    sqlite3_busy_timeout(look.get(), kBusyTimeoutMs);
+    Checked verdict = checkContents(look.get(), tables, refuse);
+    if (verdict == Checked::NeedsShm && readOnly) {
+        look.reset();
+        if (openDb(file, SQLITE_OPEN_READONLY, look, true) != SQLITE_OK)
+            refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
+        verdict = checkContents(look.get(), tables, refuse);
+    }
+    if (verdict == Checked::NeedsShm)
+        refuse.reject(str("cannot be read (", errorText(look.get()), ")"));
+    checked = verdict == Checked::Healthy;
+    return look;
+}
+
+// The connection the game writes through, on a file that passed the read-only look.
+Db openWritable(const fs::path& file, const std::vector<Table>& tables, const Refuser& refuse,
+                bool checked) {
     Db db;
     // No SQLITE_OPEN_CREATE: a file that vanished since the check is not made anew here.
     if (openDb(file, SQLITE_OPEN_READWRITE, db) != SQLITE_OK)
         refuse.reject(str("cannot be opened (", errorText(db.get()), ")"));
-    if (sqlite3_db_readonly(db.get(), "main") == 1) refuse.reject("cannot be written");
-    if (!checked) checkContents(db.get(), tables, refuse);
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        refuse.reject("is read-only (SQLite could only open it for reading)");
+    if (!checked && checkContents(db.get(), tables, refuse) != Checked::Healthy)
+        refuse.reject(str("cannot be read (", errorText(db.get()), ")"));
 
     // Durability: in WAL mode each commit appends to the log and FULL syncs the log before the
     // write returns, so it survives both a killed process and power loss (NORMAL would lose the
@@ -333,6 +528,83 @@ Db openHealthy(const fs::path& file, const std::vector<Table>& tables, const Ref
     return db;
 }
 
+Db freshMemory(const SqliteFileKind& kind) {
+    Db db = openMemory(kind);
+    fs::path none = "in memory";
+    createSchema(db.get(), kind, Refuser(none, kind));
+    return db;
+}
+
+// What a healthy file holds, copied into memory for a session that may not write it.
+Db snapshotOf(sqlite3* look, const SqliteFileKind& kind) {
+    Db memory = openMemory(kind);
+    sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", look, "main");
+    if (!backup) return freshMemory(kind);
+    bool copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied) return freshMemory(kind);
+    return memory;
+}
+
+// How the file is used this session.
+struct Attached {
+    Db db;
+    bool persistent = false;
+    bool otherCopy = false;  // another process holds the folder
+    std::string problem;     // why a memory copy serves instead, as one message
+    FolderClaim claim;
+};
+
+Attached attach(const fs::path& file, const SqliteFileKind& kind) {
+    Refuser refuse(file, kind);
+    makeFolder(file, refuse);
+    auto tables = tablesOf(kind);
+    Attached out;
+    out.claim = FolderClaim::claim(folderOf(file));
+    std::error_code ec;
+    if (out.claim.state() == FolderClaim::State::Busy) {
+        // What the other copy has kept so far is shown; nothing beside its files is made,
+        // cleared or undone.
+        out.otherCopy = true;
+        out.problem = str("Another copy of Red Run is using ", quoted(folderOf(file)));
+        out.claim = {};
+        if (fs::exists(fs::symlink_status(file, ec))) {
+            checkHeader(file, refuse);
+            bool checked = false;
+            Db look = openLook(file, tables, refuse, false, checked);
+            out.db = checked ? snapshotOf(look.get(), kind) : freshMemory(kind);
+        } else {
+            out.db = freshMemory(kind);
+        }
+        return out;
+    }
+    if (out.claim.held()) clearLeftovers(file);
+    if (!fs::exists(fs::symlink_status(file, ec))) createFile(file, refuse);
+    checkHeader(file, refuse);
+    LookTraces traces(file);
+    try {
+        auto readOnly = whyReadOnly(file);
+        bool checked = false;
+        {
+            Db look = openLook(file, tables, refuse, readOnly.has_value(), checked);
+            if (readOnly) {
+                out.problem = str(named(file, kind.label), " is read-only (", *readOnly,
+                                  "): what it holds is used, and the file is left as it is");
+                out.db = checked ? snapshotOf(look.get(), kind) : freshMemory(kind);
+            }
+        }
+        if (readOnly) {
+            traces.undo();
+            return out;
+        }
+        out.db = openWritable(file, tables, refuse, checked);
+        out.persistent = true;
+        return out;
+    } catch (...) {
+        traces.undo();  // every connection to the file is closed by now
+        throw;
+    }
+}
+
 }  // namespace
 
 void SqliteFile::Closer::operator()(sqlite3* db) const {
@@ -343,8 +615,12 @@ void SqliteFile::Finalizer::operator()(sqlite3_stmt* statement) const {
 }
 
 SqliteFile::SqliteFile(sqlite3* db, fs::path file, bool persistent, const SqliteFileKind& kind,
-                       std::span<const char* const> statements)
-    : db_(db), label_(kind.label), file_(std::move(file)), persistent_(persistent) {
+                       std::span<const char* const> statements, FolderClaim claim)
+    : claim_(std::move(claim)),
+      db_(db),
+      label_(kind.label),
+      file_(std::move(file)),
+      persistent_(persistent) {
     for (const char* sql : statements) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
@@ -359,31 +635,32 @@ SqliteFile::~SqliteFile() = default;
 
 SqliteFile SqliteFile::open(const fs::path& file, const SqliteFileKind& kind,
                             std::span<const char* const> statements) {
-    Refuser refuse(file, kind);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec))) createFile(file, refuse);
-    auto tables = tablesOf(kind);
-    checkHeader(file, refuse);
-    LookTraces traces(file);
-    Db db;
-    try {
-        db = openHealthy(file, tables, refuse);
-    } catch (...) {
-        traces.undo();  // every connection to the file is closed by now
-        throw;
-    }
-    return SqliteFile(db.release(), file, true, kind, statements);
+    Attached attached = attach(file, kind);
+    if (!attached.persistent) throw StoreError(attached.problem);
+    return SqliteFile(attached.db.release(), file, true, kind, statements,
+                      std::move(attached.claim));
 }
 
 SqliteFile SqliteFile::openOrInMemory(const fs::path& file, const SqliteFileKind& kind,
                                       std::span<const char* const> statements,
                                       std::string_view inMemoryWarning) {
     try {
-        return open(file, kind, statements);
+        Attached attached = attach(file, kind);
+        if (attached.persistent)
+            return SqliteFile(attached.db.release(), file, true, kind, statements,
+                              std::move(attached.claim));
+        // Another copy is no fault of the file: one warning says it all.
+        if (attached.otherCopy) {
+            log::warning(oneLine(str(attached.problem, "; ", uncapitalised(inMemoryWarning))));
+        } else {
+            log::error(oneLine(attached.problem));
+            log::warning(inMemoryWarning);
+        }
+        return SqliteFile(attached.db.release(), file, false, kind, statements);
     } catch (const StoreError& e) {
         log::error(e.what());
     } catch (const std::exception& e) {
-        log::error(str(named(file, kind.label), " cannot be opened: ", e.what()));
+        log::error(oneLine(str(named(file, kind.label), " cannot be opened: ", e.what())));
     }
     log::warning(inMemoryWarning);
     SqliteFile memory = inMemory(kind, statements);
@@ -393,10 +670,7 @@ SqliteFile SqliteFile::openOrInMemory(const fs::path& file, const SqliteFileKind
 
 SqliteFile SqliteFile::inMemory(const SqliteFileKind& kind,
                                 std::span<const char* const> statements) {
-    Db db = openMemory(kind);
-    fs::path none = "in memory";
-    createSchema(db.get(), kind, Refuser(none, kind));
-    return SqliteFile(db.release(), {}, false, kind, statements);
+    return SqliteFile(freshMemory(kind).release(), {}, false, kind, statements);
 }
 
 std::string SqliteFile::where() const {

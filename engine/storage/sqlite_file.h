@@ -6,7 +6,10 @@
 //   never replaced or repaired;
 // - a new file is made complete under a temporary name and linked into place, so the file's own
 //   name only ever holds a finished file;
-// - every write is one transaction, on disk when it returns (WAL, synchronous FULL).
+// - every write is one transaction, on disk when it returns (WAL, synchronous FULL);
+// - a process claims the file's folder before writing (folder_claim.h): a second copy of the
+//   game on the same folder reads what is kept but writes nothing, and never waits on the first;
+// - every message is one line, with the system's own cause where it gave one.
 // Use from one thread.
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/folder_claim.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -25,7 +30,9 @@ namespace engine {
 
 // A file that cannot be used, or a read or write on it that failed; the message names the file.
 struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    // Line breaks in the text (SQLite's integrity reports have them) become "; ": one message,
+    // one line of the log.
+    explicit StoreError(std::string_view message);
 };
 
 // How a kind of file of ours is recognised and made.
@@ -41,13 +48,17 @@ struct SqliteFileKind {
 class SqliteFile {
 public:
     // Opens a healthy file of the kind, making it (and its folder) when absent, and prepares the
-    // statements once, to be used by their index. Throws StoreError, and leaves the file exactly
-    // as it was, when it is damaged, foreign, of a newer format or cannot be opened for writing.
+    // statements once, to be used by their index. Half-made files an earlier, killed start left
+    // beside it ("<name>.new-<hex>" and their journals) are removed first. Throws StoreError,
+    // and leaves the file exactly as it was, when it is damaged, foreign, of a newer format,
+    // read-only (the file or its folder), or when another process holds its folder.
     static SqliteFile open(const std::filesystem::path& file, const SqliteFileKind& kind,
                            std::span<const char* const> statements);
     // As open(), but never throws for a bad file: the problem is logged as an error and
     // `inMemoryWarning` as a warning, and an in-memory database comes back that still names
-    // the file.
+    // the file. A healthy file that cannot be written (read-only, or another copy of the game
+    // holds its folder) is copied into that database, so the session starts from what is kept;
+    // another copy is no error: one warning says so.
     static SqliteFile openOrInMemory(const std::filesystem::path& file, const SqliteFileKind& kind,
                                      std::span<const char* const> statements,
                                      std::string_view inMemoryWarning);
@@ -79,11 +90,13 @@ private:
     };
 
     SqliteFile(sqlite3* db, std::filesystem::path file, bool persistent, const SqliteFileKind& kind,
-               std::span<const char* const> statements);
+               std::span<const char* const> statements, FolderClaim claim = {});
     std::string where() const;
     [[noreturn]] void fail(std::string_view action) const;
 
-    // Declared first so that it closes after the statements are finalised.
+    // Released last, once the file is closed.
+    FolderClaim claim_;
+    // Declared before the statements so that it closes after they are finalised.
     std::unique_ptr<sqlite3, Closer> db_;
     std::vector<std::unique_ptr<sqlite3_stmt, Finalizer>> statements_;
     std::string label_;

@@ -3,6 +3,7 @@
 #include "engine/services/games_profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,50 @@ TEST(GamesProfile, AnUnlockKeepsItsFirstTimeAndTextsAreBoundNotPasted) {
     EXPECT_EQ(unlocked[1].id, "b");
     EXPECT_EQ(profile->best(odd, "Аня")->score, 5);
     EXPECT_EQ(profile->value("player"), odd);
+}
+
+// A second copy of the game on the data folder, while the first holds its settings: the
+// profile reads what was kept, plays on memory with one warning, and the file is not touched.
+TEST(GamesProfile, ASecondCopyOnTheFolderKeepsNothingAndSaysSoOnce) {
+    Stage stage;
+    const fs::path folder = stage.tempFolder() / "shared";
+    const fs::path file = folder / "games-profile.db";
+    GamesProfile::open(file)->unlock("ach_far", 10);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(ready[0]);
+        SettingsStore* settings = SettingsStore::open(folder / "settings.db").release();
+        if (!settings->isPersistent()) ::_exit(3);
+        (void)!::write(ready[1], "w", 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the first copy did not start";
+    ::close(ready[0]);
+    const std::string before = bytesOf(file);
+
+    stage.log().clear();
+    {
+        auto profile = GamesProfile::open(file);
+        EXPECT_FALSE(profile->isPersistent());
+        ASSERT_EQ(profile->unlocked().size(), 1u) << "what was kept is shown";
+        EXPECT_TRUE(profile->postScore("board", "Аня", 5, 20));
+        EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+        EXPECT_EQ(stage.log().count(LogLevel::Warning), 1);
+        EXPECT_EQ(stage.log().count(LogLevel::Warning, "Another copy of Red Run is using"), 1);
+        EXPECT_EQ(stage.log().count(LogLevel::Warning, "achievements and best scores"), 1);
+    }
+    EXPECT_TRUE(bytesOf(file) == before) << "the file was changed";
+    ::kill(first, SIGKILL);
+    ASSERT_EQ(::waitpid(first, nullptr, 0), first);
+
+    auto profile = GamesProfile::open(file);
+    EXPECT_TRUE(profile->isPersistent());
+    EXPECT_EQ(profile->best("board", "Аня"), std::nullopt);
 }
 
 struct BadFile {

@@ -1,10 +1,15 @@
 // The settings store on real SQLite files: writes survive a killed process, files that are not
-// a healthy store are reported and left untouched, and any text round-trips.
+// a healthy store are reported (in one line, with the system's cause) and left untouched, a
+// read-only store or a second copy of the game plays on memory, and any text round-trips.
 #include "engine/storage/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +152,7 @@ TEST_P(BadStoreFile, IsReportedAndLeftAsItIs) {
     std::string error = stage.log().texts(LogLevel::Error)[0];
     EXPECT_NE(error.find('"' + file.string() + '"'), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one message, one line: " << error;
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "in memory"), 1);
 
     // The session goes on in memory, and nothing of it reaches the file.
@@ -200,6 +206,262 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               "newer version"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A path the store cannot be at: the message says what is there instead, in one line.
+struct UnusablePath {
+    const char* name;
+    std::function<void(const fs::path& temp)> make;  // makes temp/data/settings.db unusable
+    std::vector<std::string> reasons;                // fragments of the error
+    friend void PrintTo(const UnusablePath& u, std::ostream* os) { *os << u.name; }
+};
+
+class StoreAtUnusablePath : public ::testing::TestWithParam<UnusablePath> {};
+
+TEST_P(StoreAtUnusablePath, SaysWhatIsThereAndChangesNothing) {
+    Stage stage;
+    const fs::path temp = stage.tempFolder();
+    GetParam().make(temp);
+    const auto namesBefore = namesIn(temp);
+    stage.log().clear();
+
+    auto store = SettingsStore::open(temp / "data" / "settings.db");
+    EXPECT_FALSE(store->isPersistent());
+    ASSERT_EQ(stage.log().count(LogLevel::Error), 1);
+    std::string error = stage.log().texts(LogLevel::Error)[0];
+    for (const std::string& reason : GetParam().reasons)
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("File exists"), std::string::npos) << error;
+    EXPECT_EQ(stage.log().count(LogLevel::Warning, "in memory"), 1);
+    store->setText("best", "3");
+    EXPECT_EQ(namesIn(temp), namesBefore);
+    EXPECT_FALSE(fs::exists(temp / "gone")) << "a link's target was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreAtUnusablePath,
+    ::testing::Values(UnusablePath{"FileIsALinkToNowhere",
+                                   [](const fs::path& at) {
+                                       fs::create_directory(at / "data");
+                                       fs::create_symlink(at / "gone", at / "data" / "settings.db");
+                                   },
+                                   {"is a link to \"", "gone\", which does not exist"}},
+                      UnusablePath{"FileIsAFolder",
+                                   [](const fs::path& at) {
+                                       fs::create_directories(at / "data" / "settings.db");
+                                   },
+                                   {"settings.db\" is a folder"}},
+                      UnusablePath{
+                          "FolderIsALinkToNowhere",
+                          [](const fs::path& at) { fs::create_symlink(at / "gone", at / "data"); },
+                          {"cannot be created: its folder cannot be made: \"",
+                           "data\" is a link to \"", "gone\", which does not exist"}},
+                      UnusablePath{"FolderIsAFile",
+                                   [](const fs::path& at) { writeBytes(at / "data", "notes"); },
+                                   {"its folder cannot be made: \"", "data\" is a file"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Runs `body` in a forked child that has given up the privileges that let root write anything,
+// so permission bits hold for root too, and returns what the body returned.
+std::string inUnprivilegedChild(const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        std::string report;
+        if (::syscall(SYS_capget, &header, caps) != 0) {
+            report = "SKIP capget failed";
+        } else {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                caps[0].effective &= ~(1u << cap);
+            report = ::syscall(SYS_capset, &header, caps) != 0 ? "SKIP capset failed" : body();
+        }
+        (void)!::write(out[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "\n(the child failed)";
+    return report;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    bool withStore;         // a healthy store with "best" = "57" is there first
+    fs::perms folderPerms;  // of the data folder, for the session
+    fs::perms filePerms;    // of the store file
+    const char* probe;      // what the child tries to write first: when it can, no test
+    std::vector<std::string> reasons;
+    const char* best;  // what the session reads
+    friend void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadOnlyStore : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyStore, IsReportedAsSuchAndTheSessionPlaysOnWhatItHolds) {
+    const ReadOnlyCase& c = GetParam();
+    Stage stage;
+    const fs::path folder = stage.tempFolder() / "data";
+    const fs::path file = folder / "settings.db";
+    fs::create_directories(folder);
+    if (c.withStore) SettingsStore::open(file)->setText("best", "57");
+    const auto namesBefore = namesIn(folder);
+    const std::string before = c.withStore ? bytesOf(file) : "";
+    if (c.withStore) fs::permissions(file, c.filePerms);
+    fs::permissions(folder, c.folderPerms);
+
+    std::string report = inUnprivilegedChild([&]() -> std::string {
+        int probe = ::open((folder / c.probe).c_str(), O_WRONLY | O_CREAT, 0644);
+        if (probe >= 0) {
+            ::close(probe);
+            return "SKIP permission bits do not hold here, even without privileges";
+        }
+        stage.log().clear();
+        auto store = SettingsStore::open(file);
+        std::string lines = str(store->isPersistent() ? "persistent" : "memory", '\n',
+                                store->getText("best").value_or("none"), '\n');
+        store->setText("best", "99");  // the session goes on in memory
+        lines += store->getText("best").value_or("none") + "\n";
+        for (const LogEntry& entry : stage.log().entries())
+            lines += str(entry.level == LogLevel::Error ? "E " : "W ", entry.text, '\n');
+        return lines;
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (c.withStore) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    if (report.starts_with("SKIP")) GTEST_SKIP() << report;
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; (next = report.find('\n', at)) != std::string::npos;
+         at = next + 1)
+        lines.push_back(report.substr(at, next - at));
+    ASSERT_EQ(lines.size(), 5u) << "one error and one warning, each one line:\n" << report;
+    EXPECT_EQ(lines[0], "memory");
+    EXPECT_EQ(lines[1], c.best) << "the session starts from what the file holds";
+    EXPECT_EQ(lines[2], "99");
+    ASSERT_TRUE(lines[3].starts_with("E ")) << report;
+    for (const std::string& reason : c.reasons)
+        EXPECT_NE(lines[3].find(reason), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].find("damaged"), std::string::npos) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with("W ") && lines[4].find("in memory") != std::string::npos)
+        << lines[4];
+    EXPECT_EQ(namesIn(folder), namesBefore);
+    if (c.withStore) {
+        EXPECT_EQ(bytesOf(file), before) << "the file was changed";
+    }
+}
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec;
+constexpr fs::perms kReadOnlyFile = fs::perms::owner_read;
+constexpr fs::perms kWritableFile = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyStore,
+    ::testing::Values(ReadOnlyCase{"InAFolderItMayNotWrite",
+                                   true,
+                                   kReadOnlyFolder,
+                                   kWritableFile,
+                                   "probe",
+                                   {"is read-only (its folder \"", "Permission denied"},
+                                   "57"},
+                      ReadOnlyCase{"AFileItMayNotWrite",
+                                   true,
+                                   fs::perms::owner_all,
+                                   kReadOnlyFile,
+                                   "settings.db",
+                                   {"is read-only (the file cannot be written: Permission denied"},
+                                   "57"},
+                      ReadOnlyCase{"NoFileYetInAFolderItMayNotWrite",
+                                   false,
+                                   kReadOnlyFolder,
+                                   kWritableFile,
+                                   "probe",
+                                   {"cannot be created: its folder \"", "Permission denied"},
+                                   "none"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A start killed while making the file leaves its half-made file behind: the next start clears
+// those, and only those.
+TEST(SettingsStore, HalfMadeFilesOfAKilledStartAreClearedAndNothingElse) {
+    Stage stage;
+    const fs::path folder = stage.tempFolder() / "data";
+    fs::create_directories(folder);
+    const char* kept[] = {"settings.db.new-",         "settings.db.new-notes",
+                          "settings.db.new-1f3a.bak", "settings.db.new-1F3A",
+                          "games-profile.db.new-77",  "settings.db.newer",
+                          "my settings.db.new-12",    "settings.db.new-ab-journal.txt"};
+    for (const char* name : kept) writeBytes(folder / name, "someone else's");
+    fs::create_symlink(folder / "settings.db.new-", folder / "settings.db.new-abc");
+    const auto others = namesIn(folder);
+    for (int start = 0; start < 2; ++start) {  // the first start, then a later one
+        for (const char* name : {"settings.db.new-1f3a", "settings.db.new-1f3a-journal",
+                                 "settings.db.new-9c-wal", "settings.db.new-9c-shm"})
+            writeBytes(folder / name, "half made");
+        auto store = SettingsStore::open(folder / "settings.db");
+        ASSERT_TRUE(store->isPersistent()) << start;
+        store->setText("best", "5");
+        auto expected = others;
+        expected.insert({"settings.db", "settings.db-wal", "settings.db-shm"});
+        EXPECT_EQ(namesIn(folder), expected) << start;
+        for (const char* name : kept) EXPECT_EQ(bytesOf(folder / name), "someone else's");
+    }
+}
+
+// Two copies of the game on one data folder: the second reads what the first kept, plays on
+// memory with one warning, and never waits on the first or fails a write.
+TEST(SettingsStore, ASecondCopyOnTheFolderPlaysOnMemoryWithOneWarning) {
+    Stage stage;
+    const fs::path folder = stage.tempFolder() / "shared";
+    const fs::path file = folder / "settings.db";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(ready[0]);
+        SettingsStore* store = SettingsStore::open(file).release();
+        if (!store->isPersistent()) ::_exit(3);
+        store->setText("best", "57");
+        (void)!::write(ready[1], "w", 1);
+        for (int i = 0;; ++i) store->setText("coins", str(i));  // writing all the while
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the first copy did not start";
+    ::close(ready[0]);
+
+    stage.log().clear();
+    {
+        auto second = SettingsStore::open(file);
+        EXPECT_FALSE(second->isPersistent());
+        EXPECT_EQ(second->getText("best"), "57") << "what the first copy kept is shown";
+        for (int i = 0; i < 20; ++i) second->setText("best", str(i));
+        EXPECT_EQ(second->getText("best"), "19");
+        EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+        ASSERT_EQ(stage.log().count(LogLevel::Warning), 1);
+        std::string warning = stage.log().texts(LogLevel::Warning)[0];
+        EXPECT_NE(warning.find(str("Another copy of Red Run is using \"", folder.string(), '"')),
+                  std::string::npos)
+            << warning;
+        EXPECT_NE(warning.find("progress will not be kept"), std::string::npos) << warning;
+    }
+    ::kill(first, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the first copy ended by itself: " << status;
+
+    // A killed copy never blocks the next start, and the second copy's session left nothing.
+    auto next = SettingsStore::open(file);
+    EXPECT_TRUE(next->isPersistent());
+    EXPECT_EQ(next->getText("best"), "57");
+}
 
 TEST(SettingsStore, AnyTextRoundTripsAndIsKeptAcrossReopening) {
     const std::pair<std::string, std::string> entries[] = {
