@@ -99,19 +99,34 @@ std::size_t cutAt(std::string_view text) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     return n;
 }
+
+// Control characters are written out: a NUL would end the message where it stands.
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c) & 0xFFu);
+        out += code;
+    }
+    return out;
+}
 }  // namespace
 
 std::string clip(std::string_view text) {
     std::size_t n = cutAt(text);
-    if (n == text.size()) return std::string(text);
-    return std::string(text.substr(0, n)) + "… (" + std::to_string(text.size()) + " bytes)";
+    if (n == text.size()) return printable(text);
+    return printable(text.substr(0, n)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string quote(std::string_view text) {
     std::size_t n = cutAt(text);
-    if (n == text.size()) return "\"" + std::string(text) + "\"";
-    return "\"" + std::string(text.substr(0, n)) + "…\" (" + std::to_string(text.size()) +
-           " bytes)";
+    if (n == text.size()) return "\"" + printable(text) + "\"";
+    return "\"" + printable(text.substr(0, n)) + "…\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 SceneFileError::SceneFileError(std::string file, std::string place, const std::string& message)
