@@ -15,6 +15,29 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Every refusal names the file: the loader's own errors do, anything else gets it here.
+std::string describe(const fs::path& file, const std::exception& e) {
+    if (dynamic_cast<const engine::SceneFileError*>(&e)) return e.what();
+    return file.string() + ": " + e.what();
+}
+
+void check(engine::Engine& engine, const fs::path& file) {
+    if (file.filename() == "build.json") {
+        engine.scenes().loadBuildList(file);
+        for (int i = 0; i < engine.scenes().sceneCount(); ++i)
+            if (!fs::is_regular_file(engine.scenes().sceneFile(i)))
+                throw engine::SceneFileError(file.string(), "scenes[" + std::to_string(i) + "]",
+                                             "no such scene file");
+    } else if (file.parent_path().filename() == "templates") {
+        engine.templates().require(file.stem().string());
+    } else {
+        auto staged = engine::buildSceneObjects(engine, engine::readJsonFile(file), file.string());
+        engine.objects().discard(staged);
+    }
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     fs::path folder = argc > 1 ? fs::path(argv[1]) : game::scenesFolder();
     engine::Engine engine;
@@ -23,33 +46,27 @@ int main(int argc, char** argv) {
     engine.templates().setFolder(folder / "templates");
 
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
+    try {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                files.push_back(entry.path());
+    } catch (const std::exception& e) {
+        std::cerr << "refused: " << folder.string() << ": cannot list the folder: " << e.what()
+                  << '\n';
+        return 1;
+    }
     std::sort(files.begin(), files.end());
 
     int refused = 0;
-    auto report = [&](const std::exception& e) {
-        std::cerr << "refused: " << e.what() << '\n';
-        ++refused;
-    };
     for (const fs::path& file : files) {
         try {
-            if (file.filename() == "build.json") {
-                engine.scenes().loadBuildList(file);
-                for (int i = 0; i < engine.scenes().sceneCount(); ++i)
-                    if (!fs::exists(engine.scenes().sceneFile(i)))
-                        throw engine::SceneFileError(file.string(), "scenes[" + std::to_string(i) + "]",
-                                                     "no such scene file");
-            } else if (file.parent_path().filename() == "templates") {
-                engine.templates().require(file.stem().string());
-            } else {
-                auto staged = engine::buildSceneObjects(engine, engine::readJsonFile(file),
-                                                        file.string());
-                engine.objects().discard(staged);
-            }
+            check(engine, file);
         } catch (const std::exception& e) {
-            report(e);
+            std::cerr << "refused: " << describe(file, e) << '\n';
+            ++refused;
+        } catch (...) {
+            std::cerr << "refused: " << file.string() << ": cannot be loaded\n";
+            ++refused;
         }
     }
     std::cout << "scene_check: " << files.size() << " files, " << refused << " refused\n";

@@ -21,7 +21,9 @@ public:
         s.field("clip", &AudioSource::clip_)
             .field("loop", &AudioSource::loop_)
             .field("volume", &AudioSource::volume_)
+            .range(0, 10)
             .field("pitch", &AudioSource::pitch_)
+            .range(0, 10)
             .field("playOnAwake", &AudioSource::playOnAwake_)
             .field("mute", &AudioSource::mute_);
     }

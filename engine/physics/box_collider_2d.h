@@ -11,7 +11,7 @@ public:
     Vec2 size{1, 1};
 
     static void describe(Settings<BoxCollider2D>& s) {
-        s.inherit<Collider2D>().field("size", &BoxCollider2D::size);
+        s.inherit<Collider2D>().field("size", &BoxCollider2D::size).range(0, 10000);
     }
 
     ColliderShape shape(Vec3 worldScale) const override;

@@ -10,7 +10,7 @@ public:
     float radius = 0.5f;
 
     static void describe(Settings<CircleCollider2D>& s) {
-        s.inherit<Collider2D>().field("radius", &CircleCollider2D::radius);
+        s.inherit<Collider2D>().field("radius", &CircleCollider2D::radius).range(0, 10000);
     }
 
     ColliderShape shape(Vec3 worldScale) const override;

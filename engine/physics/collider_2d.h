@@ -32,7 +32,9 @@ public:
     bool isTrigger = false;
 
     static void describe(Settings<Collider2D>& s) {
-        s.field("offset", &Collider2D::offset).field("isTrigger", &Collider2D::isTrigger);
+        s.field("offset", &Collider2D::offset)
+            .range(-100000, 100000)
+            .field("isTrigger", &Collider2D::isTrigger);
     }
 
     // The live RigidBody2D on this collider's object, if any: the body this collider moves

@@ -31,9 +31,13 @@ public:
 
     static void describe(Settings<RigidBody2D>& s) {
         s.field("mass", &RigidBody2D::mass_)
+            .range(0.001, 1000000)
             .field("linearDamping", &RigidBody2D::linearDamping)
+            .range(0, 1000)
             .field("angularDamping", &RigidBody2D::angularDamping)
+            .range(0, 1000)
             .field("gravityScale", &RigidBody2D::gravityScale)
+            .range(-100, 100)
             .field("isKinematic", &RigidBody2D::isKinematic)
             .field("freezeRotation", &RigidBody2D::freezeRotation);
     }

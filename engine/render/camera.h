@@ -17,6 +17,7 @@ public:
 
     static void describe(Settings<Camera>& s) {
         s.field("orthographicSize", &Camera::orthographicSize)
+            .range(0.01, 10000)
             .field("backgroundColor", &Camera::backgroundColor);
     }
 

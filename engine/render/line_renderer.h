@@ -21,8 +21,11 @@ public:
     static void describe(Settings<LineRenderer>& s) {
         s.inherit<Drawable>()
             .field("positions", &LineRenderer::positions)
+            .range(-100000, 100000)
             .field("startWidth", &LineRenderer::startWidth)
+            .range(0, 1000)
             .field("endWidth", &LineRenderer::endWidth)
+            .range(0, 1000)
             .field("startColor", &LineRenderer::startColor)
             .field("endColor", &LineRenderer::endColor)
             .field("useWorldSpace", &LineRenderer::useWorldSpace)

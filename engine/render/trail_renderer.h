@@ -22,11 +22,15 @@ public:
     static void describe(Settings<TrailRenderer>& s) {
         s.inherit<Drawable>()
             .field("time", &TrailRenderer::time)
+            .range(0, 60)
             .field("startWidth", &TrailRenderer::startWidth)
+            .range(0, 1000)
             .field("endWidth", &TrailRenderer::endWidth)
+            .range(0, 1000)
             .field("startColor", &TrailRenderer::startColor)
             .field("endColor", &TrailRenderer::endColor)
             .field("minVertexDistance", &TrailRenderer::minVertexDistance)
+            .range(0, 1000)
             .field("emitting", &TrailRenderer::emitting);
     }
 

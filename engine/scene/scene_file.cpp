@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,16 @@
 
 namespace engine {
 
+namespace {
+// The parser's message quotes the last token it read, which may be most of the file.
+std::string parserMessage(const char* what) {
+    std::string_view text(what);
+    constexpr std::size_t kLimit = 240;
+    if (text.size() <= kLimit) return std::string(text);
+    return std::string(text.substr(0, kLimit)) + "… (cut)";
+}
+}  // namespace
+
 Json readJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneFileError(file.string(), "", "cannot open the file");
@@ -23,12 +34,21 @@ Json readJsonFile(const std::filesystem::path& file) {
     text << in.rdbuf();
     try {
         return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        throw SceneFileError(file.string(), "", std::string("not valid JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers no double holds (1e400), which the parser reports apart.
+        throw SceneFileError(file.string(), "", "not valid JSON: " + parserMessage(e.what()));
     }
 }
 
 namespace {
+
+// Levels of nesting above the objects a template's file is building, when it is loaded for
+// an instance: the template's objects land that deep, and the builders' recursion is that
+// deep on this thread already.
+thread_local int tLevelsAbove = 0;
+
+// Placement numbers beyond this are no real layout, and make physics and drawing misbehave.
+constexpr float kPlacementLimit = 100000;
 
 // A component whose fields are read in the second pass: one the file attaches ("type" and
 // "enabled" are not fields) or one an instance's override changes.
@@ -61,17 +81,18 @@ std::string classNameOf(const std::type_info& type) {
 
 class Builder {
 public:
-    Builder(Engine& engine, std::string fileLabel) : engine_(engine) {
+    Builder(Engine& engine, std::string fileLabel) : engine_(engine), levelsAbove_(tLevelsAbove) {
         ctx_.file = std::move(fileLabel);
         ctx_.findObject = [this](const std::string& id) { return findObject(id); };
-        ctx_.findTemplate = [this](const std::string& name) { return requireTemplate(name); };
+        // A template a field names is no part of this hierarchy.
+        ctx_.findTemplate = [this](const std::string& name) { return requireTemplate(name, 0); };
     }
 
     std::vector<SceneObject*> buildScene(const Json& doc) {
         return guarded([&] {
             json_access::requireObject(doc, ctx_);
             for (const auto& [key, value] : doc.items())
-                if (key != "objects") ctx_.fail("unknown key \"" + key + "\"");
+                if (key != "objects") ctx_.fail("unknown key " + quote(key));
             if (!doc.contains("objects")) ctx_.fail("a scene file needs \"objects\"");
             LoadContext::Step step(ctx_, "objects");
             const Json& list = doc.at("objects");
@@ -87,9 +108,9 @@ public:
         return guarded([&] {
             SceneObject& root = buildEntry(doc, nullptr);
             if (root.name() != expectedName)
-                ctx_.fail("the root object is named \"" + root.name() +
-                          "\" but a template's root must be named like its file (\"" +
-                          expectedName + "\")");
+                ctx_.fail("the root object is named " + quote(root.name()) +
+                          " but a template's root must be named like its file (" +
+                          quote(expectedName) + ")");
         });
     }
 
@@ -100,6 +121,13 @@ private:
             build();
             checkNeeds();
             applySettings();
+        } catch (const SceneFileError&) {
+            engine_.objects().discard(order_);
+            throw;
+        } catch (const std::exception& e) {
+            // Whatever else a hostile file provokes is still told with the file's name.
+            engine_.objects().discard(order_);
+            throw SceneFileError(ctx_.file, ctx_.place(), str("cannot be loaded: ", e.what()));
         } catch (...) {
             engine_.objects().discard(order_);
             throw;
@@ -107,8 +135,19 @@ private:
         return order_;
     }
 
+    // The level a new object lands on: 1 for the top of the hierarchy.
+    int level() const { return levelsAbove_ + children_ + 1; }
+
+    [[noreturn]] void failTooDeep() {
+        ctx_.fail(
+            str("objects nest more than ", kMaxSceneDepth, " levels deep",
+                levelsAbove_ > 0 ? " (counting the levels above this template's instance)" : ""));
+    }
+
     SceneObject& buildEntry(const Json& j, SceneObject* parent) {
         json_access::requireObject(j, ctx_);
+        // Before recursing: a hostile nesting must not exhaust the stack.
+        if (level() > kMaxSceneDepth) failTooDeep();
         if (j.contains("instance")) return buildInstance(j, parent);
         return buildObject(j, parent);
     }
@@ -121,7 +160,7 @@ private:
         readField(j, "name", name);
         SceneObject& o = engine_.objects().stage(name);
         order_.push_back(&o);
-        LoadContext::Step step(ctx_, "(" + name + ")");
+        LoadContext::Step step(ctx_, "(" + clip(name) + ")");
 
         registerId(j, o);
         readProperties(j, o);
@@ -140,11 +179,13 @@ private:
         readField(j, "instance", templateName);
         std::string label = templateName;
         if (j.contains("name")) readField(j, "name", label);
-        LoadContext::Step step(ctx_, "(" + label + ")");
+        LoadContext::Step step(ctx_, "(" + clip(label) + ")");
         SceneObject* original = nullptr;
         {
             LoadContext::Step at(ctx_, "instance");
-            original = requireTemplate(templateName);
+            original = requireTemplate(templateName, level() - 1);
+            // A template loaded before, for a shallower place, may not fit here.
+            if (level() - 1 + heightOf(*original) > kMaxSceneDepth) failTooDeep();
         }
         CopyContext copies;
         std::vector<SceneObject*> staged;
@@ -181,8 +222,8 @@ private:
             std::string why;
             target = walk(root, path, why);
             if (!target)
-                ctx_.fail("no object \"" + path + "\" in the instance of \"" + templateName +
-                          "\": " + why);
+                ctx_.fail("no object " + quote(path) + " in the instance of " +
+                          quote(templateName) + ": " + why);
         }
         if (!j.contains("component")) {
             onlyKeys(j, {"object", "name", "tag", "active", "position", "rotation", "scale",
@@ -196,7 +237,7 @@ private:
         const ComponentType* type = registry().find(typeName);
         if (!type) {
             LoadContext::Step step(ctx_, "component");
-            ctx_.fail("unknown component type \"" + typeName + "\"");
+            ctx_.fail("unknown component type " + quote(typeName));
         }
         // Such a field would be read as the override's own key: refuse rather than misread.
         for (auto key : kOverrideKeys)
@@ -206,17 +247,17 @@ private:
         std::vector<Component*> matches;
         for (const auto& c : target->components())
             if (std::type_index(typeid(*c)) == type->type) matches.push_back(c.get());
-        if (matches.empty()) ctx_.fail("\"" + target->name() + "\" has no " + typeName);
+        if (matches.empty()) ctx_.fail(quote(target->name()) + " has no " + typeName);
         int index = 0;
         if (j.contains("index")) {
             readField(j, "index", index);
             if (index < 0 || static_cast<std::size_t>(index) >= matches.size()) {
                 LoadContext::Step step(ctx_, "index");
-                ctx_.fail(str("\"", target->name(), "\" has ", matches.size(), " ", typeName,
+                ctx_.fail(str(quote(target->name()), " has ", matches.size(), " ", typeName,
                               ": index ", index, " is out of range"));
             }
         } else if (matches.size() > 1) {
-            ctx_.fail(str("\"", target->name(), "\" has ", matches.size(), " ", typeName,
+            ctx_.fail(str(quote(target->name()), " has ", matches.size(), " ", typeName,
                           ": say which with \"index\" (0 is the first)"));
         }
         Component& c = *matches[static_cast<std::size_t>(index)];
@@ -246,17 +287,17 @@ private:
         }
         if (j.contains("position")) {
             Vec3 position{};
-            readField(j, "position", position);
+            readPlacement(j, "position", position);
             o.placement().setLocalPosition(position);
         }
         if (j.contains("rotation")) {
             float rotation = 0;
-            readField(j, "rotation", rotation);
+            readPlacement(j, "rotation", rotation);
             o.placement().setLocalRotation(rotation);
         }
         if (j.contains("scale")) {
             Vec3 scale = Vec3::one();
-            readField(j, "scale", scale);
+            readPlacement(j, "scale", scale);
             if (j.at("scale").size() == 2) scale.z = 1;
             o.placement().setLocalScale(scale);
         }
@@ -272,7 +313,7 @@ private:
                 LoadContext::Step step(ctx_, "id");
                 ctx_.fail("an id cannot hold '/': it starts a path below an object");
             }
-            if (explicitIds_.count(id)) ctx_.fail("two objects have the id \"" + id + "\"");
+            if (explicitIds_.count(id)) ctx_.fail("two objects have the id " + quote(id));
             explicitIds_.insert({id, &o});
             ids_[id] = &o;
         } else if (!explicitIds_.count(o.name()) && o.name().find('/') == std::string::npos) {
@@ -293,7 +334,7 @@ private:
             std::string typeName;
             readField(cj, "type", typeName);
             const ComponentType* type = registry().find(typeName);
-            if (!type) ctx_.fail("unknown component type \"" + typeName + "\"");
+            if (!type) ctx_.fail("unknown component type " + quote(typeName));
             Component& c = o.attach(type->make());
             if (cj.contains("enabled")) {
                 bool enabled = true;
@@ -309,10 +350,25 @@ private:
         LoadContext::Step list(ctx_, "children");
         const Json& kids = j.at("children");
         std::size_t n = json_access::arraySize(kids, ctx_);
+        ++children_;
         for (std::size_t i = 0; i < n; ++i) {
             LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
             buildEntry(kids.at(i), &o);
         }
+        --children_;
+    }
+
+    // Levels of the tree below and including `root`, walked without recursion.
+    static int heightOf(const SceneObject& root) {
+        int height = 0;
+        std::vector<std::pair<const SceneObject*, int>> open{{&root, 1}};
+        while (!open.empty()) {
+            auto [o, depth] = open.back();
+            open.pop_back();
+            height = std::max(height, depth);
+            for (const SceneObject* c : o->children()) open.emplace_back(c, depth + 1);
+        }
+        return height;
     }
 
     // "Panel/Title": children by name, one step per name; none (with the reason) when a step
@@ -332,14 +388,13 @@ private:
             for (SceneObject* c : at->children()) {
                 if (c->name() != name) continue;
                 if (next) {
-                    why = "\"" + at->name() + "\" has more than one child named \"" +
-                          std::string(name) + "\"";
+                    why = quote(at->name()) + " has more than one child named " + quote(name);
                     return nullptr;
                 }
                 next = c;
             }
             if (!next) {
-                why = "\"" + at->name() + "\" has no child named \"" + std::string(name) + "\"";
+                why = quote(at->name()) + " has no child named " + quote(name);
                 return nullptr;
             }
             at = next;
@@ -354,32 +409,48 @@ private:
         std::string id = reference.substr(0, slash);
         auto it = ids_.find(id);
         if (it == ids_.end()) return nullptr;
-        if (!it->second) ctx_.fail("\"" + id + "\" names more than one object; give them ids");
+        if (!it->second) ctx_.fail(quote(id) + " names more than one object; give them ids");
         if (slash == std::string::npos) return it->second;
         std::string why;
         SceneObject* o = walk(*it->second, std::string_view(reference).substr(slash + 1), why);
-        if (!o) ctx_.fail("no object \"" + reference + "\" in this file: " + why);
+        if (!o) ctx_.fail("no object " + quote(reference) + " in this file: " + why);
         return o;
     }
 
-    // A template's own refusal is told at the place in this file that names it.
-    SceneObject* requireTemplate(const std::string& name) {
+    // A template's own refusal is told at the place in this file that names it. Its objects
+    // land below `levelsAbove` levels of this hierarchy.
+    SceneObject* requireTemplate(const std::string& name, int levelsAbove) {
+        struct Levels {
+            int saved = tLevelsAbove;
+            ~Levels() { tLevelsAbove = saved; }
+        } restore;
+        tLevelsAbove = levelsAbove;
         try {
             return engine_.templates().require(name).get();
         } catch (const SceneFileError& e) {
-            ctx_.fail(str("template \"", name, "\" cannot be used: ", e.what()));
+            ctx_.fail(str("template ", quote(name), " cannot be used: ", e.what()));
         }
     }
 
     void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys) {
         for (const auto& [key, value] : j.items())
-            if (!isOneOf(key, keys)) ctx_.fail("unknown key \"" + key + "\"");
+            if (!isOneOf(key, keys)) ctx_.fail("unknown key " + quote(key));
     }
 
     template <class V>
     void readField(const Json& j, const char* key, V& out) {
         LoadContext::Step step(ctx_, key);
         FieldCodec<V>::load(out, j.at(key), ctx_);
+    }
+
+    // Placement numbers are finite floats (the codec) within kPlacementLimit.
+    template <class V>
+    void readPlacement(const Json& j, const char* key, V& out) {
+        LoadContext::Step step(ctx_, key);
+        FieldCodec<V>::load(out, j.at(key), ctx_);
+        if (auto bad = firstOutside(out, -kPlacementLimit, kPlacementLimit))
+            ctx_.fail(str(*bad, " is out of range: ", key, " takes -", kPlacementLimit, " to ",
+                          kPlacementLimit));
     }
 
     // Every component this file attaches has the siblings its class needs, once the whole
@@ -412,6 +483,8 @@ private:
     }
 
     Engine& engine_;
+    const int levelsAbove_;  // see tLevelsAbove
+    int children_ = 0;       // "children" lists open at the entry being built
     LoadContext ctx_;
     std::vector<SceneObject*> order_;
     std::vector<PendingComponent> pending_;

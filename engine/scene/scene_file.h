@@ -35,7 +35,9 @@
 // forward and no hook runs before the whole file exists. A component whose class needs a
 // sibling (Settings::needs) must have one on its object. Anything unknown or wrong is refused
 // with a SceneFileError naming the file and the place; a template that cannot be used is
-// refused at the place that names it, quoting the template's own file and place.
+// refused at the place that names it, quoting the template's own file and place. Numbers must
+// be finite and fit their field (placement within ±100000, colours 0 to 1, declared ranges);
+// quoted file content is cut at 80 bytes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +47,12 @@
 namespace engine {
 
 class Engine;
+
+// Objects nest at most this many levels (a top-level object is level 1), an instance's
+// copied tree counted where it lands: far deeper than any real scene, and shallow enough that
+// loading, copying, activating and destroying stay well within the stack, sanitizers included.
+// Deeper files are refused.
+inline constexpr int kMaxSceneDepth = 64;
 
 // Reads and parses a JSON file; throws SceneFileError naming the file (and line) when it
 // cannot. Safe to call on a background thread.

@@ -24,16 +24,52 @@ SceneManager::~SceneManager() {
     if (pending_ && pending_->document.valid()) pending_->document.wait();
 }
 
+namespace {
+// Build-list entries name .json files inside the list's own folder: relative paths of plain
+// names, no "." or ".." steps, nothing a hostile list could use to read other files.
+const char* entryProblem(const std::string& entry) {
+    if (entry.empty()) return "is empty";
+    for (char c : entry)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == ':')
+            return "holds a character a scene file name cannot";
+    if (entry.front() == '/') return "is an absolute path";
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t end = entry.find('/', begin);
+        std::string_view step = std::string_view(entry).substr(
+            begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (step.empty() || step == "." || step == "..")
+            return "has an empty, \".\" or \"..\" step";
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    if (std::filesystem::path(entry).extension() != ".json") return "is not a .json file";
+    return nullptr;
+}
+}  // namespace
+
 void SceneManager::loadBuildList(const std::filesystem::path& listFile) {
     Json doc = readJsonFile(listFile);
     LoadContext ctx;
     ctx.file = listFile.string();
     if (!doc.is_object() || !doc.contains("scenes") || !doc.at("scenes").is_array())
         ctx.fail("expected {\"scenes\": [\"file.json\", ...]}");
+    for (const auto& [key, value] : doc.items())
+        if (key != "scenes") ctx.fail("unknown key " + quote(key));
+    LoadContext::Step list(ctx, "scenes");
+    const Json& scenes = doc.at("scenes");
+    if (scenes.empty()) ctx.fail("the build list names no scenes");
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : doc.at("scenes")) {
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        LoadContext::Step item(ctx, "[" + std::to_string(i) + "]");
+        const Json& entry = scenes.at(i);
         if (!entry.is_string()) ctx.fail("every scene entry must be a file name");
-        files.push_back(listFile.parent_path() / entry.get<std::string>());
+        std::string name = entry.get<std::string>();
+        if (const char* problem = entryProblem(name))
+            ctx.fail("the entry " + quote(name) + " " + problem +
+                     ": entries are .json files inside the scenes folder (\"level.json\" or "
+                     "\"worlds/level.json\")");
+        files.push_back(listFile.parent_path() / name);
     }
     buildList_ = std::move(files);
 }

@@ -35,8 +35,9 @@ public:
     ~SceneManager();
 
     void setBuildList(std::vector<std::filesystem::path> files) { buildList_ = std::move(files); }
-    // Reads {"scenes": ["startup.json", ...]}, paths relative to the list's folder.
-    // Throws SceneFileError.
+    // Reads {"scenes": ["startup.json", ...]}, paths relative to the list's folder. Entries
+    // must be .json files inside that folder (no absolute paths, "." or ".." steps) and the
+    // list cannot be empty. Throws SceneFileError naming the entry.
     void loadBuildList(const std::filesystem::path& listFile);
     int sceneCount() const { return static_cast<int>(buildList_.size()); }
     const std::filesystem::path& sceneFile(int buildIndex) const;

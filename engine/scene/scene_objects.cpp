@@ -10,9 +10,19 @@
 
 namespace engine {
 namespace {
+// Depth first, parents before children, without recursion: however deep a hierarchy is, the
+// stack is not. The work list is reused, so activation allocates nothing once warm.
 void collectTree(SceneObject& root, std::vector<SceneObject*>& out) {
-    out.push_back(&root);
-    for (SceneObject* c : root.children()) collectTree(*c, out);
+    thread_local std::vector<SceneObject*> open;
+    open.clear();
+    open.push_back(&root);
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        out.push_back(o);
+        const auto& children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) open.push_back(*it);
+    }
 }
 }  // namespace
 
@@ -59,8 +69,15 @@ SceneObject& SceneObjects::stageCopy(const SceneObject& source, CopyContext& ctx
                                      std::vector<SceneObject*>& staged) {
     ENGINE_ASSERT(!source.destroyed_, "copy of a destroyed object " + source.name_);
     std::vector<std::pair<const Component*, Component*>> components;
-    auto cloneTree = [&](auto&& self, const SceneObject& src, SceneObject* parent) -> SceneObject& {
+    // Depth first without recursion (parents before children, children in order).
+    SceneObject* root = nullptr;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> open{{&source, nullptr}};
+    while (!open.empty()) {
+        auto [from, parent] = open.back();
+        open.pop_back();
+        const SceneObject& src = *from;
         SceneObject& dst = stage(src.name_);
+        if (!root) root = &dst;
         dst.tag_ = src.tag_;
         dst.activeSelf_ = src.activeSelf_;
         if (parent) {
@@ -85,15 +102,14 @@ SceneObject& SceneObjects::stageCopy(const SceneObject& source, CopyContext& ctx
             ctx.map(c.get(), &made);
             components.emplace_back(c.get(), &made);
         }
-        for (const SceneObject* child : src.children_) self(self, *child, &dst);
-        return dst;
-    };
-    SceneObject& root = cloneTree(cloneTree, source, nullptr);
+        for (auto it = src.children_.rbegin(); it != src.children_.rend(); ++it)
+            open.emplace_back(*it, &dst);
+    }
     for (auto [src, dst] : components) {
         const ComponentType* type = registry().find(*src);
         type->settings.copy(type->self(dst), type->self(const_cast<Component*>(src)), ctx);
     }
-    return root;
+    return *root;
 }
 
 SceneObject& SceneObjects::copy(const SceneObject& source) {

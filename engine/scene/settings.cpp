@@ -1,5 +1,8 @@
 #include "engine/scene/settings.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -11,15 +14,23 @@ namespace engine {
 namespace {
 std::string kindOf(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "a whole number";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_unsigned:
+            return "a whole number";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -27,9 +38,22 @@ std::string kindOf(const Json& j) {
     ctx.fail(std::string("expected ") + what + ", got " + kindOf(j));
 }
 
+// Integral values as they are written, others in short form.
+std::string numberText(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return std::to_string(static_cast<long long>(v));
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// A float that neither overflows to infinity nor loses every digit.
 float number(const Json& j, LoadContext& ctx) {
     if (!j.is_number()) expected("a number", j, ctx);
-    return j.get<float>();
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+        ctx.fail("number " + numberText(d) + " is out of range (beyond what a float holds)");
+    return static_cast<float>(d);
 }
 
 std::string textOf(const Json& j, const char* key, LoadContext& ctx) {
@@ -45,7 +69,7 @@ void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys, LoadC
     for (const auto& [k, v] : j.items()) {
         bool known = false;
         for (auto allowed : keys) known |= (k == allowed);
-        if (!known) ctx.fail("unknown key \"" + k + "\"");
+        if (!known) ctx.fail("unknown key " + quote(k));
     }
 }
 
@@ -64,6 +88,46 @@ int hexDigit(char c) {
     return -1;
 }
 }  // namespace
+
+namespace {
+constexpr std::size_t kQuoteLimit = 80;
+
+// The longest prefix of at most kQuoteLimit bytes that does not split a UTF-8 sequence.
+std::size_t cutAt(std::string_view text) {
+    if (text.size() <= kQuoteLimit) return text.size();
+    std::size_t n = kQuoteLimit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+// Control characters are written out: a NUL would end the message where it stands.
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c) & 0xFFu);
+        out += code;
+    }
+    return out;
+}
+}  // namespace
+
+std::string clip(std::string_view text) {
+    std::size_t n = cutAt(text);
+    if (n == text.size()) return printable(text);
+    return printable(text.substr(0, n)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string quote(std::string_view text) {
+    std::size_t n = cutAt(text);
+    if (n == text.size()) return "\"" + printable(text) + "\"";
+    return "\"" + printable(text.substr(0, n)) + "…\" (" + std::to_string(text.size()) + " bytes)";
+}
 
 SceneFileError::SceneFileError(std::string file, std::string place, const std::string& message)
     : std::runtime_error(file + (place.empty() ? "" : ": " + place) + ": " + message),
@@ -103,9 +167,13 @@ void Descriptor::loadObject(void* self, const Json& object, LoadContext& ctx,
         for (auto r : reservedKeys) reserved |= (key == r);
         if (reserved) continue;
         const FieldInfo* f = field(key);
-        if (!f) ctx.fail("unknown field \"" + key + "\"");
+        if (!f) ctx.fail("unknown field " + quote(key));
         LoadContext::Step step(ctx, key);
         f->load(self, value, ctx);
+        if (f->ranged)
+            if (auto bad = f->outside(self, f->min, f->max))
+                ctx.fail(numberText(*bad) + " is out of range: " + key + " takes " +
+                         numberText(f->min) + " to " + numberText(f->max));
     }
 }
 
@@ -122,7 +190,8 @@ void Action::invoke() const {
     const ComponentType* type = registry().find(*c);
     const ActionInfo* a = type ? type->settings.action(method) : nullptr;
     if (!a) {
-        log::warning(str("action ", method, " skipped: ", c->typeName(), " declares no such action"));
+        log::warning(
+            str("action ", method, " skipped: ", c->typeName(), " declares no such action"));
         return;
     }
     a->invoke(type->self(c), argument);
@@ -130,14 +199,18 @@ void Action::invoke() const {
 
 // --- JSON access ---
 
-bool json_access::isNull(const Json& j) { return j.is_null(); }
+bool json_access::isNull(const Json& j) {
+    return j.is_null();
+}
 
 std::size_t json_access::arraySize(const Json& j, LoadContext& ctx) {
     if (!j.is_array()) expected("a list", j, ctx);
     return j.size();
 }
 
-const Json& json_access::at(const Json& j, std::size_t i) { return j.at(i); }
+const Json& json_access::at(const Json& j, std::size_t i) {
+    return j.at(i);
+}
 
 void json_access::requireObject(const Json& j, LoadContext& ctx) {
     if (!j.is_object()) expected("an object", j, ctx);
@@ -155,14 +228,15 @@ SceneObject* json_access::objectRef(const Json& j, LoadContext& ctx) {
         onlyKeys(j, {"template"}, ctx);
         std::string name = textOf(j, "template", ctx);
         SceneObject* t = ctx.findTemplate ? ctx.findTemplate(name) : nullptr;
-        if (!t) ctx.fail("unknown template \"" + name + "\"");
+        if (!t) ctx.fail("unknown template " + quote(name));
         return t;
     }
-    if (!j.contains("object")) ctx.fail("expected {\"object\": \"id\"} or {\"template\": \"Name\"}");
+    if (!j.contains("object"))
+        ctx.fail("expected {\"object\": \"id\"} or {\"template\": \"Name\"}");
     onlyKeys(j, {"object"}, ctx);
     std::string id = textOf(j, "object", ctx);
     SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
-    if (!o) ctx.fail("no object \"" + id + "\" in this file");
+    if (!o) ctx.fail("no object " + quote(id) + " in this file");
     return o;
 }
 
@@ -175,21 +249,21 @@ Component* resolveComponent(const Json& j, LoadContext& ctx,
     onlyKeys(j, keys, ctx);
     std::string id = textOf(j, "object", ctx);
     SceneObject* o = ctx.findObject ? ctx.findObject(id) : nullptr;
-    if (!o) ctx.fail("no object \"" + id + "\" in this file");
+    if (!o) ctx.fail("no object " + quote(id) + " in this file");
     if (j.contains("component")) {
         std::string typeName = textOf(j, "component", ctx);
         const ComponentType* type = registry().find(typeName);
-        if (!type) ctx.fail("unknown component type \"" + typeName + "\"");
+        if (!type) ctx.fail("unknown component type " + quote(typeName));
         for (const auto& c : o->components()) {
             if (std::type_index(typeid(*c)) != type->type) continue;
             if (!accepts(c.get())) ctx.fail(typeName + " does not fit this field");
             return c.get();
         }
-        ctx.fail("object \"" + id + "\" has no " + typeName);
+        ctx.fail("object " + quote(id) + " has no " + typeName);
     }
     for (const auto& c : o->components())
         if (accepts(c.get())) return c.get();
-    ctx.fail("object \"" + id + "\" has no component that fits this field");
+    ctx.fail("object " + quote(id) + " has no component that fits this field");
 }
 }  // namespace
 
@@ -209,12 +283,25 @@ void FieldCodec<bool>::load(bool& v, const Json& j, LoadContext& ctx) {
 
 void FieldCodec<int>::load(int& v, const Json& j, LoadContext& ctx) {
     if (!j.is_number_integer()) expected("a whole number", j, ctx);
-    auto n = j.get<long long>();
-    if (n < INT32_MIN || n > INT32_MAX) ctx.fail("number out of range");
+    // Numbers above the signed 64-bit range arrive unsigned: read them so, not wrapped.
+    if (j.is_number_unsigned()) {
+        auto n = j.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(INT32_MAX))
+            ctx.fail("number " + std::to_string(n) + " is out of range (a whole number " +
+                     numberText(INT32_MIN) + " to " + numberText(INT32_MAX) + ")");
+        v = static_cast<int>(n);
+        return;
+    }
+    auto n = j.get<std::int64_t>();
+    if (n < INT32_MIN || n > INT32_MAX)
+        ctx.fail("number " + std::to_string(n) + " is out of range (a whole number " +
+                 numberText(INT32_MIN) + " to " + numberText(INT32_MAX) + ")");
     v = static_cast<int>(n);
 }
 
-void FieldCodec<float>::load(float& v, const Json& j, LoadContext& ctx) { v = number(j, ctx); }
+void FieldCodec<float>::load(float& v, const Json& j, LoadContext& ctx) {
+    v = number(j, ctx);
+}
 
 void FieldCodec<std::string>::load(std::string& v, const Json& j, LoadContext& ctx) {
     if (!j.is_string()) expected("a text", j, ctx);
@@ -242,11 +329,14 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& ctx) {
             ok = hi >= 0 && lo >= 0;
             if (ok) parts[(i - 1) / 2] = float(hi * 16 + lo) / 255.0f;
         }
-        if (!ok) ctx.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+        if (!ok) ctx.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + quote(s));
         v = {parts[0], parts[1], parts[2], parts[3]};
         return;
     }
     auto n = numbers(j, 3, 4, "a colour [r, g, b] or [r, g, b, a] or \"#RRGGBB\"", ctx);
+    for (float part : n)
+        if (!(part >= 0 && part <= 1))
+            ctx.fail("colour component " + numberText(part) + " is out of range (0 to 1)");
     v = {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
 }
 
@@ -265,13 +355,17 @@ void FieldCodec<Sprite>::load(Sprite& v, const Json& j, LoadContext& ctx) {
         return;
     }
     std::string path = resourcePath(j, "sprite", ctx);
-    if (!resources::find(ResourceKind::Sprite, path)) ctx.fail("no sprite \"" + path + "\"");
+    if (!resources::find(ResourceKind::Sprite, path)) ctx.fail("no sprite " + quote(path));
     v = resources::loadSprite(path);
 }
 
-void FieldCodec<Sprite>::copy(Sprite& v, const Sprite& s, const CopyContext&) { v = s; }
+void FieldCodec<Sprite>::copy(Sprite& v, const Sprite& s, const CopyContext&) {
+    v = s;
+}
 
-void FieldCodec<AudioClip>::copy(AudioClip& v, const AudioClip& s, const CopyContext&) { v = s; }
+void FieldCodec<AudioClip>::copy(AudioClip& v, const AudioClip& s, const CopyContext&) {
+    v = s;
+}
 
 void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {
@@ -279,7 +373,7 @@ void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) 
         return;
     }
     std::string path = resourcePath(j, "clip", ctx);
-    if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip \"" + path + "\"");
+    if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip " + quote(path));
     v = resources::loadClip(path);
 }
 
@@ -297,18 +391,17 @@ void FieldCodec<Action>::load(Action& v, const Json& j, LoadContext& ctx) {
         v = {};
         return;
     }
-    Component* c =
-        resolveComponent(j, ctx, [](Component*) { return true; },
-                         {"object", "component", "method", "argument"});
+    Component* c = resolveComponent(j, ctx, [](Component*) { return true; },
+                                    {"object", "component", "method", "argument"});
     if (!j.contains("method")) ctx.fail("an action needs a \"method\"");
     std::string method = textOf(j, "method", ctx);
     const ComponentType* type = registry().find(*c);
     const ActionInfo* a = type ? type->settings.action(method) : nullptr;
-    if (!a) ctx.fail(c->typeName() + " has no action \"" + method + "\"");
+    if (!a) ctx.fail(c->typeName() + " has no action " + quote(method));
     int argument = 0;
     if (j.contains("argument")) {
         LoadContext::Step step(ctx, "argument");
-        if (!a->takesArgument) ctx.fail("action \"" + method + "\" takes no argument");
+        if (!a->takesArgument) ctx.fail("action " + quote(method) + " takes no argument");
         FieldCodec<int>::load(argument, j.at("argument"), ctx);
     }
     v = {Ref<Component>(c), method, argument};

@@ -13,8 +13,16 @@
 //
 // A component that cannot work without a sibling says so (`s.needs<BoundsCheck>()`): scene
 // and template files where an object has it without the sibling are refused.
+//
+// A numeric field whose bad value would break the game declares its range with the field,
+//
+//   s.field("BufferAmount", &ObjectPoolItem::BufferAmount).range(0, 1000);
+//
+// (inclusive; for vectors, colours and lists every number), and files that give a value
+// outside it are refused. Without a range a number still has to be finite and fit its type.
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -103,10 +111,20 @@ private:
     std::unordered_map<const Handled*, Handled*> map_;
 };
 
+// File content quoted in a message, cut to its first 80 bytes ("…" and the full length
+// after) so a huge key or name cannot flood the log.
+std::string quote(std::string_view text);
+// The same cut without the quotes, for names in a field path.
+std::string clip(std::string_view text);
+
 struct FieldInfo {
     std::string name;
     std::function<void(void* self, const Json& value, LoadContext& ctx)> load;
     std::function<void(void* self, const void* source, const CopyContext& ctx)> copy;
+    // Set for fields that hold numbers; `range` can be declared only on those.
+    std::function<std::optional<double>(const void* self, double min, double max)> outside;
+    bool ranged = false;
+    double min = 0, max = 0;
 };
 
 struct ActionInfo {
@@ -155,12 +173,67 @@ SceneObject* objectRef(const Json& j, LoadContext& ctx);
 // {"object": id, "component": "Type"} -> the first component on it of the named type (or,
 // without "component", the first one `accepts` takes); null -> nullptr.
 Component* componentRef(const Json& j, LoadContext& ctx,
-                        const std::function<bool(Component*)>& accepts,
-                        std::string_view wanted);
+                        const std::function<bool(Component*)>& accepts, std::string_view wanted);
 }  // namespace json_access
 
 template <class V, class = void>
 struct FieldCodec;
+
+// The numbers a field value holds, for declared ranges.
+template <class V>
+struct NumbersOf {
+    static constexpr bool any = false;
+};
+template <class V>
+requires std::is_same_v<V, int> || std::is_same_v<V, float>
+struct NumbersOf<V> {
+    static constexpr bool any = true;
+    template <class F>
+    static void each(const V& v, F&& f) {
+        f(static_cast<double>(v));
+    }
+};
+template <>
+struct NumbersOf<Vec2> {
+    static constexpr bool any = true;
+    template <class F>
+    static void each(const Vec2& v, F&& f) {
+        f(v.x), f(v.y);
+    }
+};
+template <>
+struct NumbersOf<Vec3> {
+    static constexpr bool any = true;
+    template <class F>
+    static void each(const Vec3& v, F&& f) {
+        f(v.x), f(v.y), f(v.z);
+    }
+};
+template <>
+struct NumbersOf<Color> {
+    static constexpr bool any = true;
+    template <class F>
+    static void each(const Color& v, F&& f) {
+        f(v.r), f(v.g), f(v.b), f(v.a);
+    }
+};
+template <class V>
+requires NumbersOf<V>::any struct NumbersOf<std::vector<V>> {
+    static constexpr bool any = true;
+    template <class F>
+    static void each(const std::vector<V>& v, F&& f) {
+        for (const auto& x : v) NumbersOf<V>::each(x, f);
+    }
+};
+
+template <class V>
+std::optional<double> firstOutside(const V& v, double min, double max) {
+    std::optional<double> out;
+    NumbersOf<V>::each(v, [&](double x) {
+        if (!out && !(x >= min && x <= max)) out = x;
+    });
+    return out;
+}
 
 template <class T>
 class Settings {
@@ -169,17 +242,32 @@ public:
 
     // The member may belong to a base class of T.
     template <class V, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    Settings& field(std::string name, V Owner::*member) {
-        d_.fields.push_back(
-            {std::move(name),
-             [member](void* self, const Json& j, LoadContext& ctx) {
-                 FieldCodec<V>::load(static_cast<T*>(self)->*member, j, ctx);
-             },
-             [member](void* self, const void* source, const CopyContext& ctx) {
-                 FieldCodec<V>::copy(static_cast<T*>(self)->*member,
-                                     static_cast<const T*>(source)->*member, ctx);
-             }});
+    requires std::is_base_of_v<Owner, T> Settings& field(std::string name, V Owner::*member) {
+        FieldInfo f{std::move(name),
+                    [member](void* self, const Json& j, LoadContext& ctx) {
+                        FieldCodec<V>::load(static_cast<T*>(self)->*member, j, ctx);
+                    },
+                    [member](void* self, const void* source, const CopyContext& ctx) {
+                        FieldCodec<V>::copy(static_cast<T*>(self)->*member,
+                                            static_cast<const T*>(source)->*member, ctx);
+                    },
+                    {}};
+        if constexpr (NumbersOf<V>::any)
+            f.outside = [member](const void* self, double min, double max) {
+                return firstOutside(static_cast<const T*>(self)->*member, min, max);
+            };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The values files may give the field declared just before (inclusive bounds).
+    Settings& range(double min, double max) {
+        if (d_.fields.empty() || !d_.fields.back().outside || !(min <= max))
+            throw std::logic_error("range() follows the numeric field it limits, with min <= max");
+        FieldInfo& f = d_.fields.back();
+        f.ranged = true;
+        f.min = min;
+        f.max = max;
         return *this;
     }
 
@@ -216,21 +304,30 @@ public:
             return static_cast<const B*>(static_cast<const T*>(self));
         };
         for (auto& f : base.fields) {
-            d_.fields.push_back(
-                {f.name,
-                 [load = f.load, up](void* self, const Json& j, LoadContext& c) {
-                     load(up(self), j, c);
-                 },
-                 [copy = f.copy, up, upc](void* self, const void* src, const CopyContext& c) {
-                     copy(up(self), upc(src), c);
-                 }});
+            FieldInfo mine{
+                f.name,
+                [load = f.load, up](void* self, const Json& j, LoadContext& c) {
+                    load(up(self), j, c);
+                },
+                [copy = f.copy, up, upc](void* self, const void* src, const CopyContext& c) {
+                    copy(up(self), upc(src), c);
+                },
+                {},
+                f.ranged,
+                f.min,
+                f.max};
+            if (f.outside)
+                mine.outside = [outside = f.outside, upc](const void* self, double min,
+                                                          double max) {
+                    return outside(upc(self), min, max);
+                };
+            d_.fields.push_back(std::move(mine));
         }
         for (auto& n : base.needs) d_.needs.push_back(n);
         for (auto& a : base.actions) {
-            d_.actions.push_back({a.name, a.takesArgument,
-                                  [invoke = a.invoke, up](void* self, int arg) {
-                                      invoke(up(self), arg);
-                                  }});
+            d_.actions.push_back(
+                {a.name, a.takesArgument,
+                 [invoke = a.invoke, up](void* self, int arg) { invoke(up(self), arg); }});
         }
         return *this;
     }
@@ -240,13 +337,16 @@ private:
 };
 
 template <class R>
-concept Record = requires(Settings<R>& s) { R::describe(s); } && !std::is_base_of_v<Component, R>;
+concept Record = requires(Settings<R>& s) {
+    R::describe(s);
+}
+&&!std::is_base_of_v<Component, R>;
 
-#define ENGINE_PLAIN_CODEC(Type)                                                  \
-    template <>                                                                   \
-    struct FieldCodec<Type> {                                                     \
-        static void load(Type& v, const Json& j, LoadContext& ctx);               \
-        static void copy(Type& v, const Type& s, const CopyContext&) { v = s; }   \
+#define ENGINE_PLAIN_CODEC(Type)                                                \
+    template <>                                                                 \
+    struct FieldCodec<Type> {                                                   \
+        static void load(Type& v, const Json& j, LoadContext& ctx);             \
+        static void copy(Type& v, const Type& s, const CopyContext&) { v = s; } \
     }
 ENGINE_PLAIN_CODEC(bool);
 ENGINE_PLAIN_CODEC(int);
@@ -289,7 +389,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         std::string known;
         for (const auto& [name, value] : EnumNames<E>::values)
             known += (known.empty() ? "" : ", ") + std::string(name);
-        ctx.fail("unknown value \"" + text + "\" (expected one of: " + known + ")");
+        ctx.fail("unknown value " + quote(text) + " (expected one of: " + known + ")");
     }
     static void copy(E& v, const E& s, const CopyContext&) { v = s; }
 };

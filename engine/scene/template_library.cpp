@@ -22,7 +22,7 @@ bool isPlainName(const std::string& name) {
 Ref<SceneObject> TemplateLibrary::require(const std::string& name) {
     if (auto it = loaded_.find(name); it != loaded_.end() && it->second) return it->second;
     if (!isPlainName(name))
-        throw SceneFileError(folder_.string(), "", "\"" + name + "\" is not a template name");
+        throw SceneFileError(folder_.string(), "", quote(name) + " is not a template name");
     if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
         std::string chain;
         for (const auto& n : loading_) chain += n + " -> ";
@@ -30,8 +30,13 @@ Ref<SceneObject> TemplateLibrary::require(const std::string& name) {
                              "templates refer to each other in a loop: " + chain + name);
     }
     std::filesystem::path file = folder_ / (name + ".json");
+    // Each template loaded inside another deepens the loaders' recursion.
+    if (loading_.size() >= kMaxTemplateNesting)
+        throw SceneFileError(
+            file.string(), "",
+            str("templates nest more than ", kMaxTemplateNesting, " deep (each loading the next)"));
     if (folder_.empty() || !std::filesystem::exists(file))
-        throw SceneFileError(file.string(), "", "no template \"" + name + "\"");
+        throw SceneFileError(file.string(), "", "no template " + quote(name));
     loading_.push_back(name);
     try {
         Json doc = readJsonFile(file);
@@ -56,10 +61,10 @@ Ref<SceneObject> TemplateLibrary::find(const std::string& name) {
 }
 
 Ref<SceneObject> TemplateLibrary::add(const Json& document, const std::string& label) {
-    std::string name = document.is_object() && document.contains("name") &&
-                               document.at("name").is_string()
-                           ? document.at("name").get<std::string>()
-                           : std::string();
+    std::string name =
+        document.is_object() && document.contains("name") && document.at("name").is_string()
+            ? document.at("name").get<std::string>()
+            : std::string();
     auto staged = buildTemplateObjects(engine_, document, label, name);
     engine_.objects().commitAsTemplate(staged);
     loaded_[name] = Ref<SceneObject>(staged.front());

@@ -17,6 +17,9 @@ class Engine;
 
 class TemplateLibrary {
 public:
+    // Templates whose files use other templates load one inside the other, at most this deep.
+    static constexpr std::size_t kMaxTemplateNesting = 8;
+
     explicit TemplateLibrary(Engine& engine) : engine_(engine) {}
 
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }

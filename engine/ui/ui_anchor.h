@@ -49,8 +49,10 @@ public:
     static void describe(Settings<UIAnchor>& s) {
         s.field("edge", &UIAnchor::edge)
             .field("offset", &UIAnchor::offset)
+            .range(-100000, 100000)
             .field("fitWidth", &UIAnchor::fitWidth)
-            .field("margin", &UIAnchor::margin);
+            .field("margin", &UIAnchor::margin)
+            .range(-100000, 100000);
     }
 
     // Places (and fits) the object now; in the world, does nothing without a main camera.

@@ -35,8 +35,10 @@ public:
         s.field("onClick", &UIButton::onClick)
             .field("interactable", &UIButton::interactable)
             .field("pressedScale", &UIButton::pressedScale)
+            .range(0, 10)
             .field("pressedColor", &UIButton::pressedColor)
-            .field("size", &UIButton::size);
+            .field("size", &UIButton::size)
+            .range(0, 100000);
     }
 
     // The tap rectangle in screen pixels; none without a size or a widget to take it from, or

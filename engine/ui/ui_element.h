@@ -77,6 +77,7 @@ public:
     static void describe(Settings<UIElement>& s) {
         s.inherit<Drawable>()
             .field("size", &UIElement::size)
+            .range(0, 100000)
             .field("blocksTouches", &UIElement::blocksTouches)
             .field("space", &UIElement::space);
     }

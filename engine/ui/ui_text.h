@@ -60,12 +60,16 @@ public:
             .field("text", &UIText::text)
             .field("color", &UIText::color)
             .field("fontSize", &UIText::fontSize)
+            .range(1, 1000)
             .field("fontStyle", &UIText::fontStyle)
             .field("bestFit", &UIText::bestFit)
             .field("minSize", &UIText::minSize)
+            .range(1, 1000)
             .field("maxSize", &UIText::maxSize)
+            .range(1, 1000)
             .field("alignment", &UIText::alignment)
             .field("lineSpacing", &UIText::lineSpacing)
+            .range(0, 10)
             .field("wrap", &UIText::wrap)
             .field("shadow", &UIText::shadow);
     }

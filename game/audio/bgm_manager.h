@@ -21,6 +21,7 @@ public:
             .field("audioUIClip", &BGMManager::audioUIClip)
             .field("gameOverClip", &BGMManager::gameOverClip)
             .field("fadeTime", &BGMManager::fadeTime)
+            .range(0, 60)
             .action("PlayUIAudio", &BGMManager::PlayUIAudio)
             .action("PlayGameAudio", &BGMManager::PlayGameAudio)
             .action("PlayGameOverAudio", &BGMManager::PlayGameOverAudio);

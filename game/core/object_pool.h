@@ -26,7 +26,8 @@ struct ObjectPoolItem {
 
     static void describe(engine::Settings<ObjectPoolItem>& s) {
         s.field("ObjectPrefab", &ObjectPoolItem::ObjectPrefab)
-            .field("BufferAmount", &ObjectPoolItem::BufferAmount);
+            .field("BufferAmount", &ObjectPoolItem::BufferAmount)
+            .range(0, 1000);
     }
 };
 

@@ -13,7 +13,7 @@ public:
     float timeInSeconds = 0;
 
     static void describe(engine::Settings<PoolAfterTime>& s) {
-        s.field("timeInSeconds", &PoolAfterTime::timeInSeconds);
+        s.field("timeInSeconds", &PoolAfterTime::timeInSeconds).range(0, 3600);
     }
 
 protected:

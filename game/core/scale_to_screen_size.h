@@ -22,6 +22,7 @@ public:
 
     static void describe(engine::Settings<ScaleToScreenSize>& s) {
         s.field("multiplyBy", &ScaleToScreenSize::multiplyBy)
+            .range(-1000, 1000)
             .field("basedOnHeightOnly", &ScaleToScreenSize::basedOnHeightOnly)
             .field("lockRatioTo", &ScaleToScreenSize::lockRatioTo)
             .field("scaleOnStart", &ScaleToScreenSize::scaleOnStart)

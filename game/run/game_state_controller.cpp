@@ -26,6 +26,7 @@ void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
 void GameStateController::describe(engine::Settings<GameStateController>& s) {
     s.field("IsGame", &GameStateController::IsGame)
         .field("gameOverDelay", &GameStateController::gameOverDelay)
+        .range(0, 60)
         .field("inGameUI", &GameStateController::inGameUI)
         .field("pauseMenuUI", &GameStateController::pauseMenuUI)
         .field("gameOverUI", &GameStateController::gameOverUI)

@@ -39,9 +39,11 @@ public:
             .field("liveslabel", &Score::liveslabel)
             .field("bronzeslabel", &Score::bronzeslabel)
             .field("levelNumber", &Score::levelNumber)
+            .range(0, 2)
             .field("AchieveAudio", &Score::AchieveAudio)
             .field("highscoreAudio", &Score::highscoreAudio)
-            .field("timeMultiplier", &Score::timeMultiplier);
+            .field("timeMultiplier", &Score::timeMultiplier)
+            .range(0, 1000);
     }
 
     // Run state read and set by other parts of the game.

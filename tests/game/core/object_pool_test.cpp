@@ -109,7 +109,7 @@ TEST(ObjectPool, FillsItsListsAtItsFirstFrame) {
 
 TEST(ObjectPool, NoBufferMakesNoCopiesAndOnlyPooledRequestsGetNone) {
     PoolRig rig(R"([{"ObjectPrefab": {"template": "Enemy"}, "BufferAmount": 0},
-                    {"ObjectPrefab": {"template": "Spark"}, "BufferAmount": -2}])");
+                    {"ObjectPrefab": {"template": "Spark"}, "BufferAmount": 0}])");
     rig.stage.frame();
     EXPECT_EQ(ObjectPool::pooledCount(), 0);
     EXPECT_FALSE(rig.pool().GetObjectForType("Enemy", true));
