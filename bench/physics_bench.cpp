@@ -16,41 +16,23 @@
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
-
-namespace {
-std::atomic<std::int64_t> allocations{0};
-}  // namespace
-
-// Counts every allocation of the program; the benchmarks read the count around their loops.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_count.h"
 
 namespace {
 
 // Allocations per iteration over the timed loop.
 class AllocationCount {
 public:
-    explicit AllocationCount(benchmark::State& state)
-        : state_(state), start_(allocations.load(std::memory_order_relaxed)) {}
+    explicit AllocationCount(benchmark::State& state) : state_(state) {}
     ~AllocationCount() {
-        auto made = allocations.load(std::memory_order_relaxed) - start_;
         state_.counters["allocs/iter"] =
-            static_cast<double>(made) / static_cast<double>(std::max<std::int64_t>(
-                                            static_cast<std::int64_t>(state_.iterations()), 1));
+            static_cast<double>(during_.allocations()) /
+            static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
     }
 
 private:
     benchmark::State& state_;
-    std::int64_t start_;
+    redrun_testing::AllocationsDuring during_;
 };
 
 class Hits : public engine::Component {
