@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -25,16 +26,21 @@
 
 namespace {
 
-std::unique_ptr<engine::testing::Stage> stage;
+// Never deleted at exit: the engine's own statics (the handle table) may already be gone
+// then. Its temporary folder is removed; the memory goes with the process.
+engine::testing::Stage* stage = nullptr;
 
 void freshStage() {
-    bool first = !stage;
-    stage.reset();
-    stage = std::make_unique<engine::testing::Stage>();
+    bool first = stage == nullptr;
+    delete stage;
+    stage = new engine::testing::Stage();
     game::configure(stage->engine());
-    // The engine's own statics (the handle table) are made by the first engine, after this
-    // file's: close the engine at exit before they go.
-    if (first) std::atexit([] { stage.reset(); });
+    if (first) {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(stage->tempFolder(), ignored);
+        });
+    }
 }
 
 }  // namespace

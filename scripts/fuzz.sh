@@ -69,6 +69,8 @@ for t in "${targets[@]}"; do
   flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$run/findings/")
   [ -f "$root/fuzz/$t.dict" ] && flags+=(-dict="$root/fuzz/$t.dict")
+  # Scene files may grow past the default 4 KB: deep nesting and long texts need the room.
+  [ "$t" = scene_loader ] && flags+=(-max_len=16384)
   mkdir -p "$scratch/$t"
   # shellcheck disable=SC2086
   TMPDIR="$scratch/$t" "$build/fuzz/fuzz_$t" "${flags[@]}" ${FUZZ_ARGS:-} "$run/corpus" \
