@@ -72,9 +72,15 @@ for t in "${targets[@]}"; do
   # Scene files may grow past the default 4 KB: deep nesting and long texts need the room.
   [ "$t" = scene_loader ] && flags+=(-max_len=16384)
   mkdir -p "$scratch/$t"
-  # shellcheck disable=SC2086
-  TMPDIR="$scratch/$t" "$build/fuzz/fuzz_$t" "${flags[@]}" ${FUZZ_ARGS:-} "$run/corpus" \
-    >"$run/log" 2>&1 &
+  (
+    start=$(date +%s)
+    rc=0
+    # shellcheck disable=SC2086
+    TMPDIR="$scratch/$t" "$build/fuzz/fuzz_$t" "${flags[@]}" ${FUZZ_ARGS:-} "$run/corpus" \
+      >"$run/log" 2>&1 || rc=$?
+    echo $(($(date +%s) - start)) >"$run/seconds"
+    exit "$rc"
+  ) &
   pids+=($!)
 done
 
@@ -92,12 +98,19 @@ for i in "${!targets[@]}"; do
   status="$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' <<<"$last" || true)"
   findings=("$run/findings/"*)
   [ -e "${findings[0]}" ] || findings=()
-  echo "fuzz: $t: ${executed:-?} inputs in ${seconds} s; ${status:-no coverage line}"
+  ran="$(cat "$run/seconds" 2>/dev/null || true)"
+  echo "fuzz: $t: ${executed:-?} inputs in ${ran:-?} s; ${status:-no coverage line}"
   if [ "$rc" -ne 0 ] || [ ${#findings[@]} -gt 0 ]; then
     failed=1
     for f in "${findings[@]}"; do echo "fuzz: $t: FINDING $f"; done
-    grep -m1 -E '^==[0-9]+==ERROR|runtime error|deadly signal|uncaught exception|Timeout|out-of-memory' \
-      "$run/log" | sed "s/^/fuzz: $t:   /" || true
+    # The cause: an escaped exception's text, a sanitizer's report, else libFuzzer's own word.
+    for cause in 'what\(\)' 'runtime error' '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer' \
+      '^==[0-9]+==ERROR: libFuzzer'; do
+      if line="$(grep -m1 -E "$cause" "$run/log")"; then
+        echo "fuzz: $t:   $line"
+        break
+      fi
+    done
     echo "fuzz: $t: log in $run/log (exit $rc)"
   fi
   if [ "$merge" -eq 1 ]; then
