@@ -104,7 +104,7 @@ for i in "${!targets[@]}"; do
     failed=1
     for f in "${findings[@]}"; do echo "fuzz: $t: FINDING $f"; done
     # The cause: an escaped exception's text, a sanitizer's report, else libFuzzer's own word.
-    for cause in 'what\(\)' 'runtime error' '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer' \
+    for cause in '^ *what\(\): ' 'runtime error' '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer' \
       '^==[0-9]+==ERROR: libFuzzer'; do
       if line="$(grep -m1 -E "$cause" "$run/log")"; then
         echo "fuzz: $t:   $line"
