@@ -9,6 +9,7 @@ packages=(
   libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

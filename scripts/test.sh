@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the engine and game tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer with warnings as errors, and the scene checker.
+# UndefinedBehaviorSanitizer with warnings as errors, and the scene checker; then, on a whole
+# run (no ctest arguments), every fuzz target for a short while (REDRUN_FUZZ_SECONDS, 30 by
+# default; 0 skips them).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -16,3 +18,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIO
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+
+fuzz_seconds="${REDRUN_FUZZ_SECONDS:-30}"
+if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ]; then
+  "$root/scripts/fuzz.sh" "$fuzz_seconds"
+fi
