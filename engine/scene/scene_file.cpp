@@ -246,7 +246,7 @@ private:
                               "\", which an override cannot tell from its own key"));
         std::vector<Component*> matches;
         for (const auto& c : target->components())
-            if (std::type_index(typeid(*c)) == type->type) matches.push_back(c.get());
+            if (registry().find(*c) == type) matches.push_back(c.get());
         if (matches.empty()) ctx_.fail(quote(target->name()) + " has no " + typeName);
         int index = 0;
         if (j.contains("index")) {

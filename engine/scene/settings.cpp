@@ -255,7 +255,7 @@ Component* resolveComponent(const Json& j, LoadContext& ctx,
         const ComponentType* type = registry().find(typeName);
         if (!type) ctx.fail("unknown component type " + quote(typeName));
         for (const auto& c : o->components()) {
-            if (std::type_index(typeid(*c)) != type->type) continue;
+            if (registry().find(*c) != type) continue;
             if (!accepts(c.get())) ctx.fail(typeName + " does not fit this field");
             return c.get();
         }
