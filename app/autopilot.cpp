@@ -52,12 +52,13 @@ void Autopilot::endFrame(engine::Engine& engine) {
         finger_.reset();
         return;
     }
-    std::vector<engine::Vec2> hazards;
+    hazards_.clear();
     for (const char* tag : kHazardTags)
-        for (auto& o : engine.findObjectsWithTag(tag))
-            hazards.push_back(o->placement().position().xy());
+        engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) {
+            hazards_.push_back(o.placement().position().xy());
+        });
     engine::Vec2 want =
-        wantedDirection(player->placement().position().xy(), hazards, camera->halfExtents());
+        wantedDirection(player->placement().position().xy(), hazards_, camera->halfExtents());
 
     engine::Screen& screen = engine.service<engine::Screen>();
     engine::Vec2 centre{float(screen.width()) / 2, float(screen.height()) / 2};

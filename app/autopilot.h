@@ -23,6 +23,7 @@ public:
 private:
     std::optional<engine::Vec2> finger_;  // where the bot's finger rests, pixels
     bool restLeft_ = false;
+    std::vector<engine::Vec2> hazards_;  // this frame's, kept to reuse its storage
 };
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/event.h"
@@ -102,6 +103,25 @@ public:
             for (auto& r : o->findComponents<T>()) out.push_back(r);
         }
         return out;
+    }
+    // The same two lookups without a list, for code that runs every frame: `visit` is called
+    // with each match in the same order. It may create objects (they are not visited this
+    // time) and destroy them at the end of the frame, but not destroy them at once.
+    template <class Visit>
+    void forEachObjectWithTag(std::string_view tag, Visit&& visit) const {
+        const auto& all = objects_->all();
+        for (std::size_t i = 0, n = all.size(); i < n; ++i) {
+            SceneObject& o = *all[i];
+            if (objects_->isLookupVisible(o) && o.tag() == tag) visit(o);
+        }
+    }
+    template <class T, class Visit>
+    void forEach(Visit&& visit) const {
+        const auto& all = objects_->all();
+        for (std::size_t i = 0, n = all.size(); i < n; ++i) {
+            SceneObject& o = *all[i];
+            if (objects_->isLookupVisible(o)) o.forEachComponent<T>(visit);
+        }
     }
     // Live objects of the loaded scenes, active or not, in creation order.
     std::vector<Ref<SceneObject>> allObjects() const { return objects_->live(); }
@@ -216,6 +236,14 @@ Ref<T> findFirst() {
 template <class T>
 std::vector<Ref<T>> findAll() {
     return Engine::current().findAll<T>();
+}
+template <class Visit>
+void forEachObjectWithTag(std::string_view tag, Visit&& visit) {
+    Engine::current().forEachObjectWithTag(tag, std::forward<Visit>(visit));
+}
+template <class T, class Visit>
+void forEach(Visit&& visit) {
+    Engine::current().forEach<T>(std::forward<Visit>(visit));
 }
 
 }  // namespace engine

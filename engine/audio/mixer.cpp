@@ -100,6 +100,10 @@ void Mixer::endFrame(Engine& engine) {
         return;
     }
     const std::size_t keep = std::size_t(kHeadlessKeepSeconds) * kSampleRate * kOutputChannels;
+    // Room for the most the capture holds (twice what it keeps, and a second more) at once,
+    // so capturing allocates nothing after its first frame.
+    const std::size_t most = 2 * keep + std::size_t(kSampleRate) * kOutputChannels;
+    if (headless_.capacity() < most) headless_.reserve(most);
     if (headless_.size() > 2 * keep)
         headless_.erase(headless_.begin(), headless_.end() - std::ptrdiff_t(keep));
     const std::size_t start = headless_.size();

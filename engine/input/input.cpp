@@ -65,6 +65,13 @@ void Input::feedScript(double now) {
 }
 
 void Input::advanceTouch() {
+    takeTouch();
+    // What this frame did not read stays for the next, at the front.
+    raw_.erase(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(rawAt_));
+    rawAt_ = 0;
+}
+
+void Input::takeTouch() {
     // A touch that ended last frame is gone now.
     if (touch_ && (touch_->phase == TouchPhase::Ended || touch_->phase == TouchPhase::Cancelled)) {
         touch_.reset();
@@ -73,13 +80,13 @@ void Input::advanceTouch() {
 
     if (!touch_) {
         // Events left over from an earlier touch cannot start one; only a press can.
-        while (!raw_.empty() && raw_.front().kind != Kind::Press) raw_.pop_front();
-        if (raw_.empty()) return;
+        while (rawAt_ < raw_.size() && raw_[rawAt_].kind != Kind::Press) ++rawAt_;
+        if (rawAt_ == raw_.size()) return;
         Touch t;
         t.fingerId = finger_.value_or(0);
-        t.position = raw_.front().position;
+        t.position = raw_[rawAt_].position;
         t.phase = TouchPhase::Began;
-        raw_.pop_front();
+        ++rawAt_;
         touch_ = t;
         return;  // what follows the press is the next frame's news
     }
@@ -87,10 +94,10 @@ void Input::advanceTouch() {
     Touch& t = *touch_;
     Vec2 before = t.position;
     t.phase = TouchPhase::Stationary;
-    while (!raw_.empty()) {
-        Raw r = raw_.front();
+    while (rawAt_ < raw_.size()) {
+        Raw r = raw_[rawAt_];
         if (r.kind == Kind::Press) break;  // a new touch starts after this one has ended
-        raw_.pop_front();
+        ++rawAt_;
         if (r.kind == Kind::Move) {
             t.position = r.position;
             continue;
@@ -114,9 +121,10 @@ void Input::beginFrame(Engine& engine) {
         (holds_ > 0 ? onBackWhileHeld : onBack).raise();
     }
     if (!focusChanges_.empty()) {
-        std::vector<bool> changes;
-        changes.swap(focusChanges_);
-        for (bool paused : changes) engine.onApplicationPause.raise(paused);
+        // Changes made while these are raised wait for the next frame.
+        focusRaising_.swap(focusChanges_);
+        for (bool paused : focusRaising_) engine.onApplicationPause.raise(paused);
+        focusRaising_.clear();
     }
 }
 

@@ -6,7 +6,6 @@
 // the start of each frame the input turns them into the frame's one touch with its phase.
 // Each phase is seen for at least one frame: a press and release within one frame give
 // Began in this frame and Ended in the next, so no tap is lost.
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -69,11 +68,16 @@ private:
     };
     void feedScript(double now);
     void advanceTouch();
+    void takeTouch();
     bool hidesTouch() const { return holds_ > 0 || touchTaken_; }
     static inline const std::optional<Touch> kNoTouch{};
 
     Engine& engine_;
-    std::deque<Raw> raw_;         // events of the tracked finger, not yet seen by a frame
+    // Events of the tracked finger not yet seen by a frame: those from rawAt_ on. A vector
+    // read from the front and compacted after each frame keeps its room, so input allocates
+    // nothing once it has seen a frame's worth of events.
+    std::vector<Raw> raw_;
+    std::size_t rawAt_ = 0;
     std::optional<int> finger_;   // the finger being tracked, from its press to its lifting
     std::optional<Touch> touch_;  // this frame's touch
     TouchScript script_;
@@ -81,6 +85,7 @@ private:
     double scriptStart_ = 0;
     bool backPending_ = false;
     std::vector<bool> focusChanges_;  // in the order they happened
+    std::vector<bool> focusRaising_;  // the changes being raised (swapped with the above)
     int holds_ = 0;
     bool touchTaken_ = false;  // the current touch was seen under a hold
 };

@@ -7,18 +7,19 @@ namespace engine {
 
 void LineRenderer::draw(DrawContext& context) {
     if (positions.size() < 2) return;
-    std::vector<Vec3> path = positions;
-    if (loop) path.push_back(positions.front());
-    std::vector<StripPoint> strip;
-    strip.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        float t = float(i) / float(path.size() - 1);
-        Vec3 world = useWorldSpace ? path[i] : placement().toWorld(path[i]);
+    // A loop comes back to its first point.
+    const std::size_t count = positions.size() + (loop ? 1 : 0);
+    strip_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        float t = float(i) / float(count - 1);
+        const Vec3& at = positions[i % positions.size()];
+        Vec3 world = useWorldSpace ? at : placement().toWorld(at);
         Color c = Color::lerp(startColor, endColor, t);
-        strip.push_back({context.toPixels(world),
-                         (startWidth + (endWidth - startWidth) * t) * context.pixelsPerUnit, c});
+        strip_.push_back({context.toPixels(world),
+                          (startWidth + (endWidth - startWidth) * t) * context.pixelsPerUnit, c});
     }
-    context.canvas.drawTriangles(buildStrip(strip));
+    buildStrip(strip_, vertices_);
+    context.canvas.drawTriangles(vertices_);
 }
 
 }  // namespace engine

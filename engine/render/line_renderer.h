@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/drawable.h"
+#include "engine/render/strip.h"
 #include "engine/scene/settings.h"
 
 namespace engine {
@@ -33,6 +34,10 @@ public:
     }
 
     void draw(DrawContext& context) override;
+
+private:
+    std::vector<StripPoint> strip_;  // the frame's strip, kept to reuse its storage
+    std::vector<ColoredVertex> vertices_;
 };
 
 }  // namespace engine

@@ -25,7 +25,7 @@ void Renderer::remove(Drawable& d) {
 }
 
 int Renderer::addOverlay(Overlay overlay) {
-    overlays_.emplace_back(nextOverlay_, std::move(overlay));
+    overlays_.emplace_back(nextOverlay_, std::make_shared<const Overlay>(std::move(overlay)));
     return nextOverlay_++;
 }
 
@@ -51,7 +51,8 @@ void Renderer::drawTo(Canvas& canvas) {
     DrawContext context{canvas, camera.get(), camera ? camera->pixelsPerUnit() : 0};
     for (const Sorted& s : order_) s.drawable->draw(context);
     overlaysDrawn_ = overlays_;
-    for (auto& [id, overlay] : overlaysDrawn_) overlay(canvas);
+    for (auto& [id, overlay] : overlaysDrawn_) (*overlay)(canvas);
+    overlaysDrawn_.clear();
 }
 
 }  // namespace engine

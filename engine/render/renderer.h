@@ -4,6 +4,7 @@
 // (during a load) the background is black and only drawables laid out on the screen are
 // drawn. Headless runs attach no canvas and draw nothing.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/render/drawable.h"
@@ -47,8 +48,10 @@ private:
     // onDisable) drawables are here, so the pointers never dangle.
     std::vector<Drawable*> drawables_;
     std::vector<Sorted> order_;  // the frame's draw order, kept to reuse its storage
-    std::vector<std::pair<int, Overlay>> overlays_;
-    std::vector<std::pair<int, Overlay>> overlaysDrawn_;
+    // Shared, so the frame's snapshot (an overlay may add or remove overlays) copies no
+    // functions and allocates nothing.
+    std::vector<std::pair<int, std::shared_ptr<const Overlay>>> overlays_;
+    std::vector<std::pair<int, std::shared_ptr<const Overlay>>> overlaysDrawn_;
     int nextOverlay_ = 1;
 };
 

@@ -9,9 +9,17 @@ Vec2 normalOf(Vec2 direction) {
 
 std::vector<ColoredVertex> buildStrip(const std::vector<StripPoint>& points) {
     std::vector<ColoredVertex> out;
-    if (points.size() < 2) return out;
-    // Each point's normal averages its two segments, so joints do not crack open.
-    std::vector<Vec2> normals(points.size());
+    buildStrip(points, out);
+    return out;
+}
+
+void buildStrip(const std::vector<StripPoint>& points, std::vector<ColoredVertex>& out) {
+    out.clear();
+    if (points.size() < 2) return;
+    // Each point's normal averages its two segments, so joints do not crack open. Drawing is
+    // on the main thread only, so one list of normals serves every strip.
+    static std::vector<Vec2> normals;
+    normals.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         Vec2 before = i > 0 ? points[i].position - points[i - 1].position : Vec2{};
         Vec2 after = i + 1 < points.size() ? points[i + 1].position - points[i].position : Vec2{};
@@ -28,7 +36,6 @@ std::vector<ColoredVertex> buildStrip(const std::vector<StripPoint>& points) {
         ColoredVertex b1{b.position + nb, b.color}, b2{b.position - nb, b.color};
         out.insert(out.end(), {a1, a2, b1, b1, a2, b2});
     }
-    return out;
 }
 
 }  // namespace engine

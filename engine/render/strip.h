@@ -16,5 +16,7 @@ struct StripPoint {
 
 // Two triangles per segment; segments of zero length are skipped.
 std::vector<ColoredVertex> buildStrip(const std::vector<StripPoint>& points);
+// The same into `out` (emptied first), for drawing every frame into storage that is kept.
+void buildStrip(const std::vector<StripPoint>& points, std::vector<ColoredVertex>& out);
 
 }  // namespace engine

@@ -7,24 +7,30 @@
 
 namespace engine {
 void TrailRenderer::onEnable() {
-    points_.clear();
+    clear();
     Drawable::onEnable();
 }
 
 void TrailRenderer::onFrame() {
     double now = engine().clock().time();
-    while (!points_.empty() && now - points_.front().born > time) points_.pop_front();
+    while (oldest_ < points_.size() && now - points_[oldest_].born > time) ++oldest_;
+    if (oldest_ == points_.size()) {
+        clear();
+    } else if (oldest_ * 2 >= points_.size()) {
+        points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(oldest_));
+        oldest_ = 0;
+    }
     if (!emitting) return;
     Vec2 here = placement().position().xy();
-    if (points_.empty() || Vec2::distance(points_.back().position, here) >= minVertexDistance)
+    if (pointCount() == 0 || Vec2::distance(points_.back().position, here) >= minVertexDistance)
         points_.push_back({here, now});
 }
 
 void TrailRenderer::draw(DrawContext& context) {
-    if (points_.empty() || time <= 0) return;
+    if (pointCount() == 0 || time <= 0) return;
     double now = engine().clock().time();
-    std::vector<StripPoint> strip;
-    strip.reserve(points_.size() + 1);
+    std::vector<StripPoint>& strip = strip_;
+    strip.clear();
     // Head first: the object's current place, then the recorded points back to the oldest.
     auto add = [&](Vec2 world, double born) {
         float age = std::clamp(float((now - born) / time), 0.0f, 1.0f);
@@ -33,8 +39,9 @@ void TrailRenderer::draw(DrawContext& context) {
                          Color::lerp(startColor, endColor, age)});
     };
     add(placement().position().xy(), now);
-    for (auto it = points_.rbegin(); it != points_.rend(); ++it) add(it->position, it->born);
-    context.canvas.drawTriangles(buildStrip(strip));
+    for (std::size_t i = points_.size(); i-- > oldest_;) add(points_[i].position, points_[i].born);
+    buildStrip(strip, vertices_);
+    context.canvas.drawTriangles(vertices_);
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
 // A fading ribbon behind a moving object. Points are recorded in game time, so a trail stands
 // still while the game is paused; a trail whose object is disabled starts afresh.
-#include <deque>
+#include <vector>
 
 #include "engine/render/drawable.h"
+#include "engine/render/strip.h"
 #include "engine/scene/settings.h"
 
 namespace engine {
@@ -34,8 +35,11 @@ public:
             .field("emitting", &TrailRenderer::emitting);
     }
 
-    void clear() { points_.clear(); }
-    std::size_t pointCount() const { return points_.size(); }
+    void clear() {
+        points_.clear();
+        oldest_ = 0;
+    }
+    std::size_t pointCount() const { return points_.size() - oldest_; }
     void draw(DrawContext& context) override;
 
 protected:
@@ -47,7 +51,13 @@ private:
         Vec2 position;
         double born;
     };
-    std::deque<Point> points_;  // oldest first
+    // Oldest first, from oldest_ on: points that aged out stay in front until they are half of
+    // the list and are then dropped at once, so the list keeps its room and a trail allocates
+    // nothing once it is as long as it gets.
+    std::vector<Point> points_;
+    std::size_t oldest_ = 0;
+    std::vector<StripPoint> strip_;  // the frame's strip, kept to reuse its storage
+    std::vector<ColoredVertex> vertices_;
 };
 
 }  // namespace engine

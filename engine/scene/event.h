@@ -58,9 +58,22 @@ public:
 
     void raise(Args... args) {
         if (!entries_ || entries_->empty()) return;
-        const std::vector<Entry> snapshot = *entries_;
+        // The snapshot goes into a buffer kept for this depth of nested raises, shared by all
+        // events of this signature on the thread, so raising allocates nothing once each depth
+        // has seen its longest list. It is read by index: a nested raise may add a depth and
+        // move the buffers (not their contents).
+        Snapshots& snapshots = snapshotsOfThisThread();
+        const std::size_t depth = snapshots.depth;
+        if (snapshots.lists.size() == depth) snapshots.lists.emplace_back();
+        snapshots.lists[depth].assign(entries_->begin(), entries_->end());
+        ++snapshots.depth;
+        struct Leave {
+            std::size_t& depth;
+            ~Leave() { --depth; }
+        } leave{snapshots.depth};
         bool dead = false;
-        for (const Entry& e : snapshot) {
+        for (std::size_t i = 0; i < snapshots.lists[depth].size(); ++i) {
+            const Entry e = snapshots.lists[depth][i];
             if (!e.alive.isNone() && !detail::resolveHandle(e.alive)) {
                 dead = true;
                 continue;
@@ -94,6 +107,14 @@ private:
         void (*call)(const Key& key, Args... args) = nullptr;
     };
     using List = std::vector<Entry>;
+    struct Snapshots {
+        std::vector<List> lists;  // one per depth of nested raises
+        std::size_t depth = 0;
+    };
+    static Snapshots& snapshotsOfThisThread() {
+        thread_local Snapshots snapshots;
+        return snapshots;
+    }
 
     template <class R, class Method>
     static Key makeKey(R* receiver, Method method) {

@@ -82,6 +82,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
         return out;
     }
+    // Calls `visit(T&)` for each component of type T, in order, without making a list.
+    template <class T, class Visit>
+    void forEachComponent(Visit&& visit) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (auto* t = dynamic_cast<T*>(components_[i].get())) visit(*t);
+    }
     // Depth first, this object first; inactive children are skipped unless asked for.
     template <class T>
     Ref<T> findComponentInChildren(bool includeInactive = false) const {

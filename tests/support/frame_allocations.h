@@ -1,0 +1,54 @@
+#pragma once
+// Heap allocations frame by frame, for tests that hold play to none: the frames that allocated
+// or freed are kept (the first few, with their counts) so that a failure names them.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/allocation_count.h"
+
+namespace redrun_testing {
+
+class FrameAllocations {
+public:
+    // Frames before `firstCounted` warm up (lists grow to their size) and are not held to it.
+    explicit FrameAllocations(int firstCounted) : firstCounted_(firstCounted) {
+        kept_.reserve(kKept);
+    }
+
+    // Runs frame `index` through `run` and counts what it allocated and freed.
+    template <class Run>
+    void frame(int index, Run&& run) {
+        AllocationsDuring during;
+        run();
+        const std::uint64_t allocations = during.allocations(), frees = during.frees();
+        if (index < firstCounted_ || (allocations == 0 && frees == 0)) return;
+        ++frames_;
+        if (kept_.size() < kKept) kept_.push_back({index, allocations, frees});
+    }
+
+    bool none() const { return frames_ == 0; }
+    // "frame 130: 2 allocations, 2 frees; ..." and how many frames in all.
+    std::string report() const {
+        std::ostringstream out;
+        out << frames_ << " frames allocated or freed after frame " << firstCounted_ << ":";
+        for (const Frame& f : kept_)
+            out << "\n  frame " << f.index << ": " << f.allocations << " allocations, " << f.frees
+                << " frees";
+        if (frames_ > kept_.size()) out << "\n  ...";
+        return out.str();
+    }
+
+private:
+    static constexpr std::size_t kKept = 20;
+    struct Frame {
+        int index;
+        std::uint64_t allocations, frees;
+    };
+    int firstCounted_;
+    std::size_t frames_ = 0;
+    std::vector<Frame> kept_;
+};
+
+}  // namespace redrun_testing
