@@ -11,13 +11,13 @@
 # the menu's CPU time and memory run the program itself, in a window under Xvfb (or $DISPLAY).
 # Builds build/bench (Release) and installs nothing: it says what is missing (valgrind,
 # Xvfb, GNU time) and leaves those rows out. Settings: BENCH_JOBS (build jobs, default 4),
-# BENCH_STARTS (start-ups of each program, default 7), BENCH_OUT (default build/bench/results:
+# BENCH_STARTS (start-ups of each program, default 11), BENCH_OUT (default build/bench/results:
 # callgrind files, their top functions, logs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/bench"
 out="${BENCH_OUT:-$build/results}"
-starts="${BENCH_STARTS:-7}"
+starts="${BENCH_STARTS:-11}"
 mkdir -p "$out"
 
 missing=()
