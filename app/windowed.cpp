@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/startup.h"
@@ -51,6 +52,8 @@ int runWindowed(const Options& options) {
         last = now;
         engine.frame(std::min(real, engine::Clock::kMaxRealStep));
         window->present();
+        // Start-up benchmarks (scripts/bench.sh) time the process up to its first picture.
+        if (std::getenv("REDRUN_EXIT_AFTER_FIRST_FRAME")) std::_Exit(0);
         if (options.seconds && engine.clock().time() >= *options.seconds) break;
     }
     engine.system<engine::Renderer>().attach(nullptr);
