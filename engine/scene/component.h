@@ -107,6 +107,8 @@ private:
     bool live_ = false;         // between onEnable and onDisable
     bool begun_ = false;        // onBegin has run
     bool beginQueued_ = false;  // waiting for the next begin pass
+    friend class RoutineScheduler;
+    std::uint32_t routineCount_ = 0;  // routines it owns that have not finished
     std::vector<std::function<void(bool join)>> listened_;
 };
 

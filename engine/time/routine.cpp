@@ -40,9 +40,11 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 void RoutineScheduler::clear() {
-    for (auto& r : records_)
-        if (r.handle && !r.running) r.handle.destroy();
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (!records_[i].running) finish(i);
     records_.clear();
+    due_.clear();
+    tombstones_ = 0;
 }
 
 RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
@@ -51,6 +53,8 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     h.promise().clock = &clock_;
     RoutineId id{nextId_++};
     records_.push_back({h, Ref<Component>(&owner), &owner, id});
+    due_.emplace_back();
+    ++owner.routineCount_;
     std::size_t index = records_.size() - 1;
     records_[index].running = true;
     h.resume();
@@ -61,13 +65,23 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
         if (error) std::rethrow_exception(error);
         return {};
     }
+    suspended(index);
     return id;
+}
+
+void RoutineScheduler::suspended(std::size_t index) {
+    const auto& p = records_[index].handle.promise();
+    due_[index] = {p.wakeTime, p.suspendFrame};
 }
 
 void RoutineScheduler::finish(std::size_t index) {
     Record& r = records_[index];
-    if (r.handle) r.handle.destroy();
+    if (!r.handle) return;
+    r.handle.destroy();
     r.handle = {};
+    due_[index] = {};
+    ++tombstones_;
+    if (Component* owner = r.owner.get()) --owner->routineCount_;
 }
 
 void RoutineScheduler::stop(RoutineId id) {
@@ -82,6 +96,7 @@ void RoutineScheduler::stop(RoutineId id) {
 }
 
 void RoutineScheduler::stopAllOf(const Component& owner) {
+    if (owner.routineCount_ == 0) return;  // most components never start one
     for (std::size_t i = 0; i < records_.size(); ++i) {
         if (records_[i].ownerAddress == &owner && records_[i].handle) {
             if (records_[i].running)
@@ -93,18 +108,18 @@ void RoutineScheduler::stopAllOf(const Component& owner) {
 }
 
 void RoutineScheduler::update() {
-    const Clock& clock = clock_;
+    const double now = clock_.time() + kTimeEpsilon;
+    const std::uint64_t frame = clock_.frame();
     ++updating_;
     const std::size_t count = records_.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // The common case, a routine still waiting, reads one number.
+        if (due_[i].wake > now || frame <= due_[i].frame) continue;
         if (!records_[i].handle) continue;
-        Component* owner = records_[i].owner.get();
-        if (!owner) {
+        if (!records_[i].owner.get()) {
             finish(i);
             continue;
         }
-        const auto& p = records_[i].handle.promise();
-        if (clock.frame() <= p.suspendFrame || clock.time() + kTimeEpsilon < p.wakeTime) continue;
         records_[i].running = true;
         records_[i].handle.resume();
         records_[i].running = false;
@@ -116,14 +131,27 @@ void RoutineScheduler::update() {
                 guarded([&] { std::rethrow_exception(error); },
                         [&] { return detail::receiverLabel(records_[i].owner.id(), "routine"); });
             }
+        } else {
+            suspended(i);
         }
     }
     --updating_;
-    if (updating_ == 0) compact();
+    if (updating_ == 0 && tombstones_ > 0) compact();
 }
 
 void RoutineScheduler::compact() {
-    std::erase_if(records_, [](const Record& r) { return !r.handle; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (!records_[i].handle) continue;
+        if (kept != i) {
+            records_[kept] = std::move(records_[i]);
+            due_[kept] = due_[i];
+        }
+        ++kept;
+    }
+    records_.resize(kept);
+    due_.resize(kept);
+    tombstones_ = 0;
 }
 
 bool RoutineScheduler::isRunning(RoutineId id) const {

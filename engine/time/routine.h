@@ -104,11 +104,20 @@ private:
         bool running = false;
         bool cancelled = false;
     };
+    // When a suspended routine may resume, kept beside the records (not in the coroutine
+    // frames) so that a tick's pass over waiting routines reads one small array.
+    struct Due {
+        double wake = std::numeric_limits<double>::infinity();  // never, for a tombstone
+        std::uint64_t frame = 0;  // the frame it suspended in, which it never resumes in
+    };
     void finish(std::size_t index);  // destroys the frame and leaves a tombstone
+    void suspended(std::size_t index);
     void compact();
 
     const Clock& clock_;
     std::vector<Record> records_;
+    std::vector<Due> due_;         // one per record
+    std::size_t tombstones_ = 0;  // finished records not yet compacted away
     std::uint64_t nextId_ = 1;
     int updating_ = 0;
 };
