@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/fonts_sdl.h"
+#include "engine/render/raster_cache.h"
 
 namespace engine {
 namespace {
@@ -86,9 +87,10 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
     }
     const SpriteData& data = *sprite.data();
     SDL_Surface* picture = nullptr;
-    if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
-        picture = data.file.extension() == ".svg" ? IMG_LoadSizedSVG_RW(file, width, height)
-                                                  : IMG_Load_RW(file, 0);
+    if (data.file.extension() == ".svg") {
+        picture = raster_cache::load(data, width, height);
+    } else if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
+        picture = IMG_Load_RW(file, 0);
         SDL_RWclose(file);
     }
     Texture texture;
