@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/render/fonts_sdl.h"
+#include "engine/render/raster_cache.h"
 
 namespace engine {
 namespace {
@@ -85,9 +87,10 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
     }
     const SpriteData& data = *sprite.data();
     SDL_Surface* picture = nullptr;
-    if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
-        picture = data.file.extension() == ".svg" ? IMG_LoadSizedSVG_RW(file, width, height)
-                                                  : IMG_Load_RW(file, 0);
+    if (data.file.extension() == ".svg") {
+        picture = raster_cache::load(data, width, height);
+    } else if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
+        picture = IMG_Load_RW(file, 0);
         SDL_RWclose(file);
     }
     Texture texture;
@@ -117,13 +120,48 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     float w = std::abs(size.x), h = std::abs(size.y);
     SDL_FRect target{centre.x - w / 2, float(height()) - centre.y - h / 2, w, h};
     int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    // SDL's software renderer turns every "Ex" copy through scratch surfaces, even unturned
+    // ones; a plain copy is a blit.
+    if (rotationDeg == 0 && flip == 0) {
+        SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+        return;
+    }
     // SDL turns clockwise on a y-down target; ours is counter-clockwise with y up.
     SDL_RenderCopyExF(renderer_, texture, nullptr, &target, -double(rotationDeg), nullptr,
                       SDL_RendererFlip(flip));
 }
 
+namespace {
+
+// Two triangles of one colour that make an axis-aligned rectangle (a, b, c, a, c, d), as filled
+// panels are drawn: SDL fills those far faster than it rasterises triangles in software.
+std::optional<SDL_Rect> asRectangle(const std::vector<ColoredVertex>& v, float height) {
+    if (v.size() != 6) return std::nullopt;
+    for (const ColoredVertex& x : v)
+        if (!(x.color == v[0].color)) return std::nullopt;
+    if (!(v[3].position == v[0].position) || !(v[4].position == v[2].position)) return std::nullopt;
+    Vec2 a = v[0].position, b = v[1].position, c = v[2].position, d = v[5].position;
+    bool along = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    bool across = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!along && !across) return std::nullopt;
+    // The pixels whose centres lie inside, as the triangles would cover them (y down for SDL).
+    auto first = [](float edge) { return int(std::ceil(edge - 0.5f)); };
+    float top = height - std::max(a.y, c.y), bottom = height - std::min(a.y, c.y);
+    int x0 = first(std::min(a.x, c.x)), x1 = first(std::max(a.x, c.x));
+    int y0 = first(top), y1 = first(bottom);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 void SdlCanvas::drawTriangles(const std::vector<ColoredVertex>& vertices) {
     if (vertices.size() < 3) return;
+    if (auto rect = asRectangle(vertices, float(height()))) {
+        const Color& c = vertices[0].color;
+        SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+        SDL_RenderFillRect(renderer_, &*rect);
+        return;
+    }
     std::vector<SDL_Vertex> out;
     out.reserve(vertices.size());
     float h = float(height());

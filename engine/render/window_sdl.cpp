@@ -1,12 +1,14 @@
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/canvas_sdl.h"
+#include "engine/render/frame_pacing.h"
 #include "engine/render/window.h"
 
 namespace engine {
@@ -15,7 +17,16 @@ namespace {
 class SdlWindow : public Window {
 public:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-        : window_(window), renderer_(renderer), canvas_(renderer) {}
+        : window_(window), renderer_(renderer), canvas_(renderer) {
+        SDL_RendererInfo info{};
+        // The software renderer says it has vsync whenever it was asked for it.
+        paced_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                 std::string_view(info.name ? info.name : "") != "software";
+        if (!paced_) log::info("Presenting does not wait for the display; the game paces frames");
+        readRefreshRate();
+        frameStart_ = checkStart_ = SDL_GetPerformanceCounter();
+    }
     ~SdlWindow() override {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
@@ -23,7 +34,7 @@ public:
 
     bool pumpEvents(Engine& engine, const WindowEvents& events) override;
     Canvas& canvas() override { return canvas_; }
-    void present() override { SDL_RenderPresent(renderer_); }
+    void present() override;
     void toggleFullscreen() override {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -51,11 +62,61 @@ private:
         if (events.focusChanged) events.focusChanged(paused);
     }
 
+    void readRefreshRate() {
+        SDL_DisplayMode mode{};
+        refreshHz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+    void waitForNextFrame();
+    void checkPacing(Uint64 now);
+
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     SdlCanvas canvas_;
     bool paused_ = false;
+    bool paced_ = false;  // presenting waits for the display's refresh
+    double refreshHz_ = 0;
+    Uint64 frameStart_ = 0;
+    Uint64 checkStart_ = 0;  // the start of the frames counted since the last check
+    int checkedFrames_ = 0;
 };
+
+void SdlWindow::present() {
+    SDL_RenderPresent(renderer_);
+    if (!paced_) waitForNextFrame();
+    frameStart_ = SDL_GetPerformanceCounter();
+    if (paced_) checkPacing(frameStart_);
+}
+
+// Vsync that was promised is checked every second or so of frames; once it is found missing the
+// game paces the frames itself for the rest of the session.
+void SdlWindow::checkPacing(Uint64 now) {
+    constexpr int kFramesPerCheck = 60;
+    if (++checkedFrames_ < kFramesPerCheck) return;
+    double seconds = double(now - checkStart_) / double(SDL_GetPerformanceFrequency());
+    if (!presentLooksPaced(seconds, checkedFrames_, refreshHz_)) {
+        paced_ = false;
+        log::info("Presenting does not wait for the display after all; the game paces frames");
+    }
+    checkStart_ = now;
+    checkedFrames_ = 0;
+}
+
+// SDL_Delay sleeps whole milliseconds and may oversleep a little, so it sleeps to within a
+// millisecond of the frame's end and the rest is waited out on the counter.
+void SdlWindow::waitForNextFrame() {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    auto pause = [&] {
+        return framePause(double(SDL_GetPerformanceCounter() - frameStart_) / frequency, refreshHz_,
+                          false);
+    };
+    constexpr double kSpin = 0.001;
+    for (double left = pause(); left > 0; left = pause()) {
+        if (left > kSpin)
+            SDL_Delay(Uint32((left - kSpin) * 1000.0));
+        else
+            SDL_Delay(0);  // gives the core away without sleeping a whole tick
+    }
+}
 
 // The mouse stands in for finger 0; real fingers keep their own ids (plus one, so they never
 // collide with the mouse).
@@ -101,6 +162,7 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
                     events.toggleOverlay();
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) readRefreshRate();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     focus(input, events, true);
@@ -139,6 +201,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Drawing in software, the window's pixels go straight to the display server; through
+    // OpenGL (SDL's default) a driver without hardware spends as long again copying them.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = str("no display to open a window on (", SDL_GetError(), ")");
         return nullptr;

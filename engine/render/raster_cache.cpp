@@ -1,0 +1,157 @@
+#include "engine/render/raster_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/resources/resources.h"
+
+namespace engine::raster_cache {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<long long> rasterisedCount{0};
+
+constexpr std::array<char, 8> kMagic{'R', 'R', 'r', 'a', 's', 't', 'e', '1'};
+
+// What an entry must match to stand for the source file at that size.
+struct Header {
+    std::array<char, 8> magic = kMagic;
+    std::uint64_t sourceBytes = 0;
+    std::int64_t sourceTime = 0;  // modification time, in the file clock's ticks
+    std::int32_t width = 0, height = 0;
+    std::uint64_t checksum = 0;  // of the pixels
+};
+
+std::uint64_t fnv(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// Eight bytes at a time: a damaged entry only has to be noticed, not resisted.
+std::uint64_t checksum(const unsigned char* pixels, std::size_t bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ pixels[i]) * 1099511628211ull;
+    return h;
+}
+
+// The entry's name: the path and size hashed, so any resource path makes a plain file name.
+fs::path entryFile(const SpriteData& sprite, int width, int height) {
+    std::string key = sprite.path + '\n' + std::to_string(width) + 'x' + std::to_string(height);
+    char name[32];
+    SDL_snprintf(name, sizeof name, "%016llx.rgba", (unsigned long long)fnv(key));
+    return folder() / name;
+}
+
+bool sourceStamp(const fs::path& file, Header& header) {
+    std::error_code ec;
+    auto bytes = fs::file_size(file, ec);
+    if (ec) return false;
+    auto time = fs::last_write_time(file, ec);
+    if (ec) return false;
+    header.sourceBytes = bytes;
+    header.sourceTime = std::int64_t(time.time_since_epoch().count());
+    return true;
+}
+
+SDL_Surface* read(const fs::path& entry, const Header& want) {
+    std::ifstream in(entry, std::ios::binary);
+    if (!in) return nullptr;
+    Header got;
+    if (!in.read(reinterpret_cast<char*>(&got), sizeof got)) return nullptr;
+    if (got.magic != want.magic || got.sourceBytes != want.sourceBytes ||
+        got.sourceTime != want.sourceTime || got.width != want.width || got.height != want.height)
+        return nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, want.width, want.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    const std::size_t bytes = std::size_t(s->pitch) * std::size_t(s->h);
+    auto* pixels = static_cast<unsigned char*>(s->pixels);
+    if (!in.read(reinterpret_cast<char*>(pixels), std::streamsize(bytes)) ||
+        in.peek() != std::char_traits<char>::eof() || checksum(pixels, bytes) != got.checksum) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Written beside and renamed into place, so a reader never sees half an entry.
+void write(const fs::path& entry, Header header, const SDL_Surface& s) {
+    std::error_code ec;
+    fs::create_directories(entry.parent_path(), ec);
+    const std::size_t bytes = std::size_t(s.pitch) * std::size_t(s.h);
+    const auto* pixels = static_cast<const unsigned char*>(s.pixels);
+    header.checksum = checksum(pixels, bytes);
+    fs::path temporary = entry;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(reinterpret_cast<const char*>(pixels), std::streamsize(bytes));
+        if (!out) {
+            out.close();
+            fs::remove(temporary, ec);
+            log::warning(str("Cannot keep a rasterised picture in ", entry.parent_path().string()));
+            return;
+        }
+    }
+    fs::rename(temporary, entry, ec);
+    if (ec) fs::remove(temporary, ec);
+}
+
+SDL_Surface* rasterise(const SpriteData& sprite, int width, int height) {
+    SDL_RWops* file = SDL_RWFromFile(sprite.file.string().c_str(), "rb");
+    if (!file) return nullptr;
+    SDL_Surface* picture = IMG_LoadSizedSVG_RW(file, width, height);
+    SDL_RWclose(file);
+    if (!picture) return nullptr;
+    ++rasterisedCount;
+    if (picture->format->format == SDL_PIXELFORMAT_RGBA32) return picture;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(picture);
+    return rgba;
+}
+
+}  // namespace
+
+fs::path folder() {
+    return platform::dataFolder() / "raster-cache";
+}
+
+SDL_Surface* load(const SpriteData& sprite, int width, int height) {
+    Header want;
+    want.width = width;
+    want.height = height;
+    const bool stamped = sourceStamp(sprite.file, want);
+    fs::path entry = stamped ? entryFile(sprite, width, height) : fs::path();
+    if (stamped)
+        if (SDL_Surface* cached = read(entry, want)) return cached;
+    SDL_Surface* picture = rasterise(sprite, width, height);
+    if (picture && stamped && picture->w == width && picture->h == height)
+        write(entry, want, *picture);
+    return picture;
+}
+
+long long rasterised() {
+    return rasterisedCount.load();
+}
+
+}  // namespace engine::raster_cache

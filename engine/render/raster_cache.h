@@ -1,0 +1,30 @@
+#pragma once
+// Rasterised SVG sprites kept on disk, so that a second start draws its first frame without
+// rasterising again. One file per sprite and size in the data folder's "raster-cache" folder,
+// keyed by the sprite's resource path and the size; inside, the source file's size and
+// modification time and a checksum of the pixels. An entry that is missing, stale (the SVG
+// changed) or damaged is rasterised again and rewritten. Deleting the folder clears it.
+// Backend header: only SDL backend files include it.
+#include <filesystem>
+
+struct SDL_Surface;
+
+namespace engine {
+
+struct SpriteData;
+
+namespace raster_cache {
+
+// The SVG's picture at `width` × `height` pixels as a new 32-bit RGBA surface (caller frees
+// it), from the cache when it holds a fresh entry, else rasterised and written to the cache.
+// Null with SDL_image's error set when the file cannot be rasterised.
+SDL_Surface* load(const SpriteData& sprite, int width, int height);
+
+// How many pictures this process has rasterised (tests: a second load reads the cache).
+long long rasterised();
+
+// The folder the entries live in (platform::dataFolder() / "raster-cache").
+std::filesystem::path folder();
+
+}  // namespace raster_cache
+}  // namespace engine

@@ -1,0 +1,115 @@
+// Rasterised sprites kept on disk: a second canvas reads them back instead of rasterising, and
+// an entry that is damaged or older than its SVG is rasterised again and rewritten.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/raster_cache.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/testing/stage.h"
+
+namespace engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string square(const char* fill) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" )") +
+           R"(viewBox="0 0 100 100"><rect width="100" height="100" fill=")" + fill + R"("/></svg>)";
+}
+
+struct CacheRig {
+    Stage stage;
+    CacheRig() {
+        stage.setScreenSize(108, 192);
+        stage.writeFile("resources/Test/square.svg", square("#ff0000"));
+        resources::setFolders({stage.tempFolder() / "resources"});
+        auto& camera = stage.createWith<Camera>("Main Camera");
+        camera.object().setTag("MainCamera");
+        camera.placement().setPosition({0, 0, -10});
+        auto& r = stage.createWith<SpriteRenderer>("Square");
+        r.sprite = resources::loadSprite("Test/square");
+    }
+    ~CacheRig() { resources::setFolders({}); }
+
+    // Draws the scene on a fresh canvas (nothing kept in memory): the centre's colour and how
+    // many pictures that rasterised.
+    std::pair<Color, long long> drawFresh() {
+        auto canvas = makeOffscreenCanvas(108, 192);
+        long long before = raster_cache::rasterised();
+        stage.engine().system<Renderer>().drawTo(*canvas);
+        return {canvas->readPixel(54, 96), raster_cache::rasterised() - before};
+    }
+    std::vector<fs::path> entries() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(raster_cache::folder())) out.push_back(e);
+        return out;
+    }
+};
+
+bool isRed(Color c) {
+    return c.r > 0.95f && c.g < 0.05f && c.b < 0.05f;
+}
+
+TEST(RasterCache, ASecondCanvasReadsThePictureBackInsteadOfRasterising) {
+    CacheRig rig;
+    auto [first, rasterisedFirst] = rig.drawFresh();
+    EXPECT_TRUE(isRed(first));
+    EXPECT_EQ(rasterisedFirst, 1);
+    ASSERT_EQ(rig.entries().size(), 1u);
+
+    auto [second, rasterisedSecond] = rig.drawFresh();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(rasterisedSecond, 0);
+}
+
+TEST(RasterCache, ADamagedEntryIsRasterisedAgainAndRewritten) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const fs::path&);
+    } damages[] = {
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"empty", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"pixels overwritten",
+         [](const fs::path& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(std::streamoff(fs::file_size(f) - 16));
+             io.write("garbagegarbage!!", 16);
+         }},
+        {"longer", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        CacheRig rig;
+        rig.drawFresh();
+        ASSERT_EQ(rig.entries().size(), 1u);
+        d.apply(rig.entries()[0]);
+
+        auto [colour, rasterised] = rig.drawFresh();
+        EXPECT_TRUE(isRed(colour));
+        EXPECT_EQ(rasterised, 1);
+        EXPECT_EQ(rig.drawFresh().second, 0);  // rewritten whole
+    }
+}
+
+TEST(RasterCache, AChangedSvgIsRasterisedAgain) {
+    CacheRig rig;
+    rig.drawFresh();
+    fs::path svg = rig.stage.tempFolder() / "resources/Test/square.svg";
+    auto stamp = fs::last_write_time(svg);
+    rig.stage.writeFile("resources/Test/square.svg", square("#00ff00"));
+    fs::last_write_time(svg, stamp + std::chrono::seconds(2));  // coarse clocks tick late
+
+    auto [colour, rasterised] = rig.drawFresh();
+    EXPECT_EQ(rasterised, 1);
+    EXPECT_GT(colour.g, 0.95f);
+    EXPECT_LT(colour.r, 0.05f);
+}
+
+}  // namespace
+}  // namespace engine::testing
