@@ -144,7 +144,8 @@ if [ -n "${DISPLAY:-}" ]; then
     # CPU seconds per second of the menu: the difference of a 2 s and an 8 s run, so the
     # start-up cancels out.
     cpu_run() {
-      /usr/bin/time -f "%U %S %e" -o "$out/menu.$1.time" "$redrun" --scene 1 --seconds "$1" \
+      SDL_RENDER_DRIVER="${BENCH_MENU_RENDERER:-software}" \
+        /usr/bin/time -f "%U %S %e" -o "$out/menu.$1.time" "$redrun" --scene 1 --seconds "$1" \
         --data-dir "$home/redrun" >>"$out/menu.log" 2>&1
       cat "$out/menu.$1.time"
     }
