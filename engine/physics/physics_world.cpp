@@ -201,7 +201,10 @@ void PhysicsWorld::prepare(Body& b) {
         // two steps leaves them alone; Box2D reads them only inside the step.
         if (part.filteredOut == part.live) filterPart(part);
     }
-    applyMode(b);
+    // The mode changes only when the rigid body does: most steps skip the call.
+    bool simulated = b.rigid && b.rigidLive && !b.rigid->isKinematic;
+    if (simulated != b.simulated || (simulated && b.rigid->freezeRotation) != b.frozen)
+        applyMode(b);
     float mass = b.simulated ? std::max(b.rigid->mass(), kSmallestMass) : kFollowerMass;
     if (b.massDirty || mass != b.appliedMass) applyMass(b, mass);
 
