@@ -22,6 +22,8 @@ constexpr float kFollowerMass = 1e6f;
 constexpr float kSmallestMass = 1e-4f;
 // Frame steps are floats: three frames of 1/60 s must still hold two whole physics steps.
 constexpr double kStepTolerance = 1e-6;
+// A pair's component index not looked up: its two objects differ, which decides first.
+constexpr std::size_t kIndexUnknown = SIZE_MAX;
 
 b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -49,10 +51,26 @@ bool takesPart(const b2Fixture* f) {
     return f->GetFilterData().maskBits != 0;
 }
 
-// A collider that can still take part in a contact delivery.
-bool isLive(const Ref<Collider2D>& r) {
-    const Collider2D* c = r.get();
-    return c && c->isActiveAndEnabled() && !c->object().isDestroyed();
+// A collider that can still take part in a contact delivery, or none.
+Collider2D* liveCollider(const Ref<Collider2D>& r) {
+    Collider2D* c = r.get();
+    return c && c->isActiveAndEnabled() && !c->object().isDestroyed() ? c : nullptr;
+}
+
+// The world values every step reads and writes. Most bodies sit at the root, where the world
+// values are the local ones: those skip the walk up the parents.
+struct Pose {
+    Vec3 position;
+    float rotation = 0;
+};
+Pose worldPose(const SceneObject& object) {
+    const Placement& placement = object.placement();
+    if (!object.parent()) return {placement.localPosition(), placement.localRotation()};
+    return {placement.position(), placement.rotation()};
+}
+Vec3 worldScale(const SceneObject& object) {
+    const Placement& placement = object.placement();
+    return object.parent() ? placement.worldScale() : placement.localScale();
 }
 }  // namespace
 
@@ -89,9 +107,22 @@ struct PhysicsWorld::Body {
 
 struct PhysicsWorld::Pair {
     Ref<Collider2D> a, b;
+    // Valid while the pair is recorded: no game code runs between recording and sorting.
+    Collider2D* colliderA = nullptr;
+    Collider2D* colliderB = nullptr;
     std::uint64_t idA = 0, idB = 0;
     std::size_t indexA = 0, indexB = 0;
     auto key() const { return std::tie(idA, idB, indexA, indexB); }
+    Pair(Collider2D* first, Collider2D* second, std::uint64_t firstId, std::uint64_t secondId,
+         std::size_t firstIndex, std::size_t secondIndex)
+        : a(first),
+          b(second),
+          colliderA(first),
+          colliderB(second),
+          idA(firstId),
+          idB(secondId),
+          indexA(firstIndex),
+          indexB(secondIndex) {}
 };
 
 class PhysicsWorld::Filter : public b2ContactFilter {
@@ -102,7 +133,9 @@ public:
         if (!takesPart(fa) || !takesPart(fb)) return false;
         // An object and its descendants are one thing: the player never touches its own
         // key sensor, a child collider never shoves its own parent.
-        if (a->object->isChildOf(*b->object) || b->object->isChildOf(*a->object)) return false;
+        const SceneObject& oa = *a->object;
+        const SceneObject& ob = *b->object;
+        if ((oa.parent() && oa.isChildOf(ob)) || (ob.parent() && ob.isChildOf(oa))) return false;
         // Triggers always make a contact: that is how their overlaps are found.
         if (fa->IsSensor() || fb->IsSensor()) return true;
         return a->simulated || b->simulated;
@@ -157,8 +190,7 @@ void PhysicsWorld::step() {
 }
 
 void PhysicsWorld::prepare(Body& b) {
-    const Placement& placement = b.object->placement();
-    Vec3 scale = placement.worldScale();
+    Vec3 scale = worldScale(*b.object);
     for (Part& part : b.parts) {
         if (part.live) {
             ColliderShape shape = part.collider->shape(scale);
@@ -169,12 +201,16 @@ void PhysicsWorld::prepare(Body& b) {
         // two steps leaves them alone; Box2D reads them only inside the step.
         if (part.filteredOut == part.live) filterPart(part);
     }
-    applyMode(b);
+    // The mode changes only when the rigid body does: most steps skip the call.
+    bool simulated = b.rigid && b.rigidLive && !b.rigid->isKinematic;
+    if (simulated != b.simulated || (simulated && b.rigid->freezeRotation) != b.frozen)
+        applyMode(b);
     float mass = b.simulated ? std::max(b.rigid->mass(), kSmallestMass) : kFollowerMass;
     if (b.massDirty || mass != b.appliedMass) applyMass(b, mass);
 
-    Vec2 position = placement.position().xy();
-    float rotation = placement.rotation();
+    Pose pose = worldPose(*b.object);
+    Vec2 position = pose.position.xy();
+    float rotation = pose.rotation;
     if (!b.simulated) {
         b2Vec2 target = toB2(position);
         float angle = degToRad(rotation);
@@ -206,8 +242,17 @@ void PhysicsWorld::writeBack(Body& b) {
     if (!b.simulated) return;
     Placement& placement = b.object->placement();
     b2Vec2 p = b.body->GetPosition();
+    float angle = b.body->GetAngle();
+    if (!b.object->parent()) {
+        Vec3 local = placement.localPosition();
+        if (p != b.syncedPosition) placement.setLocalPosition({p.x, p.y, local.z});
+        if (angle != b.syncedAngle) placement.setLocalRotation(radToDeg(angle));
+        b.writtenPosition = placement.localPosition().xy();
+        b.writtenRotation = placement.localRotation();
+        return;
+    }
     if (p != b.syncedPosition) placement.setPosition({p.x, p.y, placement.position().z});
-    if (b.body->GetAngle() != b.syncedAngle) placement.setRotation(radToDeg(b.body->GetAngle()));
+    if (angle != b.syncedAngle) placement.setRotation(radToDeg(angle));
     b.writtenPosition = placement.position().xy();
     b.writtenRotation = placement.rotation();
 }
@@ -223,17 +268,40 @@ void PhysicsWorld::recordContacts() {
         if (!fa->IsSensor() && !fb->IsSensor()) continue;
         Collider2D* a = userPointer<Collider2D>(fa);
         Collider2D* b = userPointer<Collider2D>(fb);
-        CreationOrder ca = creationOrder(*a), cb = creationOrder(*b);
-        Pair pair{a, b, ca.instanceId, cb.instanceId, ca.componentIndex, cb.componentIndex};
-        if (cb < ca) {
-            std::swap(pair.a, pair.b);
-            std::swap(pair.idA, pair.idB);
-            std::swap(pair.indexA, pair.indexB);
+        std::uint64_t ia = a->object().instanceId(), ib = b->object().instanceId();
+        // The component index only decides between two colliders of one object, so it is
+        // looked up only there (and for pairs that tie on both objects, below).
+        std::size_t xa = kIndexUnknown, xb = kIndexUnknown;
+        if (ia == ib) {
+            xa = creationOrder(*a).componentIndex;
+            xb = creationOrder(*b).componentIndex;
         }
-        pairs_.push_back(std::move(pair));
+        if (ib < ia || (ia == ib && xb < xa)) {
+            std::swap(a, b);
+            std::swap(ia, ib);
+            std::swap(xa, xb);
+        }
+        pairs_.emplace_back(a, b, ia, ib, xa, xb);
     }
-    std::sort(pairs_.begin(), pairs_.end(),
-              [](const Pair& x, const Pair& y) { return x.key() < y.key(); });
+    auto objects = [](const Pair& x, const Pair& y) {
+        return std::tie(x.idA, x.idB) < std::tie(y.idA, y.idB);
+    };
+    std::sort(pairs_.begin(), pairs_.end(), objects);
+    // Pairs between the same two objects are put in the order of their components.
+    for (auto run = pairs_.begin(); run != pairs_.end();) {
+        auto end =
+            std::find_if(run + 1, pairs_.end(), [&](const Pair& p) { return objects(*run, p); });
+        if (end - run > 1) {
+            for (auto it = run; it != end; ++it) {
+                if (it->indexA == kIndexUnknown)
+                    it->indexA = creationOrder(*it->colliderA).componentIndex;
+                if (it->indexB == kIndexUnknown)
+                    it->indexB = creationOrder(*it->colliderB).componentIndex;
+            }
+            std::sort(run, end, [](const Pair& x, const Pair& y) { return x.key() < y.key(); });
+        }
+        run = end;
+    }
 }
 
 void PhysicsWorld::deliverContacts() {
@@ -257,12 +325,13 @@ void PhysicsWorld::deliverContacts() {
     // Objects destroyed by a handler are freed at the end of the frame, so both colliders
     // stay in memory for the rest of their pair.
     for (const Pair& pair : pairs) {
-        if (!isLive(pair.a) || !isLive(pair.b)) continue;
+        Collider2D* a = liveCollider(pair.a);
+        if (!a) continue;
+        Collider2D* b = liveCollider(pair.b);
+        if (!b) continue;
         ++contactsThisFrame_;
-        Collider2D& a = *pair.a;
-        Collider2D& b = *pair.b;
-        deliver(a, b);
-        deliver(b, a);
+        deliver(*a, *b);
+        deliver(*b, *a);
     }
 }
 
