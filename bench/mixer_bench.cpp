@@ -19,8 +19,8 @@ engine::AudioClip tone(int rate, int channels) {
     data->channels = channels;
     data->samples.resize(std::size_t(rate) * std::size_t(channels));
     for (std::size_t i = 0; i < data->samples.size(); ++i)
-        data->samples[i] =
-            0.1f * std::sin(6.2831853f * 440.0f * float(i / std::size_t(channels)) / float(rate));
+        data->samples[i] = engine::sampleFromFloat(
+            0.1f * std::sin(6.2831853f * 440.0f * float(i / std::size_t(channels)) / float(rate)));
     return engine::AudioClip(std::move(data));
 }
 

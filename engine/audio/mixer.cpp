@@ -50,16 +50,18 @@ void Mixer::mixVoice(Voice& v, float gain, double rate, float* out, int frames) 
     }
     const std::size_t channels = std::size_t(d.channels);
     const std::size_t right = channels >= 2 ? 1 : 0;  // mono goes to both sides
-    const float* samples = d.samples.data();
+    const AudioSample* samples = d.samples.data();
     for (int f = 0; f < frames; ++f) {
         const auto i = std::size_t(v.position);
         const auto t = float(v.position - double(i));
         // Past the last frame comes the first one of a loop, so a loop wraps without a gap.
         const std::size_t j = i + 1 < length ? i + 1 : (v.loop ? 0 : i);
-        const float* a = samples + i * channels;
-        const float* b = samples + j * channels;
-        out[2 * f] += gain * (a[0] + (b[0] - a[0]) * t);
-        out[2 * f + 1] += gain * (a[right] + (b[right] - a[right]) * t);
+        const AudioSample* a = samples + i * channels;
+        const AudioSample* b = samples + j * channels;
+        const float al = sampleToFloat(a[0]), bl = sampleToFloat(b[0]);
+        const float ar = sampleToFloat(a[right]), br = sampleToFloat(b[right]);
+        out[2 * f] += gain * (al + (bl - al) * t);
+        out[2 * f + 1] += gain * (ar + (br - ar) * t);
         v.position += step;
         if (v.position >= end) {
             if (!v.loop) {

@@ -3,6 +3,7 @@
 // A path names a file under one of the resource folders without its extension: sprites are
 // .svg or .png, clips .wav. Loaded once and cached. A missing or unreadable resource is a
 // logged error and an empty sprite or clip that draws and plays nothing.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,16 +40,25 @@ private:
     std::shared_ptr<const SpriteData> data_;
 };
 
+// Clips keep 16-bit samples, the depth the game's sounds are made at: half the memory of
+// floats, and the music alone is tens of megabytes decoded. The mixer converts as it reads.
+using AudioSample = std::int16_t;
+inline float sampleToFloat(AudioSample s) {
+    return float(s) * (1.0f / 32768.0f);  // exact: a power of two
+}
+// Rounded to the nearest step, clamped to what 16 bits hold; NaN is silence.
+AudioSample sampleFromFloat(float v);
+
 struct AudioClipData {
     std::string path;
     std::filesystem::path file;
     int sampleRate = 48000;
     int channels = 1;
-    std::vector<float> samples;  // interleaved, in [-1, 1]
+    std::vector<AudioSample> samples;  // interleaved; sampleToFloat gives [-1, 1)
+    float sample(std::size_t i) const { return sampleToFloat(samples[i]); }
     double lengthSeconds() const {
-        return channels > 0 && sampleRate > 0
-                   ? double(samples.size()) / channels / sampleRate
-                   : 0.0;
+        return channels > 0 && sampleRate > 0 ? double(samples.size()) / channels / sampleRate
+                                              : 0.0;
     }
 };
 

@@ -76,23 +76,24 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
     return f;
 }
 
-float decodeSample(std::string_view b, size_t at, const Format& f) {
+// Every format lands on 16 bits: 8 and 16-bit PCM exactly, deeper ones rounded.
+AudioSample decodeSample(std::string_view b, size_t at, const Format& f) {
     switch (f.bits) {
-        case 8: return (float(byteAt(b, at)) - 128.0f) / 128.0f;  // 8-bit PCM is unsigned
-        case 16: return float(std::int16_t(le16(b, at))) / 32768.0f;
+        case 8: return AudioSample((int(byteAt(b, at)) - 128) * 256);  // 8-bit PCM is unsigned
+        case 16: return AudioSample(le16(b, at));
         case 24: {
             // Sign-extend by placing the 24 bits at the top of a 32-bit word.
             std::int32_t v = std::int32_t((byteAt(b, at) << 8 | byteAt(b, at + 1) << 16 |
                                            byteAt(b, at + 2) << 24));
-            return float(double(v) / 2147483648.0);
+            return sampleFromFloat(float(double(v) / 2147483648.0));
         }
         default: {
             std::uint32_t raw = le32(b, at);
-            if (f.code == kFormatPcm) return float(double(std::int32_t(raw)) / 2147483648.0);
+            if (f.code == kFormatPcm)
+                return sampleFromFloat(float(double(std::int32_t(raw)) / 2147483648.0));
             float v;
             std::memcpy(&v, &raw, sizeof v);
-            if (std::isnan(v)) return 0.0f;
-            return std::clamp(v, -1.0f, 1.0f);
+            return sampleFromFloat(v);
         }
     }
 }
@@ -133,8 +134,9 @@ bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) 
         return false;
     }
     size_t count = data->size() / size_t(f->bits / 8);
-    std::vector<float> samples(count);
-    for (size_t i = 0; i < count; ++i) samples[i] = decodeSample(*data, i * size_t(f->bits / 8), *f);
+    std::vector<AudioSample> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = decodeSample(*data, i * size_t(f->bits / 8), *f);
     clip.sampleRate = int(f->sampleRate);
     clip.channels = f->channels;
     clip.samples = std::move(samples);
@@ -142,3 +144,12 @@ bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) 
 }
 
 }  // namespace engine::resources
+
+namespace engine {
+
+AudioSample sampleFromFloat(float v) {
+    if (std::isnan(v)) return 0;
+    return AudioSample(std::clamp(std::lround(double(v) * 32768.0), -32768L, 32767L));
+}
+
+}  // namespace engine

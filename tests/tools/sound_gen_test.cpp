@@ -77,14 +77,15 @@ TEST_F(GeneratedSounds, EveryFileLoadsAs16BitPcmAt48kHzWithinItsLimits) {
         EXPECT_GE(clip.length(), entry.minSeconds);
         EXPECT_LE(clip.length(), entry.maxSeconds);
         float top = 0;
-        for (float v : data.samples) top = std::max(top, std::fabs(v));
+        for (engine::AudioSample v : data.samples)
+            top = std::max(top, std::fabs(engine::sampleToFloat(v)));
         double expectedDb = effect ? -3 : -6;
         EXPECT_NEAR(20 * std::log10(top), expectedDb, 0.5);
         EXPECT_LT(top, 32767.0f / 32768.0f) << "nothing reaches full scale";
 
         auto frames = data.samples.size() / std::size_t(data.channels);
         auto at = [&](std::size_t frame, int c) {
-            return data.samples[frame * std::size_t(data.channels) + std::size_t(c)];
+            return data.sample(frame * std::size_t(data.channels) + std::size_t(c));
         };
         for (int c = 0; c < data.channels; ++c) {
             if (effect) {
@@ -114,8 +115,8 @@ TEST_F(GeneratedSounds, NoTwoSoundsAreAlike) {
     }
     for (std::size_t a = 0; a < clips.size(); ++a) {
         for (std::size_t b = a + 1; b < clips.size(); ++b) {
-            const std::vector<float>& x = clips[a].data()->samples;
-            const std::vector<float>& y = clips[b].data()->samples;
+            const std::vector<engine::AudioSample>& x = clips[a].data()->samples;
+            const std::vector<engine::AudioSample>& y = clips[b].data()->samples;
             std::size_t n = std::min(x.size(), y.size());
             double xy = 0, xx = 0, yy = 0;
             for (std::size_t i = 0; i < n; ++i) {
@@ -149,8 +150,7 @@ TEST(WavWriter, ClampsAndRoundsThroughTheEnginesDecoder) {
     ASSERT_TRUE(engine::resources::decodeWav(encodeWav(s), clip, error)) << error;
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.sampleRate, 48000);
-    std::vector<float> expected = {
-        0.0f, 16384 / 32768.0f, -16384 / 32768.0f, 32767 / 32768.0f, -32767 / 32768.0f, 0.0f};
+    std::vector<engine::AudioSample> expected = {0, 16384, -16384, 32767, -32767, 0};
     EXPECT_EQ(clip.samples, expected);
 }
 

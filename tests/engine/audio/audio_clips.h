@@ -10,13 +10,15 @@
 
 namespace engine::testing {
 
-inline AudioClip makeClip(std::vector<float> samples, int rate = Mixer::kSampleRate,
+// Written as floats, stored as the clip keeps them: rounded to 16 bits.
+inline AudioClip makeClip(const std::vector<float>& samples, int rate = Mixer::kSampleRate,
                           int channels = 1) {
     auto data = std::make_shared<AudioClipData>();
     data->path = "test clip";
     data->sampleRate = rate;
     data->channels = channels;
-    data->samples = std::move(samples);
+    data->samples.reserve(samples.size());
+    for (float v : samples) data->samples.push_back(sampleFromFloat(v));
     return AudioClip(std::move(data));
 }
 

@@ -19,22 +19,23 @@ using ::testing::FloatEq;
 TEST(AudioSource, VolumeScalesItsClipAndTheOneShotsOnIt) {
     Stage stage;
     Mixer& mixer = stage.engine().system<Mixer>();
-    auto& music = playing(stage, constantClip(1.0f), 0.5f);
-    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(0.5f)));
+    // Full scale is -1: 16-bit clips hold it exactly, and +1 only to within a step.
+    auto& music = playing(stage, constantClip(-1.0f), 0.5f);
+    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(-0.5f)));
     music.stop();
 
     auto& source = playing(stage, constantClip(0.0f), 0.5f);
-    source.playOneShot(constantClip(1.0f, 0.01), 0.5f);  // 480 frames
-    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(0.25f)));
+    source.playOneShot(constantClip(-1.0f, 0.01), 0.5f);  // 480 frames
+    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(-0.25f)));
     // The one-shot follows later changes of its source.
     source.setVolume(0.2f);
-    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(0.1f)));
+    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(-0.1f)));
     source.setMute(true);
     EXPECT_THAT(pull(mixer, 64), Each(FloatEq(0.0f)));
     source.setMute(false);
     source.setVolume(3.0f);
     EXPECT_EQ(source.volume(), 1.0f);
-    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(0.5f)));
+    EXPECT_THAT(pull(mixer, 64), Each(FloatEq(-0.5f)));
     // It plays once: 256 of its 480 frames are out, and after the rest only the main clip is left.
     EXPECT_EQ(mixer.voiceCount(), 2);
     pull(mixer, 223);
@@ -74,12 +75,12 @@ TEST(AudioSource, LoopingClipWrapsWithoutAGap) {
 TEST(AudioSource, ALoopTurnedOffEndsAtTheClipsEnd) {
     Stage stage;
     Mixer& mixer = stage.engine().system<Mixer>();
-    auto& source = playing(stage, makeClip({.1f, .2f, .3f, .4f}));
+    auto& source = playing(stage, makeClip({.125f, .25f, .375f, .5f}));
     pull(mixer, 6);  // into the second pass
     source.setLoop(false);
     std::vector<float> out = pull(mixer, 4);
-    EXPECT_FLOAT_EQ(out[0], .3f);
-    EXPECT_FLOAT_EQ(out[2], .4f);
+    EXPECT_FLOAT_EQ(out[0], .375f);
+    EXPECT_FLOAT_EQ(out[2], .5f);
     EXPECT_FLOAT_EQ(out[4], 0.0f);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0);
@@ -101,9 +102,9 @@ TEST(AudioSource, ClipsOfAnyRateAndLayoutPlayOutAt48kHzStereo) {
          24000,
          1,
          1,
-         {0, .2f, .4f, .6f},
-         {0, .1f, .2f, .3f, .4f, .5f, .6f, .6f},
-         {0, .1f, .2f, .3f, .4f, .5f, .6f, .6f}},
+         {0, .25f, .5f, .75f},
+         {0, .125f, .25f, .375f, .5f, .625f, .75f, .75f},
+         {0, .125f, .25f, .375f, .5f, .625f, .75f, .75f}},
         {"stereo keeps its sides",
          48000,
          2,
@@ -115,16 +116,16 @@ TEST(AudioSource, ClipsOfAnyRateAndLayoutPlayOutAt48kHzStereo) {
          48000,
          1,
          2,
-         {0, .1f, .2f, .3f, .4f, .5f},
-         {0, .2f, .4f},
-         {0, .2f, .4f}},
+         {0, .125f, .25f, .375f, .5f, .625f},
+         {0, .25f, .5f},
+         {0, .25f, .5f}},
         {"pitch 0.5 of 96 kHz is one frame per frame",
          96000,
          1,
          .5f,
-         {.3f, .2f, .1f},
-         {.3f, .2f, .1f},
-         {.3f, .2f, .1f}},
+         {.375f, .25f, .125f},
+         {.375f, .25f, .125f},
+         {.375f, .25f, .125f}},
     };
     for (const Playback& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ TEST(Mixer, MutedItOutputsSilenceWhileTheVoicesGoOn) {
 }
 
 TEST(Mixer, ClampsTheSumToFullScale) {
-    const float cases[][2] = {{.8f, 1}, {-.8f, -1}, {.3f, .6f}};
+    const float cases[][2] = {{.8f, 1}, {-.8f, -1}, {.25f, .5f}};
     for (const auto& [each, expected] : cases) {
         Stage stage;
         Mixer& mixer = stage.engine().system<Mixer>();

@@ -173,8 +173,10 @@ TEST_F(ResourcesTest, AWavDecodesToItsSamplesRateAndChannels) {
     ASSERT_FALSE(clip.empty());
     EXPECT_EQ(clip.data()->sampleRate, 22050);
     EXPECT_EQ(clip.data()->channels, 2);
-    EXPECT_EQ(clip.data()->samples,
-              (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -0.5f, 0.25f}));
+    std::vector<float> decoded;
+    for (std::size_t i = 0; i < clip.data()->samples.size(); ++i)
+        decoded.push_back(clip.data()->sample(i));
+    EXPECT_EQ(decoded, (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -0.5f, 0.25f}));
     EXPECT_DOUBLE_EQ(clip.length(), 3.0 / 22050.0);
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
 }

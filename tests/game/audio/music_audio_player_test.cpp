@@ -78,9 +78,9 @@ TEST(MusicAudioPlayer, CrossFadesOverItsDurationInScaledTimeAndEndsOnTheLastStep
 
 TEST(MusicAudioPlayer, MutingSilencesBothChannelsAndUnmutingBringsBackTheOldTrackToo) {
     MusicRig rig;
-    rig.player->Play(constantClip(0.1f, 5), 1);
+    rig.player->Play(constantClip(0.125f, 5), 1);
     rig.stage.frames(50);
-    rig.player->Play(constantClip(0.2f, 5), 1);
+    rig.player->Play(constantClip(0.25f, 5), 1);
     rig.stage.frames(50);
 
     rig.setMuted(1);
@@ -93,7 +93,7 @@ TEST(MusicAudioPlayer, MutingSilencesBothChannelsAndUnmutingBringsBackTheOldTrac
     EXPECT_EQ(rig.volume(1), 0.0f);
     EXPECT_EQ(rig.volume(2), 0.0f);
     // A new track starts silent and the fade keeps both channels there.
-    rig.player->Play(constantClip(0.4f, 5), 1);
+    rig.player->Play(constantClip(0.5f, 5), 1);
     EXPECT_EQ(rig.volume(1), 0.0f);
     EXPECT_EQ(rig.volume(2), 0.0f);
     rig.stage.frames(20);
@@ -102,13 +102,13 @@ TEST(MusicAudioPlayer, MutingSilencesBothChannelsAndUnmutingBringsBackTheOldTrac
     EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(0)));
 
     // Sound back on mid-fade: the switch puts both channels at the music volume, so the older
-    // track (0.2) is heard with the new one (0.4) until the fade has run its course.
+    // track (0.25) is heard with the new one (0.5) until the fade has run its course.
     rig.setMuted(0);
     rig.player->MuteAudioVolume();
     EXPECT_EQ(countInfo(rig.stage.log(), "Re-Muting"), 2);
     EXPECT_EQ(rig.volume(1), 0.5f);
     EXPECT_EQ(rig.volume(2), 0.5f);
-    EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(0.5f * (0.2f + 0.4f))));
+    EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(0.5f * (0.25f + 0.5f))));
     rig.stage.frames(30);  // the fade, 50 steps in all, ends the older track
     EXPECT_EQ(rig.volume(2), 0.5f);
     EXPECT_EQ(rig.volume(1), 0.0f);
@@ -166,12 +166,12 @@ TEST(MusicAudioPlayer, EffectsPlayAtTheEffectsVolumeOnTheMusicAndAreSilentWhenMu
     MusicRig rig;
     rig.settings->SetVolume(AudioChannel::Master, 0.5f);
     rig.settings->SetVolume(AudioChannel::SFX, 0.5f);
-    rig.player->PlayOneShot(constantClip(1.0f, 1));
+    rig.player->PlayOneShot(constantClip(-1.0f, 1));  // full scale, as 16 bits hold it
     // Channel at the music volume 0.5, the effect scaled by effects × master.
-    EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(0.5f * 0.25f)));
+    EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(-0.5f * 0.25f)));
 
     rig.setMuted(1);
-    rig.player->PlayOneShot(constantClip(1.0f, 1));
+    rig.player->PlayOneShot(constantClip(-1.0f, 1));
     EXPECT_EQ(rig.mixer().voiceCount(), 2);  // both play, neither is heard
     EXPECT_THAT(pull(rig.mixer(), 64), Each(FloatEq(0)));
 }
