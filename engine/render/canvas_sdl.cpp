@@ -19,6 +19,10 @@ Uint8 byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+int exactPixels(float pixels) {
+    return std::clamp(int(std::ceil(std::abs(pixels) - 1e-3f)), 1, 4096);
+}
+
 // Sizes are rounded up to a step so that a growing sprite is not rasterised every frame.
 int bucket(float pixels) {
     int p = std::max(1, int(std::ceil(std::abs(pixels))));
@@ -63,6 +67,7 @@ int SdlCanvas::height() const {
 void SdlCanvas::forgetTextures() {
     sprites_.clear();
     texts_.clear();
+    lastSizes_.clear();
 }
 
 void SdlCanvas::trim() {
@@ -113,7 +118,15 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
 void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
                            Color tint) {
     if (!sprite || size.x == 0 || size.y == 0) return;
-    SDL_Texture* texture = spriteTexture(sprite, bucket(size.x), bucket(size.y));
+    // A sprite drawn at the same size as the last time gets a picture of exactly that size, which
+    // is copied without scaling (a plain blit in software); one whose size keeps changing (a scale
+    // effect) draws from the rounded-up picture instead of being rasterised every frame.
+    const int w0 = exactPixels(size.x), h0 = exactPixels(size.y);
+    auto& last = lastSizes_[sprite.data()];
+    const bool steady = last.first == w0 && last.second == h0;
+    last = {w0, h0};
+    SDL_Texture* texture = steady ? spriteTexture(sprite, w0, h0)
+                                  : spriteTexture(sprite, bucket(size.x), bucket(size.y));
     if (!texture) return;
     SDL_SetTextureColorMod(texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(texture, byte(tint.a));

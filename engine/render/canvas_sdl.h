@@ -58,6 +58,7 @@ private:
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
     std::map<std::tuple<const void*, int, int>, Cached> sprites_;
+    std::map<const void*, std::pair<int, int>> lastSizes_;  // each sprite's last drawn size
     std::map<std::tuple<std::string, int, int>, Cached> texts_;
     std::uint64_t frame_ = 0;
 };
