@@ -85,7 +85,9 @@ public:
         return objects_->findWithTag(tag);
     }
     std::vector<Ref<SceneObject>> findObjectsWithTag(std::string_view tag) const {
-        return objects_->findAllWithTag(tag);
+        std::vector<Ref<SceneObject>> out;
+        forEachObjectWithTag(tag, [&](SceneObject& o) { out.emplace_back(&o); });
+        return out;
     }
     template <class T>
     Ref<T> findFirst() const {
@@ -98,10 +100,7 @@ public:
     template <class T>
     std::vector<Ref<T>> findAll() const {
         std::vector<Ref<T>> out;
-        for (const auto& o : objects_->all()) {
-            if (!objects_->isLookupVisible(*o)) continue;
-            for (auto& r : o->findComponents<T>()) out.push_back(r);
-        }
+        forEach<T>([&](T& c) { out.emplace_back(&c); });
         return out;
     }
     // The same two lookups without a list, for code that runs every frame: `visit` is called

@@ -78,8 +78,7 @@ public:
     template <class T>
     std::vector<Ref<T>> findComponents() const {
         std::vector<Ref<T>> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+        forEachComponent<T>([&](T& c) { out.emplace_back(&c); });
         return out;
     }
     // Calls `visit(T&)` for each component of type T, in order, without making a list.

@@ -475,13 +475,6 @@ Ref<SceneObject> SceneObjects::findWithTag(std::string_view tag) const {
     return {};
 }
 
-std::vector<Ref<SceneObject>> SceneObjects::findAllWithTag(std::string_view tag) const {
-    std::vector<Ref<SceneObject>> out;
-    for (const auto& o : objects_)
-        if (isLookupVisible(*o) && o->tag_ == tag) out.emplace_back(o.get());
-    return out;
-}
-
 std::vector<Ref<SceneObject>> SceneObjects::live() const {
     std::vector<Ref<SceneObject>> out;
     for (const auto& o : objects_)

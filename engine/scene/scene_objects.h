@@ -88,7 +88,6 @@ public:
     }
     const std::vector<std::unique_ptr<SceneObject>>& all() const { return objects_; }
     Ref<SceneObject> findWithTag(std::string_view tag) const;
-    std::vector<Ref<SceneObject>> findAllWithTag(std::string_view tag) const;
     std::vector<Ref<SceneObject>> live() const;
     std::size_t liveCount() const;
     std::size_t sceneRecordCount() const { return scenes_.size(); }
