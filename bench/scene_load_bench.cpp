@@ -24,11 +24,11 @@ engine::Json sceneOf(int objects) {
             kids.push_back({{"id", "o" + std::to_string(i + k)},
                             {"name", "Child"},
                             {"position", {k, 0}},
-                            {"components", {{{"type", "SpriteRenderer"}}}}});
+                            {"components", {{{"component", "SpriteRenderer"}}}}});
         engine::Json parent = {{"id", "o" + std::to_string(i)},
                                {"name", "Group"},
                                {"position", {0, i % 100}},
-                               {"components", {{{"type", "PoolAfterTime"}, {"timeInSeconds", 1}}}},
+                               {"components", {{{"component", "PoolAfterTime"}, {"timeInSeconds", 1}}}},
                                {"children", kids}};
         list.push_back(parent);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Component classes by name: what scene files name in "type", what copies construct, and the
+// Component classes by name: what scene files name in "component", what copies construct, and the
 // name single-instance lookups give the objects they create.
 //
 // A class carries its registered name, `static constexpr std::string_view kTypeName =

@@ -50,8 +50,8 @@ thread_local int tLevelsAbove = 0;
 // Placement numbers beyond this are no real layout, and make physics and drawing misbehave.
 constexpr float kPlacementLimit = 100000;
 
-// A component whose fields are read in the second pass: one the file attaches ("type" and
-// "enabled" are not fields) or one an instance's override changes.
+// A component whose fields are read in the second pass: one the file attaches ("component"
+// and "enabled" are not fields) or one an instance's override changes.
 struct PendingComponent {
     Component* component;
     const Json* json;
@@ -59,7 +59,7 @@ struct PendingComponent {
     bool isOverride = false;
 };
 
-const std::initializer_list<std::string_view> kComponentKeys = {"type", "enabled"};
+const std::initializer_list<std::string_view> kComponentKeys = {"component", "enabled"};
 const std::initializer_list<std::string_view> kOverrideKeys = {"object", "component", "index",
                                                                "enabled"};
 
@@ -330,11 +330,16 @@ private:
             const Json& cj = comps.at(i);
             LoadContext::Step item(ctx_, "[" + std::to_string(i) + "]");
             json_access::requireObject(cj, ctx_);
-            if (!cj.contains("type")) ctx_.fail("a component needs a \"type\"");
+            if (!cj.contains("component")) ctx_.fail("a component needs a \"component\"");
             std::string typeName;
-            readField(cj, "type", typeName);
+            readField(cj, "component", typeName);
             const ComponentType* type = registry().find(typeName);
             if (!type) ctx_.fail("unknown component type " + quote(typeName));
+            // The class is named by "component" so that a field may be called "type".
+            for (auto key : kComponentKeys)
+                if (type->settings.field(key))
+                    ctx_.fail(str(typeName, " has a field named \"", key,
+                                  "\", which a component entry cannot tell from its own key"));
             Component& c = o.attach(type->make());
             if (cj.contains("enabled")) {
                 bool enabled = true;

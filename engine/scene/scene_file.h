@@ -5,7 +5,7 @@
 // whose name must be the file's name. An object:
 //   {"id": "player", "name": "Player", "tag": "Player", "active": true,
 //    "position": [x, y(, z)], "rotation": degrees, "scale": [x, y(, z)],
-//    "components": [{"type": "MoveToTouchPosition", "enabled": true, field: value, ...}],
+//    "components": [{"component": "MoveToTouchPosition", "enabled": true, field: value, ...}],
 //    "children": [object, ...]}
 // Only "name" is required. References to objects of the same file use the object's "id", or
 // its name when it has no id; ids cannot hold '/'.
@@ -13,7 +13,7 @@
 // An object may instead be an instance of a template (in scene and template files alike):
 //   {"instance": "PausePanel", "id": "pausePanel", "active": false, "position": [0, 0],
 //    "overrides": [
-//      {"object": "Panel/Title", "active": true, "components": [{"type": "Spinner"}]},
+//      {"object": "Panel/Title", "active": true, "components": [{"component": "Spinner"}]},
 //      {"object": "Resume", "component": "UIButton", "index": 0, "enabled": true,
 //       "onClick": [{"object": "controller", "component": "GameStateController",
 //                    "method": "OnResume"}]}],

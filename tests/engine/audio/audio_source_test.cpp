@@ -297,7 +297,7 @@ TEST(AudioSource, SceneFilesAndCopiesSetItUp) {
     const auto previous = resources::folders();
     resources::setFolders({stage.tempFolder() / "res"});
     ASSERT_TRUE(stage.loadSceneText(R"({"objects": [{"name": "Hum", "components": [
-        {"type": "AudioSource", "clip": {"clip": "Audio/hum"}, "loop": true, "volume": 4,
+        {"component": "AudioSource", "clip": {"clip": "Audio/hum"}, "loop": true, "volume": 4,
          "pitch": 2, "playOnAwake": true, "mute": false}]}]})"));
     resources::setFolders(previous);
 

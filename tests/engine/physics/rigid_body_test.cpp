@@ -201,10 +201,10 @@ TEST(PhysicsSettings, AreReadFromSceneFilesByTheirNames) {
     registerComponent<BoxCollider2D>("BoxCollider2D");
     Stage stage;
     ASSERT_TRUE(stage.loadSceneText(R"({"objects": [{"name": "p", "components": [
-        {"type": "RigidBody2D", "mass": 2, "linearDamping": 0.5, "angularDamping": 0.25,
+        {"component": "RigidBody2D", "mass": 2, "linearDamping": 0.5, "angularDamping": 0.25,
          "gravityScale": 1, "isKinematic": true, "freezeRotation": true},
-        {"type": "CircleCollider2D", "radius": 0.3, "offset": [0.1, 0.2], "isTrigger": true},
-        {"type": "BoxCollider2D", "size": [2, 3], "offset": [-1, 0]}]}]})"));
+        {"component": "CircleCollider2D", "radius": 0.3, "offset": [0.1, 0.2], "isTrigger": true},
+        {"component": "BoxCollider2D", "size": [2, 3], "offset": [-1, 0]}]}]})"));
     auto rb = stage.engine().findFirst<RigidBody2D>();
     ASSERT_TRUE(rb);
     EXPECT_EQ(rb->mass(), 2.0f);

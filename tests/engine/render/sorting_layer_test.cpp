@@ -14,7 +14,7 @@ constexpr const char* kDrawables[] = {"SpriteRenderer", "TrailRenderer", "LineRe
 
 std::string sceneWith(std::string_view type, std::string_view layer) {
     return str(R"({"objects": [{"name": "Back"}, {"name": "Thing", "components": [)",
-               R"({"type": ")", type, R"(", "sortingLayerName": ")", layer, R"("}]}]})");
+               R"({"component": ")", type, R"(", "sortingLayerName": ")", layer, R"("}]}]})");
 }
 
 TEST(SortingLayer, EveryDrawableReadsItsLayerByName) {

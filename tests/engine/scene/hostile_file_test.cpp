@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // JSON cannot hold it: the parser's own refusal, with the file and the line.
         Hostile{
             "NumberNoDoubleHolds",
-            R"([{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1e400}]}])",
+            R"([{"name": "Cam", "components": [{"component": "Camera", "orthographicSize": 1e400}]}])",
             "scene7.json", "not valid JSON"},
         Hostile{"PositionBeyondFloat", R"([{"name": "A", "position": [1e39, 0, 0]}])",
                 "objects[0].(A).position", "out of range"},
@@ -95,46 +95,46 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"PositionFarOutside", R"([{"name": "A", "position": [0, 100001]}])",
                 "objects[0].(A).position", "100000"},
         Hostile{"FloatFieldBeyondFloat",
-                R"([{"name": "A", "components": [{"type": "HostileLimited", "seconds": -1e39}]}])",
+                R"([{"name": "A", "components": [{"component": "HostileLimited", "seconds": -1e39}]}])",
                 "components[0]:HostileLimited.seconds", "out of range"},
         Hostile{
             "UnsignedWrapsToMinusOne",
-            R"([{"name": "T", "components": [{"type": "UIText", "fontSize": 18446744073709551615}]}])",
+            R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 18446744073709551615}]}])",
             "UIText.fontSize", "out of range"},
         Hostile{"IntJustAboveInt32",
-                R"([{"name": "T", "components": [{"type": "UIText", "fontSize": 2147483648}]}])",
+                R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 2147483648}]}])",
                 "UIText.fontSize", "out of range"},
         Hostile{
             "IntJustBelowInt32",
-            R"([{"name": "A", "components": [{"type": "HostileLimited", "counts": [-2147483649]}]}])",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "counts": [-2147483649]}]}])",
             "counts[0]", "out of range"},
         Hostile{
             "DeclaredRangeAbove",
-            R"([{"name": "A", "components": [{"type": "HostileLimited", "amount": 2147483647}]}])",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "amount": 2147483647}]}])",
             "HostileLimited.amount", "amount takes 0 to 1000"},
         Hostile{"DeclaredRangeBelow",
-                R"([{"name": "A", "components": [{"type": "HostileLimited", "amount": -1}]}])",
+                R"([{"name": "A", "components": [{"component": "HostileLimited", "amount": -1}]}])",
                 "HostileLimited.amount", "-1 is out of range"},
         Hostile{
             "DeclaredRangeInheritedOnAVector",
-            R"([{"name": "A", "components": [{"type": "HostileLimitedHeir", "size": [1, 101]}]}])",
+            R"([{"name": "A", "components": [{"component": "HostileLimitedHeir", "size": [1, 101]}]}])",
             "HostileLimitedHeir.size", "101 is out of range"},
         Hostile{
             "DeclaredRangeOnEveryListItem",
-            R"([{"name": "A", "components": [{"type": "HostileLimited", "counts": [1, 5, 0]}]}])",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "counts": [1, 5, 0]}]}])",
             "HostileLimited.counts", "0 is out of range"},
         Hostile{"CameraSizeZero",
-                R"([{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}])",
+                R"([{"name": "Cam", "components": [{"component": "Camera", "orthographicSize": 0}]}])",
                 "Camera.orthographicSize", "0.01 to 10000"},
         Hostile{"FontSizeZero",
-                R"([{"name": "T", "components": [{"type": "UIText", "fontSize": 0}]}])",
+                R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 0}]}])",
                 "UIText.fontSize", "1 to 1000"},
         Hostile{"ColourComponentAboveOne",
-                R"([{"name": "A", "components": [{"type": "HostileLimited", "tint": [1, 2, 0]}]}])",
+                R"([{"name": "A", "components": [{"component": "HostileLimited", "tint": [1, 2, 0]}]}])",
                 "HostileLimited.tint", "0 to 1"},
         Hostile{
             "ColourComponentNegative",
-            R"([{"name": "A", "components": [{"type": "HostileLimited", "tint": [0, 0, 0, -0.5]}]}])",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "tint": [0, 0, 0, -0.5]}]}])",
             "HostileLimited.tint", "0 to 1"},
         Hostile{"ChildBeyondFloat",
                 R"([{"name": "A", "children": [{"name": "B", "rotation": 1e39}]}])",
@@ -145,9 +145,9 @@ TEST(HostileScene, ValuesAtTheLimitsLoad) {
     registerAll();
     Stage stage;
     ASSERT_EQ(refusal(stage, R"({"objects": [{"name": "A", "position": [-100000, 100000, 0],
-        "components": [{"type": "HostileLimited", "amount": 1000, "size": [0, 100],
+        "components": [{"component": "HostileLimited", "amount": 1000, "size": [0, 100],
                         "tint": [0, 1, 0.5, 1], "counts": [1, 9], "seconds": 3.4e38}]},
-        {"name": "T", "components": [{"type": "UIText", "fontSize": 1000}]}]})"),
+        {"name": "T", "components": [{"component": "UIText", "fontSize": 1000}]}]})"),
               "");
     auto limited = stage.engine().findAll<Limited>();
     ASSERT_EQ(limited.size(), 1u);
@@ -292,13 +292,13 @@ TEST(HostileScene, QuotesAreCutWithTheirFullLength) {
     for (const Case& c : {
              Case{"unknown key", R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})"},
              Case{"unknown type",
-                  R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})"},
+                  R"({"objects": [{"name": "A", "components": [{"component": ")" + huge + R"("}]}]})"},
              Case{"object name in the place",
                   R"({"objects": [{"name": ")" + huge + R"(", "rotation": "x"}]})"},
-             Case{"reference", R"({"objects": [{"name": "A", "components": [{"type": "UIButton",
+             Case{"reference", R"({"objects": [{"name": "A", "components": [{"component": "UIButton",
                   "onClick": [{"object": ")" +
                                    huge + R"(", "method": "m"}]}]}]})"},
-             Case{"sprite", R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer",
+             Case{"sprite", R"({"objects": [{"name": "A", "components": [{"component": "SpriteRenderer",
                   "sprite": {"sprite": ")" +
                                 huge + R"("}}]}]})"},
              Case{"template", R"({"objects": [{"instance": ")" + huge + R"("}]})"},

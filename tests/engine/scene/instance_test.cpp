@@ -43,14 +43,14 @@ public:
 // Card: a root with a probe pointing inside, a panel holding a title whose probe points back
 // at the root, an inactive child and a child with two probes.
 constexpr const char* kCard = R"({"name": "Card", "tag": "CardTag", "position": [1, 2],
-    "components": [{"type": "InstanceTestProbe", "count": 1, "target": {"object": "title"}}],
+    "components": [{"component": "InstanceTestProbe", "count": 1, "target": {"object": "title"}}],
     "children": [
         {"name": "Panel", "children": [
-            {"id": "title", "name": "Title", "components": [{"type": "InstanceTestProbe",
+            {"id": "title", "name": "Title", "components": [{"component": "InstanceTestProbe",
              "count": 2, "peer": {"object": "Card", "component": "InstanceTestProbe"}}]}]},
         {"name": "Hidden", "active": false},
-        {"name": "Twin", "components": [{"type": "InstanceTestProbe", "count": 3},
-                                        {"type": "InstanceTestProbe", "count": 4}]}]})";
+        {"name": "Twin", "components": [{"component": "InstanceTestProbe", "count": 3},
+                                        {"component": "InstanceTestProbe", "count": 4}]}]})";
 
 class Instances : public ::testing::Test {
 protected:
@@ -61,15 +61,15 @@ protected:
         stage.writeFile("templates/Card.json", kCard);
         // A deck holds a card of its own, changed, and points at that card's title.
         stage.writeFile("templates/Deck.json", R"({"name": "Deck", "components": [
-                {"type": "InstanceTestProbe", "target": {"object": "top/Panel/Title"}}],
+                {"component": "InstanceTestProbe", "target": {"object": "top/Panel/Title"}}],
             "children": [{"instance": "Card", "id": "top", "name": "TopCard", "overrides": [
                 {"object": "Panel/Title", "component": "InstanceTestProbe", "count": 20}]}]})");
         stage.writeFile("templates/Broken.json",
-                        R"({"name": "Broken", "components": [{"type": "NoSuchBehaviour"}]})");
+                        R"({"name": "Broken", "components": [{"component": "NoSuchBehaviour"}]})");
         stage.writeFile("templates/Lonely.json",
-                        R"({"name": "Lonely", "components": [{"type": "InstanceTestNeedy"}]})");
+                        R"({"name": "Lonely", "components": [{"component": "InstanceTestNeedy"}]})");
         stage.writeFile("templates/Indexed.json",
-                        R"({"name": "Indexed", "components": [{"type": "InstanceTestIndexed"}]})");
+                        R"({"name": "Indexed", "components": [{"component": "InstanceTestIndexed"}]})");
         stage.engine().templates().setFolder(stage.tempFolder() / "templates");
     }
 
@@ -88,7 +88,7 @@ protected:
 };
 
 constexpr const char* kScene = R"({"objects": [
-    {"id": "reader", "name": "Reader", "components": [{"type": "InstanceTestProbe",
+    {"id": "reader", "name": "Reader", "components": [{"component": "InstanceTestProbe",
      "target": {"object": "card/Panel/Title"},
      "peer": {"object": "card", "component": "InstanceTestProbe"}}]},
     {"instance": "Card", "id": "card", "name": "MyCard", "position": [5, 0], "overrides": [
@@ -97,9 +97,9 @@ constexpr const char* kScene = R"({"objects": [
         {"object": "Hidden", "active": true, "name": "Shown"},
         {"object": "Twin", "component": "InstanceTestProbe", "index": 1, "count": 40},
         {"object": "Panel", "components": [
-            {"type": "InstanceTestProbe", "count": 9, "target": {"object": "card/Panel"}}]}],
+            {"component": "InstanceTestProbe", "count": 9, "target": {"object": "card/Panel"}}]}],
      "children": [{"name": "Extra", "components": [
-        {"type": "InstanceTestProbe", "target": {"object": "controller"}}]}]},
+        {"component": "InstanceTestProbe", "target": {"object": "controller"}}]}]},
     {"id": "controller", "name": "Controller", "tag": "Last"}]})";
 
 TEST_F(Instances, BuildTheTemplatesCopyWithItsOverridesAndAddedChildren) {
@@ -152,7 +152,7 @@ TEST_F(Instances, TheirCreationHooksSeeEveryObjectOfTheScene) {
 TEST_F(Instances, NestInTemplatesWithTheirReferencesRedirected) {
     ASSERT_TRUE(stage.loadSceneText(R"({"objects": [
         {"instance": "Deck", "id": "deck"},
-        {"name": "Reader", "components": [{"type": "InstanceTestProbe",
+        {"name": "Reader", "components": [{"component": "InstanceTestProbe",
          "target": {"object": "deck/TopCard/Panel/Title"}}]}]})"))
         << stage.log().entries().back().text;
     SceneObject& title = object("Title");
@@ -234,18 +234,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "overrides[0]", "has a field named \"index\""},
         Refusal{"ReferenceToAPathNotInTheInstance",
                 R"({"instance": "Card", "id": "card", "children": [{"name": "R", "components": [
-                    {"type": "InstanceTestProbe", "target": {"object": "card/Panel/Text"}}]}]})",
+                    {"component": "InstanceTestProbe", "target": {"object": "card/Panel/Text"}}]}]})",
                 "children[0].(R).components[0]:InstanceTestProbe.target",
                 "no object \"card/Panel/Text\" in this file: \"Panel\" has no child named"},
         Refusal{"IdWithASlash", R"({"id": "a/b", "name": "X"})", "objects[1].(X).id",
                 "cannot hold '/'"},
         Refusal{"MissingNeededSibling", R"({"name": "X", "components": [
-                    {"type": "InstanceTestNeedy"}]})",
+                    {"component": "InstanceTestNeedy"}]})",
                 "objects[1].(X).components[0]:InstanceTestNeedy",
                 "InstanceTestNeedy needs a InstanceTestProbe on the same object"},
         Refusal{"MissingNeededSiblingAddedByAnOverride",
                 R"({"instance": "Card", "overrides": [
-                    {"object": "Panel", "components": [{"type": "InstanceTestNeedy"}]}]})",
+                    {"object": "Panel", "components": [{"component": "InstanceTestNeedy"}]}]})",
                 "overrides[0].components[0]:InstanceTestNeedy", "needs a InstanceTestProbe"},
         Refusal{"TemplateMissingANeededSibling", R"({"instance": "Lonely"})",
                 "objects[1].(Lonely).instance",
@@ -254,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Instances, ANeededSiblingMayComeAnywhereOnTheObject) {
     ASSERT_TRUE(stage.loadSceneText(R"({"objects": [
-        {"name": "X", "components": [{"type": "InstanceTestNeedy"}, {"type": "InstanceTestProbe"}]},
+        {"name": "X", "components": [{"component": "InstanceTestNeedy"}, {"component": "InstanceTestProbe"}]},
         {"instance": "Card", "overrides": [{"object": "Panel/Title", "components": [
-            {"type": "InstanceTestNeedy"}]}]}]})"))
+            {"component": "InstanceTestNeedy"}]}]}]})"))
         << stage.log().entries().back().text;
     // A template missing one is refused on its own, naming its file and place.
     try {

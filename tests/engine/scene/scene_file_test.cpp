@@ -14,8 +14,10 @@ public:
     Ref<SceneObject> target;
     Ref<Counter> peer;
     Ref<SceneObject> spawn;
+    int type = 0;  // a field may be called "type": the class is named by "component"
     static void describe(Settings<Counter>& s) {
         s.field("count", &Counter::count)
+            .field("type", &Counter::type)
             .field("target", &Counter::target)
             .field("peer", &Counter::peer)
             .field("spawn", &Counter::spawn);
@@ -56,20 +58,22 @@ TEST_P(SceneFileRefusal, NamesTheFileAndThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneFileRefusal,
     ::testing::Values(
-        Refusal{"UnknownType", R"([{"type": "NoSuchBehaviour"}])", "objects[1].(B).components[0]",
+        Refusal{"UnknownType", R"([{"component": "NoSuchBehaviour"}])", "objects[1].(B).components[0]",
                 "NoSuchBehaviour"},
-        Refusal{"UnknownField", R"([{"type": "SceneTestCounter", "cuont": 2}])",
+        Refusal{"ClassNamedByTheOldKey", R"([{"type": "SceneTestCounter"}])",
+                "objects[1].(B).components[0]", "needs a \"component\""},
+        Refusal{"UnknownField", R"([{"component": "SceneTestCounter", "cuont": 2}])",
                 "objects[1].(B).components[0]", "cuont"},
-        Refusal{"DanglingReference", R"([{"type": "SceneTestCounter", "target": {"object": "x"}}])",
+        Refusal{"DanglingReference", R"([{"component": "SceneTestCounter", "target": {"object": "x"}}])",
                 "target", "\"x\""},
         Refusal{
             "WrongComponentOnReference",
-            R"([{"type": "SceneTestCounter", "peer": {"object": "a", "component": "SceneTestCounter"}}])",
+            R"([{"component": "SceneTestCounter", "peer": {"object": "a", "component": "SceneTestCounter"}}])",
             "peer", "SceneTestCounter"},
-        Refusal{"WrongValueType", R"([{"type": "SceneTestCounter", "count": "two"}])", "count",
+        Refusal{"WrongValueType", R"([{"component": "SceneTestCounter", "count": "two"}])", "count",
                 "number"},
         Refusal{"UnknownTemplate",
-                R"([{"type": "SceneTestCounter", "spawn": {"template": "Ghost"}}])", "spawn",
+                R"([{"component": "SceneTestCounter", "spawn": {"template": "Ghost"}}])", "spawn",
                 "Ghost"}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -78,11 +82,12 @@ TEST(SceneFile, ReferencesResolveToObjectsAndComponentsOfTheFile) {
     Stage stage;
     ASSERT_TRUE(stage.loadSceneText(R"({"objects": [
         {"id": "first", "name": "Twin", "components": [
-            {"type": "SceneTestCounter", "count": 1, "peer": {"object": "second", "component": "SceneTestCounter"}}]},
+            {"component": "SceneTestCounter", "count": 1, "peer": {"object": "second", "component": "SceneTestCounter"}}]},
         {"id": "second", "name": "Twin", "components": [
-            {"type": "SceneTestCounter", "count": 2, "target": {"object": "first"}}]}]})"));
+            {"component": "SceneTestCounter", "count": 2, "type": 7, "target": {"object": "first"}}]}]})"));
     auto counters = stage.engine().findAll<Counter>();
     ASSERT_EQ(counters.size(), 2u);
+    EXPECT_EQ(counters[1]->type, 7);
     EXPECT_EQ(counters[0]->peer, counters[1]);
     EXPECT_EQ(counters[1]->target.get(), &counters[0]->object());
 }
@@ -91,7 +96,7 @@ TEST(SceneFile, ATemplateCopyPointsAtItsOwnRootAndChild) {
     registerComponent<Counter>("SceneTestCounter");
     Stage stage;
     stage.writeFile("templates/Walker.json", R"({"name": "Walker", "components": [
-            {"type": "SceneTestCounter", "count": 4, "target": {"object": "Walker"},
+            {"component": "SceneTestCounter", "count": 4, "target": {"object": "Walker"},
              "spawn": {"object": "feet"}}],
         "children": [{"id": "feet", "name": "Feet"}]})");
     stage.engine().templates().setFolder(stage.tempFolder() / "templates");

@@ -26,13 +26,13 @@ struct LoadRig {
         gJournal = &journal;
         registerComponent<FileRecorder>("FileRecorder");
         auto a = stage.writeFile("a.json", R"({"objects": [
-            {"name": "A1", "components": [{"type": "FileRecorder", "label": "a1"}]},
-            {"name": "Kept", "components": [{"type": "FileRecorder", "label": "kept"}]}]})");
+            {"name": "A1", "components": [{"component": "FileRecorder", "label": "a1"}]},
+            {"name": "Kept", "components": [{"component": "FileRecorder", "label": "kept"}]}]})");
         auto b = stage.writeFile("b.json", R"({"objects": [
-            {"name": "B1", "components": [{"type": "FileRecorder", "label": "b1"}],
-             "children": [{"name": "B2", "components": [{"type": "FileRecorder", "label": "b2"}]}]},
-            {"name": "B3", "active": false, "components": [{"type": "FileRecorder", "label": "b3"}]},
-            {"name": "B4", "components": [{"type": "FileRecorder", "label": "b4"}]}]})");
+            {"name": "B1", "components": [{"component": "FileRecorder", "label": "b1"}],
+             "children": [{"name": "B2", "components": [{"component": "FileRecorder", "label": "b2"}]}]},
+            {"name": "B3", "active": false, "components": [{"component": "FileRecorder", "label": "b3"}]},
+            {"name": "B4", "components": [{"component": "FileRecorder", "label": "b4"}]}]})");
         stage.engine().scenes().setBuildList({a, b});
         EXPECT_TRUE(stage.engine().scenes().loadNow(0));
         keepAcrossLoads(kept());

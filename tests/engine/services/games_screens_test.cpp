@@ -140,7 +140,7 @@ TEST(GamesScreens, AnOpenScreenSurvivesASceneLoad) {
 
     ASSERT_TRUE(rig.stage.loadSceneText(R"({"objects": [
         {"name": "Main Camera", "tag": "MainCamera", "position": [6, 6, -10],
-         "components": [{"type": "Camera", "orthographicSize": 3}]}]})"));
+         "components": [{"component": "Camera", "orthographicSize": 3}]}]})"));
     rig.stage.frame();
     EXPECT_EQ(shownTexts().size(), texts);
     EXPECT_TRUE(shows("Achievements"));

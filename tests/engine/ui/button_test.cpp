@@ -28,19 +28,19 @@ public:
 // "Narrow", drawn later, sits on Wide's middle with x 348..732.
 constexpr const char* kScene = R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-     "components": [{"type": "Camera"}]},
-    {"id": "probe", "name": "Probe", "components": [{"type": "ClickProbe"}]},
+     "components": [{"component": "Camera"}]},
+    {"id": "probe", "name": "Probe", "components": [{"component": "ClickProbe"}]},
     {"name": "Play", "position": [0, 2], "components": [
-        {"type": "UIImage", "size": [3, 1]},
-        {"type": "UIButton", "onClick": [
+        {"component": "UIImage", "size": [3, 1]},
+        {"component": "UIButton", "onClick": [
             {"object": "probe", "component": "ClickProbe", "method": "hit", "argument": 7}]}]},
     {"name": "Wide", "position": [0, -2], "components": [
-        {"type": "UIImage", "size": [3, 1]},
-        {"type": "UIButton", "onClick": [
+        {"component": "UIImage", "size": [3, 1]},
+        {"component": "UIButton", "onClick": [
             {"object": "probe", "component": "ClickProbe", "method": "hit", "argument": 1}]}]},
     {"name": "Narrow", "position": [0, -2], "components": [
-        {"type": "UIText", "text": "Go", "size": [2, 1]},
-        {"type": "UIButton", "onClick": [
+        {"component": "UIText", "text": "Go", "size": [2, 1]},
+        {"component": "UIButton", "onClick": [
             {"object": "probe", "component": "ClickProbe", "method": "hit", "argument": 2}]}]}
 ]})";
 

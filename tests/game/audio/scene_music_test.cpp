@@ -26,21 +26,21 @@ constexpr engine::Vec3 kInView{0, 0, 0};
 struct SceneMusicRig : testing::MusicRig {
     SceneMusicRig() {
         stage.writeFile("templates/Hazard.json", R"({"name": "Hazard", "components": [
-            {"type": "BoundsCheck"},
-            {"type": "PlayClipWhenEnterBounds",
+            {"component": "BoundsCheck"},
+            {"component": "PlayClipWhenEnterBounds",
              "clipOnEnterBounds": {"clip": "Audio/enemy_entry"}}]})");
         stage.engine().templates().setFolder(stage.tempFolder() / "templates");
         EXPECT_TRUE(stage.loadSceneText(R"({"objects": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-             "components": [{"type": "Camera", "orthographicSize": 5}]},
-            {"name": "Pool", "components": [{"type": "ObjectPool",
+             "components": [{"component": "Camera", "orthographicSize": 5}]},
+            {"name": "Pool", "components": [{"component": "ObjectPool",
              "ObjectPoolItems": [{"ObjectPrefab": {"template": "Hazard"}, "BufferAmount": 1}]}]},
-            {"name": "BGM", "components": [{"type": "BGMManager",
+            {"name": "BGM", "components": [{"component": "BGMManager",
              "audioUIClip": {"clip": "Audio/music_menu"},
              "audioGameClip": {"clip": "Audio/music_run"}, "fadeTime": 0.5}]},
             {"id": "sound", "name": "Sound Button", "components": [
-                {"type": "UIAudioClip", "clipToPlayOnButtonPress": {"clip": "Audio/click"}},
-                {"type": "UIButton", "size": [1, 1], "onClick": [
+                {"component": "UIAudioClip", "clipToPlayOnButtonPress": {"clip": "Audio/click"}},
+                {"component": "UIButton", "size": [1, 1], "onClick": [
                     {"object": "sound", "component": "UIAudioClip",
                      "method": "PlayButtonPressedAudioClip"}]}]}
         ]})"));

@@ -32,9 +32,9 @@ TEST(ChoiceNames, AnUnknownNameStopsTheSceneFile) {
           Choice{"PlaceAtCameraBounds", "lockAxis", "Z", "None, X, Y, XY"},
           Choice{"PlaceAtCameraBounds", "boundsLocation", "Up", "TopOffScreen"}}) {
         Stage stage;
-        std::string sibling = c.sibling ? engine::str(R"(, {"type": ")", c.sibling, R"("})") : "";
+        std::string sibling = c.sibling ? engine::str(R"(, {"component": ")", c.sibling, R"("})") : "";
         std::string scene =
-            engine::str(R"({"objects": [{"name": "Thing", "components": [)", R"({"type": ")",
+            engine::str(R"({"objects": [{"name": "Thing", "components": [)", R"({"component": ")",
                         c.type, R"(", ")", c.field, R"(": ")", c.wrong, R"("})", sibling, "]}]}");
         EXPECT_FALSE(stage.loadSceneText(scene, 2)) << c.type << "." << c.field;
         ASSERT_EQ(stage.log().count(engine::LogLevel::Error), 1) << c.type << "." << c.field;

@@ -28,15 +28,15 @@ struct PoolRig {
         registerComponents();
         stage.writeFile("templates/Enemy.json", R"({"name": "Enemy", "tag": "EnemiesTag"})");
         stage.writeFile("templates/Spark.json", R"({"name": "Spark", "components": [
-            {"type": "PoolAfterTime", "timeInSeconds": 0.5}]})");
+            {"component": "PoolAfterTime", "timeInSeconds": 0.5}]})");
         stage.writeFile("templates/Bullet.json", R"({"name": "Bullet", "components": [
-            {"type": "BoundsCheck"}, {"type": "PoolObjectOutOfBounds"}]})");
+            {"component": "BoundsCheck"}, {"component": "PoolObjectOutOfBounds"}]})");
         stage.engine().templates().setFolder(stage.tempFolder() / "templates");
         EXPECT_TRUE(stage.loadSceneText(R"({"objects": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-             "components": [{"type": "Camera", "orthographicSize": 5}]},
+             "components": [{"component": "Camera", "orthographicSize": 5}]},
             {"name": "Pool", "position": [4, 5, 0],
-             "components": [{"type": "ObjectPool", "ObjectPoolItems": )" +
+             "components": [{"component": "ObjectPool", "ObjectPoolItems": )" +
                                         items + "}]}]}"));
     }
     ObjectPool& pool() { return *ObjectPool::instance(); }
