@@ -15,6 +15,7 @@ void registerComponents() {
     engine::ComponentRegistry& r = engine::registry();
     game::registerAudioComponents(r);
     game::registerCoreComponents(r);
+    game::registerHazardsComponents(r);
     game::registerPlayerComponents(r);
     game::registerRunComponents(r);
     game::registerServicesComponents(r);

@@ -61,6 +61,18 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float degToRad(float deg) { return deg * kPi / 180.0f; }
 constexpr float radToDeg(float rad) { return rad * 180.0f / kPi; }
 
+// One step from `from` towards `to` of at most `maxStep`, landing on `to` when it is nearer:
+// how every chaser and homing piece moves, with no overshoot.
+inline Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
+    Vec3 d = to - from;
+    float len = d.length();
+    if (len <= maxStep || len == 0) return to;
+    return from + d * (maxStep / len);
+}
+
+// Positions that count as the same point: closer than 0.00001.
+inline bool samePoint(Vec3 a, Vec3 b) { return (a - b).length() < 1e-5f; }
+
 // Turns v by deg degrees counter-clockwise about the view axis.
 inline Vec2 rotateDeg(Vec2 v, float deg) {
     float r = degToRad(deg), c = std::cos(r), s = std::sin(r);

@@ -85,7 +85,7 @@ void Score::IncrementScore() {
         if (_currentScore == threshold) AchieveNow(*id);
 }
 
-void Score::AchieveNow(const std::string& achievet) {
+void Score::AchieveNow(const std::string& achievet, int /*money*/) {
     engine::GamesService& service = engine::gamesService();
     if (!service.isSignedIn()) return;
     service.unlockAchievement(achievet, [](bool success) {

@@ -52,6 +52,9 @@ public:
     bool isNewHigh = false;
     bool isCaged = false;
     bool bossisdead = false;
+    bool isShield = false;      // the player's shield is up
+    int shieldHP = 5;           // hits the shield still takes
+    bool PlayerGotHit = false;  // the player has taken damage in this run
 
     int currentScore() const { return _currentScore; }
     int currentCoins() const { return _currentCoins; }
@@ -67,7 +70,8 @@ public:
     int GetLives() const { return PlayerLives; }
     void FreezeTime();
     void SpeedUpTime();
-    void AchieveNow(const std::string& achievet);
+    // `money` is what callers offer for the achievement; the games service takes none.
+    void AchieveNow(const std::string& achievet, int money = 0);
     void PlayAch();
     void CalculateHighScore();
 
