@@ -1,0 +1,36 @@
+// The removal notice the spawners chain on: told while the run goes on, silent after it.
+#include <gtest/gtest.h>
+
+#include "engine/testing/stage.h"
+#include "game/core/object_pool.h"
+#include "game/player/action_on_disabled.h"
+#include "game/run/game_state_controller.h"
+#include "tests/game/support/game_start.h"
+
+namespace game {
+namespace {
+
+struct Listener : engine::Component {
+    int told = 0;
+    void Removed() { ++told; }
+};
+
+TEST(ActionOnDisabled, TellsItsListenersUntilTheRunIsOver) {
+    engine::testing::Stage stage;
+    testing::startGameIn(stage, 2);
+    stage.frame();
+    auto& notice = stage.createWith<ActionOnDisabled>("Piece");
+    auto& listener = stage.createWith<Listener>("Spawner");
+    notice.onDisabled.add(&listener, &Listener::Removed);
+
+    notice.object().setActive(false);
+    EXPECT_EQ(listener.told, 1);
+    notice.object().setActive(true);
+
+    GameStateController::instance()->OnGameOver();
+    notice.object().setActive(false);  // as the pool does with a piece after the end
+    EXPECT_EQ(listener.told, 1);
+}
+
+}  // namespace
+}  // namespace game
