@@ -1,9 +1,14 @@
 #include "game/components.h"
 
 #include "engine/scene/registry.h"
+#include "game/hazards/background_repeater.h"
 #include "game/hazards/boss1_controller.h"
+#include "game/hazards/change_bg_scr.h"
 #include "game/hazards/destroy_enemy.h"
 #include "game/hazards/move_from_runner.h"
+#include "game/hazards/move_in_direction.h"
+#include "game/hazards/obstacle_data.h"
+#include "game/hazards/spawners/obstacle_spawner.h"
 
 namespace game {
 
@@ -11,6 +16,12 @@ void registerHazardsComponents(engine::ComponentRegistry& registry) {
     registry.add<Boss1Controller>();
     registry.add<DestroyEnemy>();
     registry.add<MoveFromRunner>();
+    // Walls, straight-line travel and the backdrop.
+    registry.add<MoveInDirection>();
+    registry.add<ObstacleData>();
+    registry.add<ObstacleSpawner>();
+    registry.add<BackgroundRepeater>();
+    registry.add<ChangeBGscr>();
 }
 
 }  // namespace game
