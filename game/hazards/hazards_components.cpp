@@ -1,14 +1,19 @@
 #include "game/components.h"
 
 #include "engine/scene/registry.h"
+#include "game/hazards/background_repeater.h"
 #include "game/hazards/boss1_controller.h"
+#include "game/hazards/change_bg_scr.h"
 #include "game/hazards/destroy_enemy.h"
 #include "game/hazards/move_from_runner.h"
+#include "game/hazards/move_in_direction.h"
 #include "game/hazards/move_to_player_position_boss.h"
 #include "game/hazards/move_to_player_position_boss1_2.h"
+#include "game/hazards/obstacle_data.h"
 #include "game/hazards/pool_when_hit_object_with_tag.h"
 #include "game/hazards/pool_when_hit_object_with_tag_boss.h"
 #include "game/hazards/pool_when_hit_object_with_tag_red.h"
+#include "game/hazards/spawners/obstacle_spawner.h"
 
 namespace game {
 
@@ -21,6 +26,12 @@ void registerHazardsComponents(engine::ComponentRegistry& registry) {
     registry.add<PoolWhenHitObjectWithTagBoss>();
     registry.add<MoveToPlayerPositionBoss>();
     registry.add<MoveToPlayerPositionBoss1_2>();
+    // Walls, straight-line travel and the backdrop.
+    registry.add<MoveInDirection>();
+    registry.add<ObstacleData>();
+    registry.add<ObstacleSpawner>();
+    registry.add<BackgroundRepeater>();
+    registry.add<ChangeBGscr>();
 }
 
 }  // namespace game
