@@ -35,10 +35,9 @@ struct LauncherRig {
         auto launcher = [&](const std::string& name, const std::string& component,
                             const std::string& projectileName) {
             stage.writeFile("templates/" + name + ".json",
-                            R"({"name": ")" + name + R"(", )" + kGrowing +
-                                R"(, {"component": ")" + component +
-                                R"(", "projectilePrefab": {"template": ")" + projectileName +
-                                R"("}, "objectToPool": {"object": ")" + name +
+                            R"({"name": ")" + name + R"(", )" + kGrowing + R"(, {"component": ")" +
+                                component + R"(", "projectilePrefab": {"template": ")" +
+                                projectileName + R"("}, "objectToPool": {"object": ")" + name +
                                 R"("}, "delay": 0.5, "scaleDownSpeed": 2}]})");
         };
         launcher("Launcher", "SpawnProjectileOnScaleComplete", "Aimed");

@@ -110,16 +110,16 @@ TEST(Spawn360Projectiles, SendsARingClockwiseFromARandomSlotOneEveryDelay) {
     for (int n : {4, 6}) {
         testing::LauncherRig rig;
         engine::SceneObject& ring = rig.take("Ring", {0, 0, 0}, false);
-        ring.findComponent<Spawn360ProjectilesOnScaleComplete>()->numToSpawnMinMax = {
-            float(n), float(n)};
+        ring.findComponent<Spawn360ProjectilesOnScaleComplete>()->numToSpawnMinMax = {float(n),
+                                                                                      float(n)};
         ring.setActive(true);
         double grownAt = 0;
         std::vector<Sent> sent = runLauncher(rig, ring, "Blade", grownAt);
         ASSERT_EQ(sent.size(), std::size_t(n));
         EXPECT_NEAR(sent[0].time, grownAt, 1e-9) << n;  // the first at once
         const int step = 360 / n;
-        const float first = degreesOf(
-            sent[0].object->findComponent<ApplyForceOnScaleComplete>()->direction);
+        const float first =
+            degreesOf(sent[0].object->findComponent<ApplyForceOnScaleComplete>()->direction);
         EXPECT_NEAR(std::fmod(first + 0.01f, float(step)), 0.01f, 0.02f) << first;
         for (int i = 0; i < n; ++i) {
             auto& force = *sent[i].object->findComponent<ApplyForceOnScaleComplete>();

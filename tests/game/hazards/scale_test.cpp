@@ -90,12 +90,12 @@ TEST(Scale, SpeedAndDirectionDecideWhereItEnds) {
         int raised;
     };
     const Case cases[] = {
-        {Scale::ScaleType::Up, 0, 40, 0, 0},      // never completes, stays at nothing
-        {Scale::ScaleType::Up, 10, 1, 1, 0},      // a long step is clamped to the full size
+        {Scale::ScaleType::Up, 0, 40, 0, 0},  // never completes, stays at nothing
+        {Scale::ScaleType::Up, 10, 1, 1, 0},  // a long step is clamped to the full size
         {Scale::ScaleType::Up, 10, 2, 1, 1},
         {Scale::ScaleType::Down, 2, 1, 0.5f, 0},  // shrinks from the full size
         {Scale::ScaleType::Down, 10, 2, 0, 1},
-        {Scale::ScaleType(7), 2, 1, 0.5f, 0},     // unknown values grow
+        {Scale::ScaleType(7), 2, 1, 0.5f, 0},  // unknown values grow
     };
     for (const Case& c : cases) {
         ScaleRig rig(c.type, c.speed);
