@@ -1,6 +1,7 @@
 #include "game/components.h"
 
 #include "engine/scene/registry.h"
+#include "game/hazards/apply_force_on_scale_complete.h"
 #include "game/hazards/background_repeater.h"
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/change_bg_scr.h"
@@ -13,7 +14,10 @@
 #include "game/hazards/pool_when_hit_object_with_tag.h"
 #include "game/hazards/pool_when_hit_object_with_tag_boss.h"
 #include "game/hazards/pool_when_hit_object_with_tag_red.h"
+#include "game/hazards/scale.h"
+#include "game/hazards/spawn_projectile_on_scale_complete.h"
 #include "game/hazards/spawners/obstacle_spawner.h"
+#include "game/hazards/spawners/projectile_spawner.h"
 
 namespace game {
 
@@ -32,6 +36,12 @@ void registerHazardsComponents(engine::ComponentRegistry& registry) {
     registry.add<ObstacleSpawner>();
     registry.add<BackgroundRepeater>();
     registry.add<ChangeBGscr>();
+    registry.add<Scale>();
+    registry.add<ApplyForceOnScaleComplete>();
+    registry.add<ApplyForceTowardsPlayerOnScaleComplete>();
+    registry.add<SpawnProjectileOnScaleComplete>();
+    registry.add<Spawn360ProjectilesOnScaleComplete>();
+    registry.add<ProjectileSpawner>();
 }
 
 }  // namespace game
