@@ -37,7 +37,8 @@ void Score::onCreate() {
 
 void Score::onBegin() {
     setText(scoreText, formatD2(_currentScore));
-    PlayerLives = 1;
+    // The panel's icons start as the scene draws them; show the real count from the start.
+    SetLives(1);
 }
 
 void Score::onFrame() {

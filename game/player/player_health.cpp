@@ -1,0 +1,151 @@
+#include "game/player/player_health.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/audio/music_audio_player.h"
+#include "game/core/object_pool.h"
+#include "game/hazards/destroy_enemy.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/game_state_controller.h"
+#include "game/run/score.h"
+#include "game/services/gpgs_ids.h"
+
+namespace game {
+namespace {
+
+void playRandom(const std::vector<engine::AudioClip>& clips) {
+    if (clips.empty()) return;
+    int i = engine::random().rangeInt(0, int(clips.size()) - 1);
+    MusicAudioPlayer::instance()->PlayOneShot(clips[std::size_t(i)]);
+}
+
+void spendEnemy(engine::SceneObject& enemy) {
+    if (auto destroy = enemy.findComponent<DestroyEnemy>()) destroy->Die();
+}
+
+}  // namespace
+
+void PlayerHealth::onEnable() {
+    hitPoints = AllGameController::instance()->maxLivesPlayer;
+    _currentScale = 0;
+    _scaleMultiplier = 1.0f / float(hitPoints);
+}
+
+void PlayerHealth::onBegin() {
+    hitPoints = AllGameController::instance()->maxLivesPlayer;
+    _isDead = false;
+    engine::Vec3 s = placement().localScale();
+    _initialScale = {s.x, s.y};
+    _minimumScale = {kMinimumScale * s.x, kMinimumScale * s.y};
+    tt = 0;
+    Score::instance()->SetLives(hitPoints);
+    _currentScale = 0;
+    lastLives = hitPoints;
+    _scaleMultiplier = 1.0f / float(hitPoints);
+}
+
+void PlayerHealth::onFrame() {
+    const int lives = Score::instance()->GetLives();
+    if (lastLives != lives) {
+        _currentScale -= _scaleMultiplier;
+        applyScale();
+    }
+    lastLives = lives;
+}
+
+void PlayerHealth::applyScale() {
+    const float t = std::clamp(_currentScale, 0.0f, 1.0f);
+    placement().setLocalScale({_initialScale.x + (_minimumScale.x - _initialScale.x) * t,
+                               _initialScale.y + (_minimumScale.y - _initialScale.y) * t, 0});
+}
+
+void PlayerHealth::showEffect(const engine::Ref<engine::SceneObject>& effect) {
+    if (!effect) return;
+    auto shown = ObjectPool::instance()->GetObjectForType(effect->name(), false);
+    if (!shown) return;
+    shown->placement().setPosition(placement().position());
+    shown->setActive(true);
+}
+
+void PlayerHealth::SpawnDamageEffect() {
+    showEffect(playerDamageEffect);
+}
+
+void PlayerHealth::ApplyDamage() {
+    const double now = engine::clock().time();
+    if (!(tt + kHitCooldown < now)) return;
+    Score& score = *Score::instance();
+    if (score.isShield) {
+        showEffect(playerDamageEffects);
+        playRandom(onShieldHit);
+        tt = now;
+        score.shieldHP -= 1;
+        return;
+    }
+    if (_isDead) return;
+    playRandom(onHitAudioClips);
+    SpawnDamageEffect();
+    tt = now;
+    score.PlayerGotHit = true;
+    if (score.GetLives() < 2)
+        OnDead();
+    else
+        ScaleDown();
+}
+
+void PlayerHealth::ScaleDown() {
+    Score& score = *Score::instance();
+    if (score.isShield) return;
+    score.DescreaseLives();
+    lastLives -= 1;
+    _currentScale += _scaleMultiplier;
+    if (_currentScale >= 1) {
+        SpawnDamageEffect();
+        OnDead();
+        return;  // the character is gone
+    }
+    applyScale();
+}
+
+void PlayerHealth::OnDead() {
+    _isDead = true;
+    Score& score = *Score::instance();
+    if (score.timeMultiplier < score.ttime)
+        score.AchieveNow(GPGSIds::achievement_tragedy_cause, 20);
+    score.SetLives(0);
+    GameStateController::instance()->OnGameOver();
+    engine::destroy(object());
+}
+
+void PlayerHealth::DoCage() {
+    Score& score = *Score::instance();
+    if (score.isShield) return;
+    if (auto renderer = findComponentInChildren<engine::SpriteRenderer>())
+        renderer->sprite = engine::resources::loadSprite("Characters/skin_caged");
+    _isDead = true;
+    score.SetLives(0);
+    GameStateController::instance()->OnGameOver();
+    score.isCaged = true;
+}
+
+void PlayerDeathInteractable::Interact(engine::SceneObject& interacted) {
+    auto health = interacted.findComponent<PlayerHealth>();
+    if (!health) return;
+    if (object().hasTag("CageItFly")) {
+        health->DoCage();
+        spendEnemy(object());
+        return;
+    }
+    health->ApplyDamage();
+}
+
+void PlayerDeathBothInteractable::Interact(engine::SceneObject& interacted) {
+    auto health = interacted.findComponent<PlayerHealth>();
+    if (!health) return;
+    health->ApplyDamage();
+    spendEnemy(object());
+}
+
+}  // namespace game

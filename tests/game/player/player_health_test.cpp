@@ -1,0 +1,171 @@
+// Hits, shield hits, cages and death on the real world-0 run, through real contacts where the
+// contact is the point.
+#include <gtest/gtest.h>
+
+#include "engine/render/sprite_renderer.h"
+#include "game/player/pickups.h"
+#include "game/services/gpgs_ids.h"
+#include "tests/game/player/player_rig.h"
+
+namespace game {
+namespace {
+
+using engine::LogLevel;
+using testing::PlayerRig;
+using testing::touchable;
+
+const std::string kSpark = R"({"name": "Spark", "components": [
+    {"component": "PoolAfterTime", "timeInSeconds": 0.2}]})";
+const std::string kEnemy = touchable("Enemy", R"({"component": "PlayerDeathInteractable"},
+    {"component": "DestroyEnemy", "objectToPool": {"object": "self"}})");
+const std::string kCager = touchable("Cager", R"({"component": "PlayerDeathInteractable"},
+    {"component": "DestroyEnemy", "objectToPool": {"object": "self"}})",
+                                     "CageItFly");
+const std::string kSpent = touchable("Spent", R"({"component": "PlayerDeathBothInteractable"},
+    {"component": "DestroyEnemy", "objectToPool": {"object": "self"}})");
+
+// Hits far enough apart that each one counts.
+void hit(PlayerRig& rig) {
+    rig.stage.runFor(0.4);
+    rig.health->ApplyDamage();
+}
+
+TEST(PlayerHealth, EachLifeLostShrinksOneStepAndTheLastHitEndsTheRunAtOnce) {
+    PlayerRig rig(3);
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    engine::Ref<engine::SceneObject> player = rig.player;
+    hit(rig);
+    EXPECT_EQ(rig.score().GetLives(), 2);
+    EXPECT_NEAR(rig.size(), 0.867f, 1e-3f);
+    EXPECT_TRUE(rig.score().PlayerGotHit);
+    hit(rig);
+    EXPECT_EQ(rig.score().GetLives(), 1);
+    EXPECT_NEAR(rig.size(), 0.733f, 1e-3f);
+    hit(rig);
+    EXPECT_NEAR(rig.size(), 0.733f, 1e-3f);  // no shrink: straight to death
+    EXPECT_EQ(rig.score().GetLives(), 0);
+    EXPECT_TRUE(rig.runOver());
+    rig.stage.frame();
+    EXPECT_FALSE(player);  // the character is gone
+}
+
+TEST(PlayerHealth, WithOneLifeTheFirstHitEndsTheRun) {
+    PlayerRig rig(1);
+    hit(rig);
+    EXPECT_TRUE(rig.runOver());
+    EXPECT_EQ(rig.score().GetLives(), 0);
+}
+
+TEST(PlayerHealth, TwoEnemiesTogetherCostOneLifeAndALastingContactHurtsAgainAfterTheCooldown) {
+    PlayerRig rig(3, {kEnemy, kSpark});
+    rig.health->playerDamageEffect = rig.stage.engine().templates().find("Spark");
+    rig.stage.runFor(0.4);
+    rig.spawnOnPlayer("Enemy");
+    rig.spawnOnPlayer("Enemy");
+    rig.stage.frame();
+    EXPECT_EQ(rig.score().GetLives(), 2);
+    EXPECT_EQ(ObjectPool::instance()->pooledObjects[1].size(), 0u);  // the effect is in play
+    rig.stage.runFor(0.3);
+    EXPECT_EQ(rig.score().GetLives(), 2);
+    rig.stage.runFor(0.1);
+    EXPECT_EQ(rig.score().GetLives(), 1);
+}
+
+TEST(PlayerHealth, ShieldedHitsSpendTheShieldNotLives) {
+    PlayerRig rig(3);
+    rig.score().isShield = true;
+    rig.score().shieldHP = 5;
+    for (int i = 0; i < 5; ++i) hit(rig);
+    EXPECT_EQ(rig.score().shieldHP, 0);
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    EXPECT_FLOAT_EQ(rig.size(), 1);
+    rig.health->ApplyDamage();  // within the cooldown: not even the shield counts it
+    EXPECT_EQ(rig.score().shieldHP, 0);
+}
+
+TEST(PlayerHealth, ACagerWithTheShieldUpVanishesAndTheRunGoesOn) {
+    PlayerRig rig(3, {kCager});
+    rig.score().isShield = true;
+    engine::SceneObject& cager = rig.spawnOnPlayer("Cager");
+    rig.stage.frame();
+    EXPECT_FALSE(cager.activeSelf());
+    EXPECT_FALSE(rig.runOver());
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    EXPECT_FALSE(rig.score().isCaged);
+}
+
+TEST(PlayerHealth, ACagerWithoutTheShieldEndsTheRunAndTheCagedCharacterStays) {
+    PlayerRig rig(3, {kCager});
+    engine::Ref<engine::SceneObject> player = rig.player;
+    rig.spawnOnPlayer("Cager");
+    rig.stage.frame();
+    EXPECT_TRUE(rig.runOver());
+    EXPECT_TRUE(rig.score().isCaged);
+    EXPECT_EQ(rig.score().GetLives(), 0);
+    rig.stage.runFor(1);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->findComponent<engine::SpriteRenderer>()->sprite.path(),
+              "Characters/skin_caged");
+    EXPECT_TRUE(rig.health->isDead());
+    rig.health->ApplyDamage();  // the caged character takes no more hits
+    EXPECT_TRUE(player);
+}
+
+TEST(PlayerHealth, ASpentEnemyGoesWithItsHitButTouchingAnObjectWithoutHealthDoesNothing) {
+    // The enemy is spent by its hit; the same enemy touching an object without health (the
+    // player's "ppl" child) costs nothing and is not spent.
+    PlayerRig rig(3, {kSpent});
+    rig.stage.runFor(0.4);
+    engine::SceneObject& ppl = rig.stage.createObject("ppl");
+    ppl.setTag("ppl");
+    ppl.placement().setPosition({3, 3, 0});
+    ppl.addComponent<engine::CircleCollider2D>().isTrigger = true;
+    ppl.addComponent<Interact>();
+    engine::SceneObject& spent = rig.spawnOnPlayer("Spent");
+    spent.placement().setPosition({3, 3, 0});
+    rig.stage.frames(3);
+    EXPECT_TRUE(spent.activeSelf());
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    spent.placement().setPosition(rig.player->placement().position());
+    rig.stage.frame();
+    EXPECT_FALSE(spent.activeSelf());
+    EXPECT_EQ(rig.score().GetLives(), 2);
+}
+
+TEST(PlayerHealth, AMissingEffectTemplateShowsNothingAndFailsNothing) {
+    PlayerRig rig(3, {kSpark});
+    rig.stage.engine().templates().add(engine::Json::parse(R"({"name": "Unpooled"})"), "test");
+    rig.health->playerDamageEffect = rig.stage.engine().templates().find("Unpooled");
+    rig.health->playerDamageEffects = rig.health->playerDamageEffect;
+    hit(rig);
+    rig.score().isShield = true;
+    hit(rig);
+    EXPECT_EQ(rig.score().GetLives(), 2);
+    EXPECT_EQ(rig.score().shieldHP, 4);
+    EXPECT_EQ(rig.stage.log().count(LogLevel::Error), 0);
+}
+
+TEST(PlayerHealth, DyingInSlowMotionIsATragedy) {
+    for (bool slow : {true, false}) {
+        PlayerRig rig(1, {}, true);
+        rig.stage.frames(2);
+        if (slow) rig.score().FreezeTime();
+        hit(rig);
+        EXPECT_TRUE(rig.runOver());
+        EXPECT_EQ(rig.achieved(GPGSIds::achievement_tragedy_cause), slow);
+    }
+}
+
+TEST(PlayerHealth, ALifePickupAfterAHitRestoresOneStepOfSize) {
+    PlayerRig rig(3);
+    hit(rig);
+    ASSERT_NEAR(rig.size(), 0.867f, 1e-3f);
+    IncrementLifeInteractable& life = rig.stage.createWith<IncrementLifeInteractable>("Life");
+    life.Interact(*rig.player);
+    rig.stage.frame();
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    EXPECT_FLOAT_EQ(rig.size(), 1);
+}
+
+}  // namespace
+}  // namespace game

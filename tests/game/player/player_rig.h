@@ -1,0 +1,93 @@
+#pragma once
+// The real world-0 run with the contact pieces on its player: health and the contact
+// forwarder, pickups and enemies made from small templates registered with the scene's pool,
+// and a signed-in games service that records what was asked of it. One physics step a frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/template_library.h"
+#include "engine/services/local_games_service.h"
+#include "engine/testing/stage.h"
+#include "game/core/object_pool.h"
+#include "game/player/interactable.h"
+#include "game/player/player_health.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/game_state_controller.h"
+#include "game/run/score.h"
+#include "tests/game/support/game_start.h"
+
+namespace game::testing {
+
+inline engine::testing::Stage::Options physicsFrames() {
+    engine::testing::Stage::Options options;
+    options.frameStep = engine::kPhysicsStep;
+    return options;
+}
+
+struct PlayerRig {
+    engine::testing::Stage stage{physicsFrames()};
+    engine::SceneObject* player = nullptr;
+    PlayerHealth* health = nullptr;
+
+    // `templates`: JSON documents of templates the pool serves (one copy made of each).
+    explicit PlayerRig(int lives = 3, const std::vector<std::string>& templates = {},
+                       bool signedIn = false) {
+        startGameIn(stage, 2);
+        AllGameController::instance()->maxLivesPlayer = lives;
+        ObjectPool& pool = *ObjectPool::instance();
+        for (const std::string& text : templates) {
+            auto original = stage.engine().templates().add(engine::Json::parse(text), "test");
+            EXPECT_TRUE(original);
+            ObjectPoolItem item;
+            item.ObjectPrefab = original;
+            pool.ObjectPoolItems.push_back(item);
+        }
+        if (signedIn) {
+            engine::LocalGamesService& service = *engine::localGamesService();
+            service.setRefuseSignIn(false);
+            service.setAutoAnswer(true);
+            service.signIn({});
+        }
+        player = stage.engine().findObjectWithTag("Player").get();
+        health = &player->addComponent<PlayerHealth>();
+        player->addComponent<Interact>();
+        stage.frame();
+    }
+
+    Score& score() { return *Score::instance(); }
+    bool runOver() { return GameStateController::instance()->isGameOver(); }
+    float size() { return player->placement().localScale().x; }
+    std::vector<std::string> achievements() {
+        return engine::localGamesService()->unlockedAchievements();
+    }
+    bool achieved(const std::string& id) {
+        auto all = achievements();
+        return std::find(all.begin(), all.end(), id) != all.end();
+    }
+    // A copy from the pool put on the player and set in play, as a spawner would.
+    engine::SceneObject& spawnOnPlayer(const std::string& name) {
+        auto made = ObjectPool::instance()->GetObjectForType(name, false);
+        EXPECT_TRUE(made) << name;
+        made->placement().setPosition(player->placement().position());
+        made->setActive(true);
+        return *made;
+    }
+};
+
+// A pickup or enemy template: a trigger circle, the given components as JSON, and an
+// "objectToPool" on any of them that names "self" pointing at the copy itself.
+inline std::string touchable(const std::string& name, const std::string& components,
+                             const std::string& tag = "Untagged") {
+    return R"({"id": "self", "name": ")" + name + R"(", "tag": ")" + tag +
+           R"(", "components": [{"component": "CircleCollider2D", "radius": 0.3, "isTrigger": true})" +
+           (components.empty() ? "" : ", " + components) + "]}";
+}
+
+}  // namespace game::testing
