@@ -4,6 +4,11 @@
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/destroy_enemy.h"
 #include "game/hazards/move_from_runner.h"
+#include "game/hazards/move_to_player_position_boss.h"
+#include "game/hazards/move_to_player_position_boss1_2.h"
+#include "game/hazards/pool_when_hit_object_with_tag.h"
+#include "game/hazards/pool_when_hit_object_with_tag_boss.h"
+#include "game/hazards/pool_when_hit_object_with_tag_red.h"
 #include "game/hazards/spawners/points_spawner.h"
 
 namespace game {
@@ -12,6 +17,11 @@ void registerHazardsComponents(engine::ComponentRegistry& registry) {
     registry.add<Boss1Controller>();
     registry.add<DestroyEnemy>();
     registry.add<MoveFromRunner>();
+    registry.add<PoolWhenHitObjectWithTag>();
+    registry.add<PoolWhenHitObjectWithTagRed>();
+    registry.add<PoolWhenHitObjectWithTagBoss>();
+    registry.add<MoveToPlayerPositionBoss>();
+    registry.add<MoveToPlayerPositionBoss1_2>();
     registry.add<PointsSpawner>();
     registry.add<PointsSpawner2>();
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The sturdier enemy's hit rule: eight lives, hit by projectiles, enemies, obstacles and
+// bullets, with an immunity that stretches in slow motion and shrinks when sped up.
+#include <string>
+#include <vector>
+
+#include "engine/resources/resources.h"
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+
+namespace game {
+
+class PoolWhenHitObjectWithTagRed : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "PoolWhenHitObjectWithTagRed";
+    static constexpr double kImmunity = 0.3;  // seconds at normal game speed
+
+    engine::Ref<engine::SceneObject> onHitEffect;  // template; its name is the pool key
+    int lives = 8;                                 // never reset: a re-used one goes on
+    std::vector<engine::AudioClip> onHitAudioClips;
+    engine::Ref<engine::SceneObject> objectToPool;
+    double tm = 0;  // game time of the last counted hit
+    std::string hitTag = "Projectile";
+    std::string hitTag1 = "EnemiesTag";
+    std::string hitTag2 = "Obstacle";
+    std::string hitTag3 = "Bullet";
+
+    static void describe(engine::Settings<PoolWhenHitObjectWithTagRed>& s) {
+        s.field("onHitEffect", &PoolWhenHitObjectWithTagRed::onHitEffect)
+            .field("lives", &PoolWhenHitObjectWithTagRed::lives)
+            .range(0, 1000)
+            .field("onHitAudioClips", &PoolWhenHitObjectWithTagRed::onHitAudioClips)
+            .field("objectToPool", &PoolWhenHitObjectWithTagRed::objectToPool)
+            .field("hitTag", &PoolWhenHitObjectWithTagRed::hitTag)
+            .field("hitTag1", &PoolWhenHitObjectWithTagRed::hitTag1)
+            .field("hitTag2", &PoolWhenHitObjectWithTagRed::hitTag2)
+            .field("hitTag3", &PoolWhenHitObjectWithTagRed::hitTag3);
+    }
+
+    void OnDeath();
+    void SpawnDamageEffect();
+
+protected:
+    void onBegin() override { tm = 0; }
+    void onContact(engine::Collider2D& other) override;
+
+private:
+    void hitFeedback();
+};
+
+}  // namespace game
