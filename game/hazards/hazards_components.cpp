@@ -13,6 +13,7 @@
 #include "game/hazards/pool_when_hit_object_with_tag_boss.h"
 #include "game/hazards/pool_when_hit_object_with_tag_red.h"
 #include "game/hazards/shoot_player_spike.h"
+#include "game/hazards/spawners/enemy_spawner.h"
 #include "game/hazards/spawners/points_spawner.h"
 #include "game/hazards/tower_shoot.h"
 
@@ -29,6 +30,8 @@ void registerHazardsComponents(engine::ComponentRegistry& registry) {
     registry.add<MoveToPlayerPositionBoss1_2>();
     registry.add<PointsSpawner>();
     registry.add<PointsSpawner2>();
+    registry.add<EnemySpawner>();
+    registry.add<EnemySpawner2>();
     registry.add<MoveToPlayerPosition>();
     registry.add<MoveToRunner>();
     registry.add<MoveWithShootToPlayer>();
