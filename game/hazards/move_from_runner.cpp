@@ -20,6 +20,35 @@ float MoveFromRunner::GetScreenHeight() {
     return engine::Camera::main()->orthographicSize;
 }
 
+namespace {
+std::vector<engine::Ref<engine::SceneObject>>& runners() {
+    static std::vector<engine::Ref<engine::SceneObject>> list = [] {
+        std::vector<engine::Ref<engine::SceneObject>> l;
+        l.reserve(8);
+        return l;
+    }();
+    return list;
+}
+}  // namespace
+
+const std::vector<engine::Ref<engine::SceneObject>>& MoveFromRunner::runnersInPlay() {
+    return runners();
+}
+
+void MoveFromRunner::onEnable() {
+    if (object().tag() != "toRun") return;
+    auto& list = runners();
+    // Runners of ended scenes read none; drop them so the list stays as short as what plays.
+    std::erase_if(list, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
+    list.emplace_back(object());
+}
+
+void MoveFromRunner::onDisable() {
+    std::erase_if(runners(), [this](const engine::Ref<engine::SceneObject>& r) {
+        return !r || r.get() == &object();
+    });
+}
+
 void MoveFromRunner::onCreate() {
     _player = engine::findObjectWithTag("Player");
 }

@@ -5,6 +5,8 @@
 // `move` is the stage of the course and is shared with other behaviours: -1 is "at rest"
 // (the freed figure has finished its run), and writing 0 starts the course over. The stage
 // survives pool trips: a re-used runner continues where it was given back.
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
@@ -31,8 +33,14 @@ public:
     static float GetScreenWidth();
     static float GetScreenHeight();
 
+    // The red runners in play (enabled runners tagged "toRun"), in the order they came in:
+    // the chasers look here each frame instead of searching the scene.
+    static const std::vector<engine::Ref<engine::SceneObject>>& runnersInPlay();
+
 protected:
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
     void onFrame() override;
 
 private:
