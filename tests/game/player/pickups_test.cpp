@@ -31,6 +31,14 @@ TEST(Pickups, ACoinCountsEachPhysicsStepUntilItsPoolingBehaviourRemovesIt) {
     rig.stage.frames(4);
     EXPECT_EQ(rig.score().currentCoins(), 5);
     EXPECT_FALSE(coin.activeSelf());
+
+    // The whole character: its "ppl" child touches the coin in the same step, and still the
+    // coin is counted once, since the first forwarder gives it back.
+    rig.pplChild->setActive(true);
+    engine::SceneObject& again = rig.spawnOnPlayer("Coin");
+    rig.stage.frames(4);
+    EXPECT_EQ(rig.score().currentCoins(), 6);
+    EXPECT_FALSE(again.activeSelf());
 }
 
 struct RangeCase {

@@ -35,6 +35,7 @@ struct PlayerRig {
     engine::testing::Stage stage{physicsFrames()};
     engine::SceneObject* player = nullptr;
     PlayerHealth* health = nullptr;
+    engine::SceneObject* pplChild = nullptr;
 
     // `templates`: JSON documents of templates the pool serves (one copy made of each).
     explicit PlayerRig(int lives = 3, const std::vector<std::string>& templates = {},
@@ -56,8 +57,13 @@ struct PlayerRig {
             service.signIn({});
         }
         player = stage.engine().findObjectWithTag("Player").get();
-        health = &player->addComponent<PlayerHealth>();
-        player->addComponent<Interact>();
+        health = player->findComponent<PlayerHealth>().get();
+        EXPECT_TRUE(health && player->findComponent<Interact>());
+        // The "ppl" child forwards contacts too (for the cage key); tests of one forwarder
+        // switch it off, and those of the whole character switch it back on.
+        pplChild = player->findChild("ppl");
+        EXPECT_TRUE(pplChild);
+        if (pplChild) pplChild->setActive(false);
         stage.frame();
     }
 

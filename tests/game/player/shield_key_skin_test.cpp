@@ -190,18 +190,14 @@ TEST(SkinChanger, PutsTheSelectedCharacterOnThePlayerAndLeavesCharacterZeroAsItI
 }
 
 TEST(ScorePanel, TheLifeIconsShowTheRealCountFromTheStart) {
-    {
-        // The score's own start: one life, whatever the scene drew.
-        engine::testing::Stage stage;
-        testing::startGameIn(stage, 2);
-        stage.frame();
-        Score& score = *Score::instance();
-        EXPECT_TRUE(score.live1->activeSelf());
-        EXPECT_FALSE(score.live2->activeSelf());
-        EXPECT_FALSE(score.live3->activeSelf());
+    for (int lives : {1, 2, 3}) {
+        PlayerRig rig(lives);  // the health's start sets the skin's lives
+        Score& score = rig.score();
+        ASSERT_EQ(score.GetLives(), lives);
+        EXPECT_TRUE(score.live1->activeSelf()) << lives;
+        EXPECT_EQ(score.live2->activeSelf(), lives >= 2) << lives;
+        EXPECT_EQ(score.live3->activeSelf(), lives >= 3) << lives;
     }
-    PlayerRig rig(3);  // the health's start sets the skin's lives
-    EXPECT_TRUE(rig.score().live3->activeSelf());
 }
 
 }  // namespace
