@@ -1,0 +1,145 @@
+// The walkers, shooters, towers and spikes on the real world-0 scene: the game-speed factor,
+// the chaser's choice of prey, and standing still once the player is gone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/hazards/move_to_player_position.h"
+#include "game/hazards/move_to_runner.h"
+#include "game/hazards/move_with_shoot_to_player.h"
+#include "game/hazards/tower_shoot.h"
+#include "tests/game/hazards/enemy_rig.h"
+
+namespace game {
+namespace {
+
+using engine::Vec3;
+using testing::EnemyRig;
+
+// Each mover far from the player (so the shooters are still closing in), as one object.
+struct Kind {
+    std::string name;
+    std::function<engine::Component&(EnemyRig&)> make;
+};
+
+std::vector<Kind> kinds() {
+    const Vec3 far{2, 5, 0};  // 5.4 units from the player: out of every range
+    return {
+        {"walker",
+         [=](EnemyRig& r) -> engine::Component& { return r.enemy<MoveToPlayerPosition>(far); }},
+        {"chaser", [=](EnemyRig& r) -> engine::Component& { return r.enemy<MoveToRunner>(far); }},
+        {"shooter",
+         [=](EnemyRig& r) -> engine::Component& {
+             auto& s = r.enemy<MoveWithShootToPlayer>(far);
+             s.SpikePref = r.spikePref;
+             return s;
+         }},
+        {"tower",
+         [=](EnemyRig& r) -> engine::Component& {
+             auto& t = r.enemy<TowerShoot>(far);
+             t.SpikePref = r.spikePref;
+             return t;
+         }},
+        {"spike",
+         [=](EnemyRig& r) -> engine::Component& {
+             auto& s = r.enemy<ShootPlayerSpike>(far, "Spike");
+             s.SetAng(0);
+             return s;
+         }},
+    };
+}
+
+TEST(EnemyMovers, HalfTheGameSpeedHalvesEveryMoversStep) {
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        EnemyRig rig;
+        rig.stage.runFor(2.1);  // the shooters' reload has passed, so they walk
+        engine::Component& mover = kind.make(rig);
+        auto step = [&] {
+            Vec3 before = mover.placement().position();
+            rig.stage.frame();
+            return (mover.placement().position() - before).length();
+        };
+        const float full = step();
+        EXPECT_GT(full, 0.05f);
+        Score::instance()->timeMultiplier = 0.5f;
+        EXPECT_NEAR(step(), full / 2, 1e-4f);
+    }
+}
+
+TEST(EnemyMovers, TheChaserWalksAtThePlayerUntilARedRunnerIsActive) {
+    EnemyRig rig;
+    auto& chaser = rig.enemy<MoveToRunner>({0, 4, 0});  // straight above the player
+    rig.stage.frames(10);
+    Vec3 at = chaser.placement().position();
+    EXPECT_FLOAT_EQ(at.x, rig.playerAt().x);  // straight down at the player
+    EXPECT_LT(at.y, rig.playerAt().y + 4);
+
+    // A red runner to the right of the chaser, standing still.
+    engine::SceneObject& runner = rig.stage.createObject("RedRunner");
+    runner.setTag("toRun");
+    runner.setActive(false);
+    runner.addComponent<MoveFromRunner>().move = MoveFromRunner::kStopped;
+    runner.placement().setPosition(at + Vec3{2, 0, 0});
+    runner.setActive(true);
+    rig.stage.frame();
+    Vec3 now = chaser.placement().position();
+    EXPECT_GT(now.x, at.x);  // the very first frame turns it towards the runner
+    EXPECT_FLOAT_EQ(now.y, at.y);
+
+    // The runner leaves play: back to the player.
+    runner.setActive(false);
+    at = now;
+    rig.stage.frame();
+    now = chaser.placement().position();
+    EXPECT_LT(now.y, at.y);
+    EXPECT_LT(now.x, at.x);
+}
+
+TEST(EnemyMovers, WithThePlayerDestroyedNothingMovesOrFails) {
+    EnemyRig rig;
+    rig.stage.runFor(2.1);
+    std::vector<engine::Component*> movers;
+    for (const Kind& kind : kinds())
+        if (kind.name != "spike") movers.push_back(&kind.make(rig));
+    // And each shooter in range, ready to fire.
+    auto& shooter = rig.enemy<MoveWithShootToPlayer>({0, 2, 0});
+    shooter.SpikePref = rig.spikePref;
+    auto& tower = rig.enemy<TowerShoot>({0, 2, 0});
+    tower.SpikePref = rig.spikePref;
+    movers.push_back(&shooter);
+    movers.push_back(&tower);
+
+    // A spike already in flight keeps its course: it no longer looks at the player.
+    auto& flying = rig.enemy<ShootPlayerSpike>({2, 0, 0}, "Spike");
+    flying.SetAng(0);
+
+    rig.stage.log().clear();  // the refused sign-in of the start
+    rig.stage.engine().destroyNow(rig.player());
+    ASSERT_FALSE(rig.stage.engine().findObjectWithTag("Player"));
+    // A spike fired now has no one to aim at.
+    engine::SceneObject& lateSpike = rig.stage.createObject("Spike");
+    lateSpike.placement().setPosition({1, 1, 0});
+    auto& late = lateSpike.addComponent<ShootPlayerSpike>();
+    late.SetAng(0);
+    movers.push_back(&late);
+
+    std::vector<Vec3> at;
+    for (auto* m : movers) at.push_back(m->placement().position());
+    const int spikes = rig.spikesInPlay();
+    const Vec3 flyingFrom = flying.placement().position();
+    rig.stage.runFor(2);
+    EXPECT_NEAR((flying.placement().position() - flyingFrom).length(), 20, 0.2f);
+    for (std::size_t i = 0; i < movers.size(); ++i)
+        EXPECT_EQ(movers[i]->placement().position(), at[i]) << movers[i]->typeName();
+    EXPECT_EQ(rig.spikesInPlay(), spikes);  // nobody fired
+    EXPECT_EQ(shooter.ammo, 5);
+    EXPECT_EQ(tower.ammo, 5);
+    EXPECT_EQ(rig.stage.log().count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(rig.stage.log().count(engine::LogLevel::Warning), 0);
+}
+
+}  // namespace
+}  // namespace game
