@@ -186,7 +186,7 @@ public:
         adverts_.add(this);
     }
     virtual ~HouseAdvert() {
-        if (!adverts_.engine.hasQuit()) dismiss(root_);
+        if (!adverts_.engine.hasQuit()) shut();
         adverts_.remove(this);
     }
     HouseAdvert(const HouseAdvert&) = delete;
@@ -243,12 +243,14 @@ protected:
         root_ = Ref<SceneObject>(&build(AdvertLayout(adverts_.screenSize())));
         if (!isFullScreen()) return;
         openedAt = ++adverts_.opened;
+        holding_ = true;
         adverts_.engine.system<Input>().hold();
     }
+    // Not virtual: an advert going away while shown lets the input go too.
     void shut() {
-        if (!root_) return;
         dismiss(root_);
-        if (isFullScreen()) adverts_.engine.system<Input>().letGo();
+        if (holding_) adverts_.engine.system<Input>().letGo();
+        holding_ = false;
     }
     bool russian() const { return platform::isRussian(); }
 
@@ -260,6 +262,7 @@ protected:
     bool pending_ = false;
     double due_ = 0;
     Ref<SceneObject> root_;  // the widgets, while on screen
+    bool holding_ = false;   // the input, while a full-screen advert is open
 };
 
 namespace {

@@ -333,5 +333,36 @@ TEST(LocalAdNetwork, RewardForAnOwnerThatHasGoneIsDropped) {
     EXPECT_EQ(paid, 0);
 }
 
+TEST(LocalAdNetwork, InterstitialDestroyedWhileOpenLetsTheInputGo) {
+    AdvertRig rig;
+    rig.network.setFill(Fill::Instant);
+    auto inter = rig.network.createInterstitial("i");
+    inter->load({});
+    inter->show();
+    ASSERT_TRUE(rig.stage.input().isHeld());
+    inter.reset();
+    rig.stage.frame();
+    EXPECT_FALSE(rig.network.isInterstitialShown());
+    EXPECT_FALSE(rig.stage.input().isHeld());
+    EXPECT_FALSE(rig.showsText("RED RUN"));
+}
+
+TEST(LocalAdNetwork, OpenAdvertsAreLaidOutAgainForANewScreenSize) {
+    AdvertRig rig;
+    rig.network.setFill(Fill::Instant);
+    RewardedVideo& video = rig.network.rewardedVideo();
+    video.load({}, "r");
+    video.show();
+    rig.stage.runFor(1.5);
+    rig.stage.setScreenSize(720, 1280);
+    rig.stage.frame();
+    // The countdown goes on where it was, and the skip button is where the new layout has it.
+    EXPECT_TRUE(rig.showsText("Reward in 4"));
+    const ScreenRect skip = rig.network.layout().close;
+    EXPECT_LT(skip.max.x, 721);
+    rig.tap(skip);
+    EXPECT_FALSE(rig.network.isVideoShown());
+}
+
 }  // namespace
 }  // namespace engine
