@@ -17,8 +17,8 @@
 // The systems are made when the engine starts, in this fixed order: Input, UiInput,
 // PhysicsWorld, Mixer, Renderer; a program adds its own (the autopilot, the debug overlay)
 // with addSystem, after those. Services with no share of the frame (the screen, the settings
-// store, the games service, per-class state) are looked up with service<T>() and made on
-// first use.
+// store, the games service, the advert network, per-class state) are looked up with
+// service<T>() and made on first use.
 #include <memory>
 #include <string>
 #include <string_view>
