@@ -32,6 +32,11 @@ int bucket(float pixels) {
 
 constexpr std::uint64_t kUnusedFrames = 300;  // cached pictures unused this long are dropped
 
+// Pictures at least this big go to their texture from the raster cache in bands, rather than
+// as a whole surface beside the texture: a screen-high background would otherwise hold twice
+// its size for a moment.
+constexpr std::size_t kStreamedBytes = 1 << 20;
+
 }  // namespace
 
 void SdlCanvas::TextureDeleter::operator()(SDL_Texture* t) const {
@@ -91,14 +96,26 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
         return it->second.texture.get();
     }
     const SpriteData& data = *sprite.data();
+    const bool svg = data.file.extension() == ".svg";
+    const bool big = std::size_t(width) * std::size_t(height) * 4 >= kStreamedBytes;
+    Texture texture;
+    if (svg && big) texture = streamedTexture(data, width, height);
     SDL_Surface* picture = nullptr;
-    if (data.file.extension() == ".svg") {
+    if (texture) {
+        // streamed from the raster cache
+    } else if (svg) {
         picture = raster_cache::load(data, width, height);
+        // Just rasterised and kept: the surface goes, and the entry comes back in bands.
+        if (picture && big) {
+            SDL_FreeSurface(picture);
+            picture = nullptr;
+            texture = streamedTexture(data, width, height);
+            if (!texture) picture = raster_cache::load(data, width, height);
+        }
     } else if (SDL_RWops* file = SDL_RWFromFile(data.file.string().c_str(), "rb")) {
         picture = IMG_Load_RW(file, 0);
         SDL_RWclose(file);
     }
-    Texture texture;
     if (picture) {
         texture.reset(SDL_CreateTextureFromSurface(renderer_, picture));
         SDL_FreeSurface(picture);
@@ -113,6 +130,30 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
     SDL_Texture* raw = texture.get();
     sprites_[key] = Cached{std::move(texture), frame_, width, height};
     return raw;
+}
+
+SdlCanvas::Texture SdlCanvas::streamedTexture(const SpriteData& data, int width, int height) {
+    if (!takesRgba_) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        bool found = false;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            found = found || info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32;
+        takesRgba_ = found ? 1 : -1;
+    }
+    if (takesRgba_ < 0) return {};
+    // The format SDL_CreateTextureFromSurface picks for an RGBA surface when the renderer takes
+    // it, so the pixels drawn are the same either way.
+    Texture texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      width, height));
+    if (!texture) return {};
+    bool ok = raster_cache::stream(
+        data, width, height, [&](const void* pixels, int firstRow, int rows, int pitch) {
+            SDL_Rect band{0, firstRow, width, rows};
+            return SDL_UpdateTexture(texture.get(), &band, pixels, pitch) == 0;
+        });
+    if (!ok) return {};
+    return texture;
 }
 
 void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
@@ -262,6 +303,13 @@ std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height) {
 
 bool savePng(const Canvas& canvas, const std::string& file) {
     const auto* sdl = dynamic_cast<const SdlCanvas*>(&canvas);
+    // An offscreen canvas is saved from its own surface: a copy would be another whole screen.
+    if (sdl && sdl->surface() && sdl->surface()->format->format == SDL_PIXELFORMAT_RGBA32 &&
+        SDL_RenderFlush(sdl->sdlRenderer()) == 0) {
+        bool ok = IMG_SavePNG(sdl->surface(), file.c_str()) == 0;
+        if (!ok) log::error(str("Cannot write ", file, ": ", IMG_GetError()));
+        return ok;
+    }
     SDL_Surface* picture = sdl ? sdl->capture() : nullptr;
     if (!picture) {
         log::error(str("Cannot read the picture to save as ", file, ": ", SDL_GetError()));

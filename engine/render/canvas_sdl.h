@@ -51,6 +51,7 @@ private:
         int width = 0, height = 0;
     };
     SDL_Texture* spriteTexture(const Sprite& sprite, int width, int height);
+    Texture streamedTexture(const SpriteData& data, int width, int height);
     SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
                              int& h);
     void trim();
@@ -61,6 +62,7 @@ private:
     std::map<const void*, std::pair<int, int>> lastSizes_;  // each sprite's last drawn size
     std::map<std::tuple<std::string, int, int>, Cached> texts_;
     std::uint64_t frame_ = 0;
+    int takesRgba_ = 0;  // whether the renderer has RGBA32 textures: 0 not asked yet, 1, -1
 };
 
 }  // namespace engine

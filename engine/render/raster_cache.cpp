@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -39,9 +41,12 @@ std::uint64_t fnv(std::string_view bytes, std::uint64_t h = 14695981039346656037
     return h;
 }
 
-// Eight bytes at a time: a damaged entry only has to be noticed, not resisted.
-std::uint64_t checksum(const unsigned char* pixels, std::size_t bytes) {
-    std::uint64_t h = 14695981039346656037ull;
+constexpr std::uint64_t kChecksumStart = 14695981039346656037ull;
+
+// Eight bytes at a time: a damaged entry only has to be noticed, not resisted. Runs on from
+// `h`, so pixels may come in parts as long as every part but the last is a multiple of 8.
+std::uint64_t checksum(const unsigned char* pixels, std::size_t bytes,
+                       std::uint64_t h = kChecksumStart) {
     std::size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
         std::uint64_t word;
@@ -72,14 +77,17 @@ bool sourceStamp(const fs::path& file, Header& header) {
     return true;
 }
 
+bool readHeader(std::ifstream& in, const Header& want, Header& got) {
+    if (!in || !in.read(reinterpret_cast<char*>(&got), sizeof got)) return false;
+    return got.magic == want.magic && got.sourceBytes == want.sourceBytes &&
+           got.sourceTime == want.sourceTime && got.width == want.width &&
+           got.height == want.height;
+}
+
 SDL_Surface* read(const fs::path& entry, const Header& want) {
     std::ifstream in(entry, std::ios::binary);
-    if (!in) return nullptr;
     Header got;
-    if (!in.read(reinterpret_cast<char*>(&got), sizeof got)) return nullptr;
-    if (got.magic != want.magic || got.sourceBytes != want.sourceBytes ||
-        got.sourceTime != want.sourceTime || got.width != want.width || got.height != want.height)
-        return nullptr;
+    if (!readHeader(in, want, got)) return nullptr;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, want.width, want.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
@@ -148,6 +156,29 @@ SDL_Surface* load(const SpriteData& sprite, int width, int height) {
     if (picture && stamped && picture->w == width && picture->h == height)
         write(entry, want, *picture);
     return picture;
+}
+
+bool stream(const SpriteData& sprite, int width, int height, const Band& band) {
+    Header want;
+    want.width = width;
+    want.height = height;
+    if (width <= 0 || height <= 0 || !sourceStamp(sprite.file, want)) return false;
+    std::ifstream in(entryFile(sprite, width, height), std::ios::binary);
+    Header got;
+    if (!readHeader(in, want, got)) return false;
+    constexpr int kBandRows = 64;  // even, so every band but the last is a multiple of 8 bytes
+    const int pitch = width * 4;
+    std::vector<unsigned char> pixels(std::size_t(pitch) *
+                                      std::size_t(std::min(kBandRows, height)));
+    std::uint64_t sum = kChecksumStart;
+    for (int row = 0; row < height; row += kBandRows) {
+        const int rows = std::min(kBandRows, height - row);
+        const std::size_t bytes = std::size_t(pitch) * std::size_t(rows);
+        if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(bytes))) return false;
+        sum = checksum(pixels.data(), bytes, sum);
+        if (!band(pixels.data(), row, rows, pitch)) return false;
+    }
+    return in.peek() == std::char_traits<char>::eof() && sum == got.checksum;
 }
 
 long long rasterised() {

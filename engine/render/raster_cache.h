@@ -6,6 +6,7 @@
 // changed) or damaged is rasterised again and rewritten. Deleting the folder clears it.
 // Backend header: only SDL backend files include it.
 #include <filesystem>
+#include <functional>
 
 struct SDL_Surface;
 
@@ -19,6 +20,12 @@ namespace raster_cache {
 // it), from the cache when it holds a fresh entry, else rasterised and written to the cache.
 // Null with SDL_image's error set when the file cannot be rasterised.
 SDL_Surface* load(const SpriteData& sprite, int width, int height);
+
+// A fresh entry's pixels handed over in bands of whole rows (RGBA32, `pitch` bytes a row), so
+// that a big picture reaches its texture without a second whole copy in memory. False when
+// there is no fresh entry, or when it proved damaged (some bands may have been handed over).
+using Band = std::function<bool(const void* pixels, int firstRow, int rows, int pitch)>;
+bool stream(const SpriteData& sprite, int width, int height, const Band& band);
 
 // How many pictures this process has rasterised (tests: a second load reads the cache).
 long long rasterised();

@@ -5,11 +5,12 @@
 #include "engine/core/type_name.h"
 
 namespace engine {
+
+const detail::HandleSlot* detail::handleSlots = nullptr;
+std::uint32_t detail::handleSlotCount = 0;
+
 namespace {
-struct Slot {
-    Handled* target = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = detail::HandleSlot;
 // Slot 0 stays empty so that index 0 can mean none.
 struct Table {
     std::vector<Slot> slots{Slot{}};
@@ -30,6 +31,8 @@ HandleId detail::registerHandle(Handled* target) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::handleSlots = t.slots.data();
+        detail::handleSlotCount = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].target = target;
     return {index, t.slots[index].generation};
@@ -44,13 +47,6 @@ void detail::releaseHandle(HandleId id) {
     ++s.generation;
     if (s.generation == 0) s.generation = 1;  // wrapped: 0 is never a live generation
     t.freeList.push_back(id.index);
-}
-
-Handled* detail::resolveHandle(HandleId id) {
-    Table& t = table();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.target : nullptr;
 }
 
 void throwMissingObject(const std::type_info& type) {

@@ -26,7 +26,22 @@ class Handled;
 namespace detail {
 HandleId registerHandle(Handled* target);
 void releaseHandle(HandleId id);
-Handled* resolveHandle(HandleId id);
+
+struct HandleSlot {
+    Handled* target = nullptr;
+    std::uint32_t generation = 1;
+};
+// The table's slots as the inline lookup reads them, set again whenever the table grows (none
+// before the first handle; slot 0 stays empty, so index 0 reads none).
+extern const HandleSlot* handleSlots;
+extern std::uint32_t handleSlotCount;
+
+// Inline: every Ref dereference comes through here.
+inline Handled* resolveHandle(HandleId id) {
+    if (id.index >= handleSlotCount) return nullptr;
+    const HandleSlot& s = handleSlots[id.index];
+    return s.generation == id.generation ? s.target : nullptr;
+}
 }  // namespace detail
 
 // Base of everything a Ref can point at.
@@ -64,13 +79,13 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: none converts implicitly, as for pointers
-    Ref(T* target) : id_(idOf(target)) {}  // NOLINT: a live pointer converts implicitly
+    Ref(std::nullptr_t) {}                  // NOLINT: none converts implicitly, as for pointers
+    Ref(T* target) : id_(idOf(target)) {}   // NOLINT: a live pointer converts implicitly
     Ref(T& target) : id_(idOf(&target)) {}  // NOLINT
 
     template <class U>
-        requires(std::convertible_to<U*, T*> && !std::same_as<U, T>)
-    Ref(const Ref<U>& other) : id_(idOf(other.get())) {}  // NOLINT: upcasts are implicit
+    requires(std::convertible_to<U*, T*> && !std::same_as<U, T>) Ref(const Ref<U>& other)
+        : id_(idOf(other.get())) {}  // NOLINT: upcasts are implicit
 
     // The target, or nullptr when it was destroyed or never set.
     T* get() const {

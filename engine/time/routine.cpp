@@ -28,13 +28,6 @@ Routine::~Routine() {
     if (handle_) handle_.destroy();
 }
 
-void WaitAwaiter::await_suspend(Routine::Handle h) const {
-    ENGINE_ASSERT(h.promise().clock, "a routine waits before it was started");
-    const Clock& clock = *h.promise().clock;
-    h.promise().suspendFrame = clock.frame();
-    h.promise().wakeTime = clock.time() + seconds;
-}
-
 RoutineScheduler::~RoutineScheduler() {
     clear();
 }
@@ -43,19 +36,23 @@ void RoutineScheduler::clear() {
     for (std::size_t i = 0; i < records_.size(); ++i)
         if (!records_[i].running) finish(i);
     records_.clear();
-    due_.clear();
+    wake_.clear();
+    suspendFrame_.clear();
     tombstones_ = 0;
+    earliestWake_ = std::numeric_limits<double>::infinity();
 }
 
 RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
-    h.promise().clock = &clock_;
+    std::size_t index = records_.size();
+    h.promise().scheduler = this;
+    h.promise().slot = index;
     RoutineId id{nextId_++};
     records_.push_back({h, Ref<Component>(&owner), &owner, id});
-    due_.emplace_back();
+    wake_.push_back(std::numeric_limits<double>::infinity());
+    suspendFrame_.push_back(0);
     ++owner.routineCount_;
-    std::size_t index = records_.size() - 1;
     records_[index].running = true;
     h.resume();
     records_[index].running = false;
@@ -65,13 +62,7 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
         if (error) std::rethrow_exception(error);
         return {};
     }
-    suspended(index);
     return id;
-}
-
-void RoutineScheduler::suspended(std::size_t index) {
-    const auto& p = records_[index].handle.promise();
-    due_[index] = {p.wakeTime, p.suspendFrame};
 }
 
 void RoutineScheduler::finish(std::size_t index) {
@@ -79,7 +70,7 @@ void RoutineScheduler::finish(std::size_t index) {
     if (!r.handle) return;
     r.handle.destroy();
     r.handle = {};
-    due_[index] = {};
+    wake_[index] = std::numeric_limits<double>::infinity();
     ++tombstones_;
     if (Component* owner = r.owner.get()) --owner->routineCount_;
 }
@@ -109,34 +100,51 @@ void RoutineScheduler::stopAllOf(const Component& owner) {
 
 void RoutineScheduler::update() {
     const double now = clock_.time() + kTimeEpsilon;
+    if (now < earliestWake_) {
+        if (updating_ == 0 && tombstones_ > 0) compact();
+        return;
+    }
     const std::uint64_t frame = clock_.frame();
     ++updating_;
+    // Every routine that suspends in the pass, or starts in it, lowers it again.
+    earliestWake_ = std::numeric_limits<double>::infinity();
+    double earliest = earliestWake_;
     const std::size_t count = records_.size();
+    const double* wakes = wake_.data();  // read again after a resume, which may start routines
     for (std::size_t i = 0; i < count; ++i) {
         // The common case, a routine still waiting, reads one number.
-        if (due_[i].wake > now || frame <= due_[i].frame) continue;
-        if (!records_[i].handle) continue;
-        if (!records_[i].owner.get()) {
-            finish(i);
+        const double wake = wakes[i];
+        if (wake > now || frame <= suspendFrame_[i]) {
+            earliest = earliest < wake ? earliest : wake;
             continue;
         }
-        records_[i].running = true;
-        records_[i].handle.resume();
-        records_[i].running = false;
-        if (records_[i].handle.done() || records_[i].cancelled) {
-            std::exception_ptr error = records_[i].handle.promise().error;
-            finish(i);
-            if (error) {
-                // The failure boundary for routines: that one routine ends, the frame goes on.
-                guarded([&] { std::rethrow_exception(error); },
-                        [&] { return detail::receiverLabel(records_[i].owner.id(), "routine"); });
-            }
-        } else {
-            suspended(i);
-        }
+        resume(i);
+        wakes = wake_.data();
     }
+    earliestWake_ = std::min(earliestWake_, earliest);
     --updating_;
     if (updating_ == 0 && tombstones_ > 0) compact();
+}
+
+void RoutineScheduler::resume(std::size_t i) {
+    Record* r = &records_[i];
+    if (!r->handle) return;
+    if (!r->owner.get()) {
+        finish(i);
+        return;
+    }
+    r->running = true;
+    r->handle.resume();
+    r = &records_[i];  // it may have started routines, which moves the records
+    r->running = false;
+    if (!r->handle.done() && !r->cancelled) return;
+    std::exception_ptr error = r->handle.promise().error;
+    finish(i);
+    if (error) {
+        // The failure boundary for routines: that one routine ends, the frame goes on.
+        guarded([&] { std::rethrow_exception(error); },
+                [&] { return detail::receiverLabel(records_[i].owner.id(), "routine"); });
+    }
 }
 
 void RoutineScheduler::compact() {
@@ -145,12 +153,15 @@ void RoutineScheduler::compact() {
         if (!records_[i].handle) continue;
         if (kept != i) {
             records_[kept] = std::move(records_[i]);
-            due_[kept] = due_[i];
+            records_[kept].handle.promise().slot = kept;
+            wake_[kept] = wake_[i];
+            suspendFrame_[kept] = suspendFrame_[i];
         }
         ++kept;
     }
     records_.resize(kept);
-    due_.resize(kept);
+    wake_.resize(kept);
+    suspendFrame_.resize(kept);
     tombstones_ = 0;
 }
 

@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "engine/scene/handle.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 
 class Component;
-class Clock;
+class RoutineScheduler;
 
 class Routine {
 public:
     struct promise_type {
-        const Clock* clock = nullptr;  // the scheduler's, set when the routine starts
-        double wakeTime = 0;
-        std::uint64_t suspendFrame = 0;
+        RoutineScheduler* scheduler = nullptr;  // set when the routine starts
+        std::size_t slot = 0;  // its record in the scheduler, kept current as records move
         std::exception_ptr error;
 
         Routine get_return_object() {
@@ -61,7 +61,7 @@ private:
 struct WaitAwaiter {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
@@ -96,6 +96,16 @@ public:
     void clear();
 
 private:
+    friend struct WaitAwaiter;
+    // Where a wait writes its wake time: straight into the arrays the tick's pass reads.
+    void suspend(std::size_t slot, double seconds) {
+        double wake = clock_.time() + seconds;
+        if (wake != wake) wake = -std::numeric_limits<double>::infinity();  // NaN: next frame
+        wake_[slot] = wake;
+        suspendFrame_[slot] = clock_.frame();
+        if (wake < earliestWake_) earliestWake_ = wake;
+    }
+
     struct Record {
         Routine::Handle handle;
         Ref<Component> owner;
@@ -104,22 +114,27 @@ private:
         bool running = false;
         bool cancelled = false;
     };
-    // When a suspended routine may resume, kept beside the records (not in the coroutine
-    // frames) so that a tick's pass over waiting routines reads one small array.
-    struct Due {
-        double wake = std::numeric_limits<double>::infinity();  // never, for a tombstone
-        std::uint64_t frame = 0;  // the frame it suspended in, which it never resumes in
-    };
     void finish(std::size_t index);  // destroys the frame and leaves a tombstone
-    void suspended(std::size_t index);
+    void resume(std::size_t index);  // the slow path of a tick, kept out of the scan
     void compact();
 
     const Clock& clock_;
     std::vector<Record> records_;
-    std::vector<Due> due_;         // one per record
+    // When each record's routine may resume, kept beside the records (not in the coroutine
+    // frames) so that a tick's pass over waiting routines reads one small array: the game time
+    // (infinite for a finished record) and the frame it suspended in, which it never resumes in.
+    std::vector<double> wake_;
+    std::vector<std::uint64_t> suspendFrame_;
+    // No waiting routine wakes before this (a lower bound: a stopped one may have set it), so a
+    // tick before it skips the pass.
+    double earliestWake_ = std::numeric_limits<double>::infinity();
     std::size_t tombstones_ = 0;  // finished records not yet compacted away
     std::uint64_t nextId_ = 1;
     int updating_ = 0;
 };
+
+void WaitAwaiter::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->suspend(h.promise().slot, seconds);
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Rasterised sprites kept on disk: a second canvas reads them back instead of rasterising, and
 // an entry that is damaged or older than its SVG is rasterised again and rewritten.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +110,56 @@ TEST(RasterCache, AChangedSvgIsRasterisedAgain) {
     EXPECT_EQ(rasterised, 1);
     EXPECT_GT(colour.g, 0.95f);
     EXPECT_LT(colour.r, 0.05f);
+}
+
+// Big pictures reach their texture in bands of rows: the bands must add up to the picture the
+// cache holds (here with a last band of one row, whose bytes are no multiple of 8), and a
+// damaged entry must be refused.
+TEST(RasterCache, StreamsAnEntryInBandsThatAddUpToThePicture) {
+    CacheRig rig;
+    rig.stage.writeFile("resources/Test/stripes.svg",
+                        R"(<svg xmlns="http://www.w3.org/2000/svg" width="101" height="129">)"
+                        R"(<rect width="101" height="129" fill="#0000ff"/>)"
+                        R"(<rect y="40" width="60" height="70" fill="#ff8000"/></svg>)");
+    Sprite sprite = resources::loadSprite("Test/stripes");
+    ASSERT_TRUE(sprite);
+    const SpriteData& data = *sprite.data();
+    EXPECT_FALSE(raster_cache::stream(data, 101, 129, [](const void*, int, int, int) {
+        return true;
+    })) << "nothing kept yet";
+    SDL_Surface* picture = raster_cache::load(data, 101, 129);
+    ASSERT_NE(picture, nullptr);
+    const std::size_t bytes = std::size_t(picture->pitch) * std::size_t(picture->h);
+    std::string whole(static_cast<const char*>(picture->pixels), bytes);
+    SDL_FreeSurface(picture);
+
+    std::string streamed;
+    int nextRow = 0;
+    bool ok = raster_cache::stream(data, 101, 129,
+                                   [&](const void* pixels, int firstRow, int rows, int pitch) {
+                                       EXPECT_EQ(firstRow, nextRow);
+                                       EXPECT_EQ(pitch, 101 * 4);
+                                       nextRow += rows;
+                                       streamed.append(static_cast<const char*>(pixels),
+                                                       std::size_t(rows) * std::size_t(pitch));
+                                       return true;
+                                   });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(nextRow, 129);
+    EXPECT_TRUE(streamed == whole);
+
+    fs::path entry;
+    for (const fs::path& e : rig.entries())
+        if (fs::file_size(e) > bytes) entry = e;
+    ASSERT_FALSE(entry.empty());
+    {
+        std::fstream io(entry, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(std::streamoff(fs::file_size(entry) - 2));
+        io.write("!!", 2);
+    }
+    EXPECT_FALSE(raster_cache::stream(data, 101, 129, [](const void*, int, int, int) {
+        return true;
+    })) << "a damaged last row";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Routines: when waits end, and when routines stop.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
@@ -45,11 +47,14 @@ TEST_P(RoutineWait, ResumesInTheFirstLaterFrameThatIsDue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoutineWait,
-    ::testing::Values(WaitCase{"ZeroEndsAtTheNextFrame", 0.0, 1, 3, {1}},
-                      WaitCase{"NegativeEndsAtTheNextFrame", -1.0, 1, 3, {1}},
-                      WaitCase{"HalfASecondAtSixtyFramesPerSecond", 0.5, 1, 40, {30}},
-                      WaitCase{"NoProgressAtTimeScaleZero", 0.5, 0, 120, {}},
-                      WaitCase{"SlowerAtHalfTimeScale", 0.5, 0.5f, 70, {60}}),
+    ::testing::Values(
+        WaitCase{"ZeroEndsAtTheNextFrame", 0.0, 1, 3, {1}},
+        WaitCase{"NegativeEndsAtTheNextFrame", -1.0, 1, 3, {1}},
+        WaitCase{
+            "NotANumberEndsAtTheNextFrame", std::numeric_limits<double>::quiet_NaN(), 1, 3, {1}},
+        WaitCase{"HalfASecondAtSixtyFramesPerSecond", 0.5, 1, 40, {30}},
+        WaitCase{"NoProgressAtTimeScaleZero", 0.5, 0, 120, {}},
+        WaitCase{"SlowerAtHalfTimeScale", 0.5, 0.5f, 70, {60}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Routine, RunsAtOnceUpToItsFirstWait) {
@@ -65,6 +70,24 @@ TEST(Routine, RunsAtOnceUpToItsFirstWait) {
     w.startRoutine(w.everyFrame(3));
     stage.frames(5);
     EXPECT_EQ(w.resumedAt, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+// Ticks before the earliest wake skip the pass, so a wait begun inside the pass (by a routine
+// started there, or by one stopped and started again) must still count.
+TEST(Routine, WaitsBegunWhileOthersWaitLongEndOnTime) {
+    Stage stage;
+    auto& w = stage.createWith<Waiter>("w");
+    w.startRoutine(w.waitThenNote(100));
+    auto starter = [&]() -> Routine {
+        co_await wait(0.1);                   // frame 6
+        w.startRoutine(w.waitThenNote(0.1));  // due in frame 12
+    };
+    w.startRoutine(starter());
+    RoutineId shortOne = w.startRoutine(w.waitThenNote(0.05));
+    w.stopRoutine(shortOne);
+    w.startRoutine(w.waitThenNote(0.25));  // frame 15
+    stage.frames(20);
+    EXPECT_EQ(w.resumedAt, (std::vector<std::uint64_t>{12, 15}));
 }
 
 TEST(Routine, StopsWhenItsObjectIsDeactivatedNotWhenItsComponentIsDisabled) {
