@@ -20,7 +20,7 @@ struct StripRig {
     Stage stage;
     BackgroundRepeater* strip = nullptr;
     StripRig() {
-        testing::startGameIn(stage, 2);  // its camera's half height is 5
+        testing::startQuietGameIn(stage, 2);  // its camera's half height is 5
         stage.frame();
         auto& object = stage.createObject("Strip");
         object.addComponent<engine::SpriteRenderer>().sprite =

@@ -23,7 +23,7 @@ struct EnemyRig {
     float w = 0, h = 0;
 
     EnemyRig() {
-        startGameIn(stage, 2);
+        startQuietGameIn(stage, 2);
         stage.writeFile("templates/Spike.json", R"({"name": "Spike", "tag": "Projectile",
             "components": [{"component": "ShootPlayerSpike", "moveUnitsPerSecond": 10}]})");
         stage.writeFile("templates/Shooter.json", R"({"name": "Shooter", "tag": "EnemiesTag"})");

@@ -22,7 +22,7 @@ struct HitRig {
     engine::testing::Stage stage;
     // Pool keys the tests use: the hit effect and two enemies, each tagged with its name.
     explicit HitRig(std::initializer_list<const char*> pooled = {"Spark", "Enemy", "Shooter"}) {
-        startGameIn(stage, 2);
+        startQuietGameIn(stage, 2);
         engine::LocalGamesService& service = *engine::localGamesService();
         service.setRefuseSignIn(false);
         service.setAutoAnswer(true);

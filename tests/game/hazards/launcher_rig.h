@@ -22,7 +22,7 @@ inline const char* kGrowing = R"("components": [
 struct LauncherRig {
     engine::testing::Stage stage;
     LauncherRig() {
-        startGameIn(stage, 2);
+        startQuietGameIn(stage, 2);
         auto projectile = [&](const std::string& name, const std::string& force) {
             stage.writeFile("templates/" + name + ".json",
                             R"({"name": ")" + name + R"(", )" + kGrowing +

@@ -16,7 +16,7 @@ struct RunnerRig {
     Stage stage;
     MoveFromRunner* runner = nullptr;
     explicit RunnerRig(int goaway, int level = 0) {
-        testing::startGameIn(stage, 2);
+        testing::startQuietGameIn(stage, 2);
         Score::instance()->levelNumber = level;
         runner = &stage.createWith<MoveFromRunner>("Runner");
         runner->goaway = goaway;

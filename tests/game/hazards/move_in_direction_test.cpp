@@ -14,7 +14,7 @@ using engine::testing::Stage;
 
 TEST(MoveInDirection, SetupMovesTheLocalPositionEachFrameUntilDisabled) {
     Stage stage;
-    testing::startGameIn(stage, 2);
+    testing::startQuietGameIn(stage, 2);
     stage.frame();
     Score::instance()->timeMultiplier = 0.5f;
     auto& parent = stage.createObject("Parent");

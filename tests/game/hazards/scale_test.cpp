@@ -31,7 +31,7 @@ struct ScaleRig {
     Vec3 full;
     Counter counter;
     ScaleRig(Scale::ScaleType type, float speed) {
-        testing::startGameIn(stage, 2);
+        testing::startQuietGameIn(stage, 2);
         engine::SceneObject& o = stage.createObject("Blob");
         o.setActive(false);
         o.addComponent<engine::SpriteRenderer>().sprite =

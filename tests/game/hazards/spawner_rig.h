@@ -29,7 +29,7 @@ struct SpawnerRig {
     // before the scene's first frame, while the pool is still unfilled.
     explicit SpawnerRig(const std::vector<std::string>& templates, std::uint64_t seed = 1)
         : stage(options(seed)) {
-        startGameIn(stage, 2);
+        startQuietGameIn(stage, 2);
         for (const std::string& doc : templates) {
             auto original = stage.engine().templates().add(engine::Json::parse(doc), "test");
             ObjectPoolItem item;

@@ -17,7 +17,7 @@ struct Listener : engine::Component {
 
 TEST(ActionOnDisabled, TellsItsListenersUntilTheRunIsOver) {
     engine::testing::Stage stage;
-    testing::startGameIn(stage, 2);
+    testing::startQuietGameIn(stage, 2);
     stage.frame();
     auto& notice = stage.createWith<ActionOnDisabled>("Piece");
     auto& listener = stage.createWith<Listener>("Spawner");

@@ -40,7 +40,7 @@ struct PlayerRig {
     // `templates`: JSON documents of templates the pool serves (one copy made of each).
     explicit PlayerRig(int lives = 3, const std::vector<std::string>& templates = {},
                        bool signedIn = false) {
-        startGameIn(stage, 2);
+        startQuietGameIn(stage, 2);
         AllGameController::instance()->maxLivesPlayer = lives;
         ObjectPool& pool = *ObjectPool::instance();
         for (const std::string& text : templates) {

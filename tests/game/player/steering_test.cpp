@@ -19,7 +19,7 @@ constexpr float kHalfWidth = 5.0f / 1920.0f * 1080.0f;  // the view's half-width
 
 struct SteeringRig {
     Stage stage;
-    SteeringRig() { testing::startGameIn(stage, 2); }
+    SteeringRig() { testing::startQuietGameIn(stage, 2); }
     engine::Vec3 at() { return stage.engine().findObjectWithTag("Player")->placement().position(); }
     // A drag to the right of `pixels` per frame for `frames` frames, from (500, 900).
     static TouchScript dragRight(float pixels, int frames) {

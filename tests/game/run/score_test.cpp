@@ -19,7 +19,7 @@ using engine::testing::Stage;
 struct ScoreRig {
     Stage stage;
     explicit ScoreRig(bool signedIn = false) {
-        testing::startGameIn(stage, 2);
+        testing::startQuietGameIn(stage, 2);
         if (signedIn) {
             engine::LocalGamesService& service = *engine::localGamesService();
             service.setRefuseSignIn(false);

@@ -2,7 +2,16 @@
 // Starts the game as the program does: the real build list, scene 0 (controller, music,
 // games service) for one frame, then the scene under test. Sign-in is refused so that no
 // question waits for an answer.
+//
+// `startQuietGameIn` starts a run scene from its real file with its spawners left out and its
+// pool empty, so that a test of one behaviour is not crossed by the world's enemies, walls and
+// pickups, and the pool holds only the items the test adds.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/scene_manager.h"
 #include "engine/services/local_games_service.h"
@@ -11,14 +20,46 @@
 
 namespace game::testing {
 
-inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
+// Scene 0 for one frame: its controller then moves on to the menu.
+inline void startUp(engine::testing::Stage& stage) {
     configure(stage.engine());
     if (auto* service = engine::localGamesService()) service->setRefuseSignIn(true);
     ASSERT_TRUE(stage.engine().scenes().loadNow(0));
     stage.frame();
+}
+
+inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
+    startUp(stage);
     if (buildIndex != stage.engine().scenes().currentBuildIndex()) {
         ASSERT_TRUE(stage.engine().scenes().loadNow(buildIndex));
     }
+}
+
+// The file of a build index, as the build list names it.
+inline std::string sceneFileOf(int buildIndex) {
+    std::ifstream list(std::string(REDRUN_GAME_DIR) + "/scenes/build.json");
+    auto names = nlohmann::json::parse(list).at("scenes");
+    return std::string(REDRUN_GAME_DIR) + "/scenes/" + names.at(buildIndex).get<std::string>();
+}
+
+inline void startQuietGameIn(engine::testing::Stage& stage, int buildIndex) {
+    startUp(stage);
+    std::ifstream file(sceneFileOf(buildIndex));
+    nlohmann::json scene = nlohmann::json::parse(file);
+    auto& objects = scene.at("objects");
+    for (auto it = objects.begin(); it != objects.end();) {
+        bool spawns = false;
+        if (!it->contains("components")) {
+            ++it;
+            continue;
+        }
+        for (auto& c : it->at("components")) {
+            spawns = spawns || c.value("component", "").find("Spawner") != std::string::npos;
+            if (c.value("component", "") == "ObjectPool") c["ObjectPoolItems"] = nlohmann::json::array();
+        }
+        it = spawns ? objects.erase(it) : it + 1;
+    }
+    ASSERT_TRUE(stage.loadSceneText(scene.dump(), buildIndex));
 }
 
 }  // namespace game::testing

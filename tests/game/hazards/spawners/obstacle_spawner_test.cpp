@@ -49,7 +49,7 @@ struct WallRig {
     ObstacleSpawner* spawner = nullptr;
 
     explicit WallRig(ObstacleSpawnDirection direction) {
-        testing::startGameIn(stage, 2);
+        testing::startQuietGameIn(stage, 2);
         engine::Ref<SceneObject> wall =
             stage.engine().templates().add(nlohmann::json::parse(kWall), "Wall");
         ObjectPool::instance()->ObjectPoolItems.push_back({wall, 1});
