@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
+#include "engine/platform/platform.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
@@ -55,6 +56,7 @@ int runWindowed(const Options& options) {
         // Start-up benchmarks (scripts/bench.sh) time the process up to its first picture.
         if (std::getenv("REDRUN_EXIT_AFTER_FIRST_FRAME")) std::_Exit(0);
         if (options.seconds && engine.clock().time() >= *options.seconds) break;
+        if (engine::platform::quitRequested()) break;
     }
     engine.system<engine::Renderer>().attach(nullptr);
     return 0;

@@ -10,6 +10,7 @@ namespace game {
 void registerAudioComponents(engine::ComponentRegistry& registry);
 void registerCoreComponents(engine::ComponentRegistry& registry);
 void registerHazardsComponents(engine::ComponentRegistry& registry);
+void registerMenuComponents(engine::ComponentRegistry& registry);
 void registerPlayerComponents(engine::ComponentRegistry& registry);
 void registerRunComponents(engine::ComponentRegistry& registry);
 void registerServicesComponents(engine::ComponentRegistry& registry);

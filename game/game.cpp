@@ -16,6 +16,7 @@ void registerComponents() {
     game::registerAudioComponents(r);
     game::registerCoreComponents(r);
     game::registerHazardsComponents(r);
+    game::registerMenuComponents(r);
     game::registerPlayerComponents(r);
     game::registerRunComponents(r);
     game::registerServicesComponents(r);

@@ -37,6 +37,9 @@ struct State {
     bool languageWarned = false;
     std::optional<fs::path> folder;
     std::optional<std::string> device;
+    std::string openedAddress;
+    std::string clipboard;
+    bool quit = false;
 };
 
 State& state() {
@@ -241,6 +244,9 @@ void configure(PlatformOptions options) {
     s.languageWarned = false;
     s.folder.reset();
     s.device.reset();
+    s.openedAddress.clear();
+    s.clipboard.clear();
+    s.quit = false;
 }
 
 std::string languageFromLocale(std::string_view locale) {
@@ -334,10 +340,55 @@ bool openAddress(std::string_view address) {
                          "\": only https:// web addresses are opened"));
         return false;
     }
+    bool forReal = true;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.openedAddress = address;
+        forReal = s.options.openForReal;
+    }
+    if (!forReal) return true;
     std::string why;
     if (backend::openUrl(std::string(address), why)) return true;
     log::error(str("Cannot open \"", printable(address), "\": ", why));
     return false;
+}
+
+std::string lastOpenedAddress() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.openedAddress;
+}
+
+bool setClipboardText(std::string_view text) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.clipboard = text;
+    }
+    std::string why;
+    if (backend::setClipboard(std::string(text), why) || why.empty()) return true;
+    log::warning(str("Cannot put text on the clipboard: ", why));
+    return false;
+}
+
+std::string clipboardText() {
+    if (auto system = backend::clipboard()) return *system;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.clipboard;
+}
+
+void requestQuit() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.quit = true;
+}
+
+bool quitRequested() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.quit;
 }
 
 }  // namespace engine::platform

@@ -24,6 +24,9 @@ struct PlatformOptions {
     // Tests switch these off so that the answer depends only on what they set up.
     bool askSystem = true;     // ask SDL for the preferred locales after the environment
     bool useMachineId = true;  // use the machine id before a generated one
+    // Hand accepted addresses to the system's browser; tests switch it off and read
+    // lastOpenedAddress() instead.
+    bool openForReal = true;
 };
 
 // Replaces the options and forgets every cached answer.
@@ -55,6 +58,19 @@ std::string deviceId();
 // warning naming it, so that scene data can never launch files or other programs. False when
 // refused or when the system could not open it.
 bool openAddress(std::string_view address);
+// The last address openAddress accepted; "" when none was since configure().
+std::string lastOpenedAddress();
+
+// The clipboard: the system's while a window (SDL's video) is up; otherwise, headless, one
+// the process keeps, so that what was put there still reads back. False when the system
+// refused the text (the process's copy still holds it).
+bool setClipboardText(std::string_view text);
+std::string clipboardText();
+
+// Leaving the application, as the back key on a phone game's first screen does: the program
+// ends its loop after the current frame. configure() clears the request.
+void requestQuit();
+bool quitRequested();
 
 // The language code of a locale name: the part before '_', '-', '.' or '@', lower-cased, when it
 // is two letters ("ru_RU.UTF-8" -> "ru", "RU" -> "ru"). "" for "C", "POSIX", empty or anything
@@ -72,6 +88,9 @@ std::string platform();                       // SDL's own name for the platform
 // The per-user data folder for the game, made by SDL; none with the reason in `error`.
 std::optional<std::filesystem::path> userFolder(std::string& error);
 bool openUrl(const std::string& address, std::string& error);
+// Only while SDL's video is up; false without it (no error) or with the reason in `error`.
+bool setClipboard(const std::string& text, std::string& error);
+std::optional<std::string> clipboard();
 }  // namespace backend
 
 }  // namespace engine::platform

@@ -40,4 +40,20 @@ bool openUrl(const std::string& address, std::string& error) {
     return false;
 }
 
+bool setClipboard(const std::string& text, std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+std::optional<std::string> clipboard() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
 }  // namespace engine::platform::backend

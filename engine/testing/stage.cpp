@@ -19,7 +19,7 @@ Stage::Stage(Options options)
 }
 
 // Platform answers depend only on what the stage sets: its own data folder, a fixed device id
-// and language, and nothing asked of the machine.
+// and language, and nothing asked of the machine (no browser opened either).
 void Stage::configurePlatform() {
     platform::PlatformOptions p;
     p.language = options_.language;
@@ -27,6 +27,7 @@ void Stage::configurePlatform() {
     p.dataFolder = dataFolder();
     p.askSystem = false;
     p.useMachineId = false;
+    p.openForReal = false;
     platform::configure(p);
 }
 

@@ -46,6 +46,11 @@ struct TextTable {
     std::string strRateRus = "Оценить";
     std::string strShare = "Share";
     std::string strShareRus = "Поделиться";
+    // What the share button puts on the clipboard (the best time follows) and its notice.
+    std::string strShareText = "My best time in Red Run: ";
+    std::string strShareTextRus = "Мой рекорд в Red Run: ";
+    std::string strShareCopied = "Copied to the clipboard";
+    std::string strShareCopiedRus = "Скопировано в буфер обмена";
     std::string strSelect = "Select";
     std::string strSelectRus = "Выбрать";
     std::string strSelected = "Selected";

@@ -1,7 +1,8 @@
 #pragma once
 // The game started from its real start-up scene, whose music object (settings and player on
 // one object that survives loads) is the one under test, at a steady 50 frames a second.
-// After construction the menu has been loaded once; tests load their own scenes on top.
+// After construction the menu has been loaded once (and replaced by an empty scene before its
+// music began); tests load their own scenes on top.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,9 @@ struct MusicRig {
         player = MusicAudioPlayer::instance().get();
         settings = player->findComponent<AudioSettingsPanel>().get();
         stage.frame();  // the controller opens the menu
+        // The menu starts its own music when it begins; these tests start from silence, so
+        // an empty scene replaces it first.
+        EXPECT_TRUE(stage.loadSceneText(R"({"objects": []})"));
     }
     ~MusicRig() {
         EXPECT_EQ(stage.log().count(engine::LogLevel::Warning), 0);

@@ -1,0 +1,40 @@
+#pragma once
+// The rate and share buttons of the main screen. Rate opens the game's store page (an address
+// of the build, see game/CMakeLists.txt). Share puts a line with the player's best time on the
+// clipboard and says so for a few seconds on `shareNote`.
+#include <string>
+
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+#include "engine/ui/ui_text.h"
+
+namespace game {
+
+class ShareAndRate : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "ShareAndRate";
+    static constexpr float kNoteSeconds = 2.5f;
+    engine::Ref<engine::UIText> shareO, rateO;
+    engine::Ref<engine::UIText> shareNote;
+
+    static void describe(engine::Settings<ShareAndRate>& s) {
+        s.field("shareO", &ShareAndRate::shareO)
+            .field("rateO", &ShareAndRate::rateO)
+            .field("shareNote", &ShareAndRate::shareNote)
+            .action("Rate", &ShareAndRate::Rate)
+            .action("Share", &ShareAndRate::Share);
+    }
+
+    void Rate();
+    void Share();
+    static std::string storeAddress();
+
+protected:
+    void onBegin() override;
+
+private:
+    engine::Routine hideNoteLater();
+    engine::RoutineId _note{};
+};
+
+}  // namespace game

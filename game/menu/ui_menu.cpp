@@ -1,0 +1,483 @@
+#include "game/menu/ui_menu.h"
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/games_service.h"
+#include "game/audio/bgm_manager.h"
+#include "game/audio/music_audio_player.h"
+#include "game/core/s_player_prefs.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/number_format.h"
+#include "game/run/scene_refs.h"
+#include "game/services/gp_leaderboard.h"
+#include "game/services/gpgs_ids.h"
+
+namespace game {
+namespace {
+
+// World i is played in scene 2 + i.
+constexpr int kFirstWorldScene = 2;
+
+bool shown(const engine::Ref<engine::SceneObject>& object) {
+    return object && object->activeSelf();
+}
+
+void setSprite(const engine::Ref<engine::UIImage>& image, const std::string& path) {
+    if (image) image->setSprite(engine::resources::loadSprite(path));
+}
+
+AllGameController& game() {
+    return *AllGameController::instance();
+}
+
+}  // namespace
+
+void UiMenu::describe(engine::Settings<UiMenu>& s) {
+    s.field("MainMenu", &UiMenu::MainMenu)
+        .field("GameLabel", &UiMenu::GameLabel)
+        .field("LevelMenu", &UiMenu::LevelMenu)
+        .field("CharactersMenu", &UiMenu::CharactersMenu)
+        .field("AchieveMenu", &UiMenu::AchieveMenu)
+        .field("BuyMenu", &UiMenu::BuyMenu)
+        .field("buy1bronzeO", &UiMenu::buy1bronzeO)
+        .field("LoadingLayer", &UiMenu::LoadingLayer)
+        .field("LevelsPreview", &UiMenu::LevelsPreview)
+        .field("LevelsPreviewBlack", &UiMenu::LevelsPreviewBlack)
+        .field("LevelsButton", &UiMenu::LevelsButton)
+        .field("LevelsCostLayer", &UiMenu::LevelsCostLayer)
+        .field("LevelsMoreO", &UiMenu::LevelsMoreO)
+        .field("LevelsCoinsLabel", &UiMenu::LevelsCoinsLabel)
+        .field("LevelsTimeLabel", &UiMenu::LevelsTimeLabel)
+        .field("LevelsMoreLabel", &UiMenu::LevelsMoreLabel)
+        .field("LevelsLabel", &UiMenu::LevelsLabel)
+        .field("NumberLevelLabel", &UiMenu::NumberLevelLabel)
+        .field("LevelsMyLabel", &UiMenu::LevelsMyLabel)
+        .field("LevelsMyBLabel", &UiMenu::LevelsMyBLabel)
+        .field("LevelsNavigateLeft", &UiMenu::LevelsNavigateLeft)
+        .field("LevelsNavigateRight", &UiMenu::LevelsNavigateRight)
+        .field("SkinPreview", &UiMenu::SkinPreview)
+        .field("SkinPreviewBlack", &UiMenu::SkinPreviewBlack)
+        .field("SkinButton", &UiMenu::SkinButton)
+        .field("SkinLabel", &UiMenu::SkinLabel)
+        .field("SkinLivesCount", &UiMenu::SkinLivesCount)
+        .field("NumberSkinLabel", &UiMenu::NumberSkinLabel)
+        .field("SkinCoinsLabel", &UiMenu::SkinCoinsLabel)
+        .field("SkinMyLabel", &UiMenu::SkinMyLabel)
+        .field("SkinCostLayer", &UiMenu::SkinCostLayer)
+        .field("SkinButtonSelect", &UiMenu::SkinButtonSelect)
+        .field("SkinButtonSelected", &UiMenu::SkinButtonSelected)
+        .field("SkinNavigateLeft", &UiMenu::SkinNavigateLeft)
+        .field("SkinNavigateRight", &UiMenu::SkinNavigateRight)
+        .field("buy1mycoinsl", &UiMenu::buy1mycoinsl)
+        .field("TitleBuy1bronze", &UiMenu::TitleBuy1bronze)
+        .field("sLoadingLayer", &UiMenu::sLoadingLayer)
+        .field("BuyDoBut", &UiMenu::BuyDoBut)
+        .field("soundoff", &UiMenu::soundoff)
+        .field("RewardBut1", &UiMenu::RewardBut1)
+        .field("RewardBut2", &UiMenu::RewardBut2)
+        .field("freebronzeTex", &UiMenu::freebronzeTex)
+        .field("selectTex", &UiMenu::selectTex)
+        .field("selectedTex", &UiMenu::selectedTex)
+        .field("BoughtAudio", &UiMenu::BoughtAudio)
+        .field("bgmManager", &UiMenu::bgmManager)
+        .action("Main", &UiMenu::Main)
+        .action("Levels", &UiMenu::Levels)
+        .action("Characters", &UiMenu::Characters)
+        .action("Achievments", &UiMenu::Achievments)
+        .action("Buy1br", &UiMenu::Buy1br)
+        .action("navigateLevels", &UiMenu::navigateLevels)
+        .action("startGame", &UiMenu::startGame)
+        .action("navigateSkins", &UiMenu::navigateSkins)
+        .action("UnlockSkin", &UiMenu::UnlockSkin)
+        .action("SelectSkin", &UiMenu::SelectSkin)
+        .action("BuyBronze", &UiMenu::BuyBronze)
+        .action("SetMutedOrNot", &UiMenu::SetMutedOrNot)
+        .action("ShowUI", &UiMenu::ShowUI);
+}
+
+void UiMenu::onCreate() {
+    listen(engine::input().onBack, &UiMenu::onBack);
+}
+
+void UiMenu::onBegin() {
+    if (bgmManager) bgmManager->PlayUIAudio();
+    AllGameController& g = game();
+    _currentLevelChoose = g.unlockedLastWorld;
+    setTexts();
+    buildLevels();
+    buildSkins();
+    if (g.isMuted == 0) setSprite(soundoff, "UI/soundoff2");
+    g.maxLivesPlayer = selectedLives();
+}
+
+int UiMenu::selectedLives() const {
+    // A saved selection outside the catalogue (a damaged store) plays as the free skin.
+    const int selected = game().selectedCharacter;
+    if (selected < 0 || selected >= int(_skins.size())) return _skins.front().HaveLives;
+    return _skins[selected].HaveLives;
+}
+
+void UiMenu::setTexts() {
+    AllGameController& g = game();
+    setText(freebronzeTex, localised(g.strFree, g.strFreeRus));
+    setText(selectTex, localised(g.strSelect, g.strSelectRus));
+    setText(selectedTex, localised(g.strSelected, g.strSelectedRus));
+    if (textsInRussian()) setText(TitleBuy1bronze, g.strBuy1freeExplRus);
+    setText(sLoadingLayer, localised(g.strLoadingLayerLabel, g.strLoadingLayerLabelRus));
+}
+
+void UiMenu::buildLevels() {
+    AllGameController& g = game();
+    _levels = {
+        {localised(g.strUiLev1Label, g.strUiLev1LabelRus), "Background_prev", 0, 0, 0, true},
+        {localised(g.strUiLev2Label, g.strUiLev2LabelRus), "Background_prev_boss1", 500, 0, 100,
+         false},
+        {localised(g.strUiLev3Label, g.strUiLev3LabelRus), "Background_prev2", 1000, 1, 150, false},
+    };
+    for (int i = 0; i < int(_levels.size()); ++i)
+        if (i <= g.unlockedLastWorld) _levels[i].Unlocked = true;
+    engine::log::info(_levels[0].Label);
+}
+
+void UiMenu::buildSkins() {
+    AllGameController& g = game();
+    struct Row {
+        const std::string* english;
+        const std::string* russian;
+        int gold, lives;
+    };
+    const Row rows[] = {
+        {&g.strSkin1Label, &g.strSkin1LabelRus, 0, 3},
+        {&g.strSkin2Label, &g.strSkin2LabelRus, 550, 4},
+        {&g.strSkin3Label, &g.strSkin3LabelRus, 600, 4},
+        {&g.strSkin4Label, &g.strSkin4LabelRus, 1000, 5},
+        {&g.strSkin5Label, &g.strSkin5LabelRus, 1200, 6},
+        {&g.strSkin6Label, &g.strSkin6LabelRus, 1100, 5},
+        {&g.strSkin7Label, &g.strSkin7LabelRus, 2400, 7},
+        {&g.strSkin8Label, &g.strSkin8LabelRus, 3000, 8},
+        {&g.strSkin9Label, &g.strSkin9LabelRus, 5000, 11},
+        {&g.strSkin10Label, &g.strSkin10LabelRus, 4000, 1},
+    };
+    _skins.clear();
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        _skins.push_back(
+            {localised(*r.english, *r.russian), engine::str("skin", i), r.gold, r.lives, i == 0});
+        const std::string key = engine::str("SKIN_", i);
+        if (SPlayerPrefs::GetInt(key, 0) == 1) _skins[i].Unlocked = true;
+        engine::log::info(key);
+    }
+}
+
+// --- Screens ---
+
+void UiMenu::Main() {
+    setActive(LevelMenu, false);
+    setActive(MainMenu, true);
+    setActive(GameLabel, true);
+    setActive(CharactersMenu, false);
+    setActive(BuyMenu, false);
+    setActive(AchieveMenu, false);
+    setActive(buy1bronzeO, false);
+}
+
+void UiMenu::Levels() {
+    setActive(LevelMenu, true);
+    setActive(MainMenu, false);
+    setActive(GameLabel, false);
+    setActive(CharactersMenu, false);
+    setActive(BuyMenu, false);
+    setActive(AchieveMenu, false);
+    if (_justloaded) {
+        _currentLevelChoose = game().unlockedLastWorld;
+        _justloaded = false;
+    }
+    showRewardButtons();
+    loadLevels();
+}
+
+void UiMenu::Characters() {
+    setActive(LevelMenu, false);
+    setActive(MainMenu, false);
+    setActive(GameLabel, false);
+    setActive(CharactersMenu, true);
+    setActive(BuyMenu, false);
+    setActive(AchieveMenu, false);
+    setActive(buy1bronzeO, false);
+    showRewardButtons();
+    loadSkins();
+}
+
+void UiMenu::Achievments() {
+    setActive(LevelMenu, false);
+    setActive(MainMenu, false);
+    setActive(GameLabel, false);
+    setActive(CharactersMenu, false);
+    setActive(BuyMenu, false);
+    setActive(AchieveMenu, true);
+    setActive(buy1bronzeO, false);
+}
+
+void UiMenu::Buy1br() {
+    setActive(LevelMenu, false);
+    setActive(MainMenu, false);
+    setActive(GameLabel, false);
+    setActive(CharactersMenu, false);
+    setActive(BuyMenu, false);
+    setActive(AchieveMenu, false);
+    setActive(buy1bronzeO, true);
+    setText(buy1mycoinsl, formatD1(game().AllCoins));
+    setActive(BuyDoBut, game().AllCoins >= kExchangePrice);
+}
+
+void UiMenu::showRewardButtons() {
+    setActive(RewardBut1, false);
+    setActive(RewardBut2, false);
+}
+
+void UiMenu::onBack() {
+    // A run being loaded is past turning back.
+    if (shown(LoadingLayer)) return;
+    if (shown(LevelMenu) || shown(CharactersMenu) || shown(AchieveMenu) || shown(BuyMenu) ||
+        shown(buy1bronzeO)) {
+        Main();
+        return;
+    }
+    engine::log::info("Leaving the game");
+    engine::platform::requestQuit();
+}
+
+// --- Worlds ---
+
+void UiMenu::loadLevels() {
+    AllGameController& g = game();
+    const levelDetails& w = _levels[_currentLevelChoose];
+    setSprite(LevelsPreview, "Backgrounds/" + w.ImagePath);
+    if (w.Unlocked) {
+        setText(LevelsLabel, w.Label);
+        setActive(LevelsCostLayer, false);
+    } else {
+        setText(LevelsLabel, localised(g.strLockedLabel, g.strLockedLabelRus));
+        setActive(LevelsCostLayer, true);
+        setActive(LevelsMoreO, true);
+        setText(LevelsCoinsLabel, formatD1(w.NeedGold));
+        setText(LevelsTimeLabel, formatD1(w.NeedTime));
+        setText(LevelsMoreLabel, formatD1(w.NeedBronze));
+        if (w.NeedBronze == 0) setActive(LevelsMoreO, false);
+    }
+    setText(NumberLevelLabel, formatD1(_currentLevelChoose + 1));
+    setText(LevelsMyLabel, formatD1(g.AllCoins));
+    setText(LevelsMyBLabel, formatD1(g.BronzeCoins));
+    if (w.Unlocked) {
+        setSprite(LevelsButton, "UI/play2");
+        setActive(LevelsPreviewBlack, false);
+    } else {
+        setSprite(LevelsButton, UnlockLevelAble() ? "UI/UI_locked_green" : "UI/UI_locked_red");
+        setActive(LevelsPreviewBlack, true);
+    }
+    setActive(LevelsNavigateLeft, _currentLevelChoose > 0);
+    setActive(LevelsNavigateRight, _currentLevelChoose < g.levelsCount);
+}
+
+void UiMenu::navigateLevels(int turn) {
+    if (turn == 0 && _currentLevelChoose < game().levelsCount)
+        _currentLevelChoose += 1;
+    else if (_currentLevelChoose > 0)
+        _currentLevelChoose -= 1;
+    loadLevels();
+}
+
+bool UiMenu::UnlockLevelAble() const {
+    const AllGameController& g = game();
+    const levelDetails& w = _levels[_currentLevelChoose];
+    // Only the next world can be bought; an open one has nothing left to pay for.
+    return !w.Unlocked && g.BronzeCoins >= w.NeedBronze &&
+           g.unlockedLastWorld - _currentLevelChoose >= -1 && g.AllCoins >= w.NeedGold &&
+           g.highScore >= w.NeedTime;
+}
+
+void UiMenu::startGame() {
+    AllGameController& g = game();
+    setActive(LoadingLayer, true);
+    g.maxLivesPlayer = selectedLives();
+    engine::log::info(engine::str("aarar ", g.maxLivesPlayer));
+    const levelDetails& w = _levels[_currentLevelChoose];
+    if (w.Unlocked && shown(LevelMenu)) {
+        // The interstitial request belongs to the advertising work; the draw keeps the
+        // random sequence as the adverts will use it.
+        engine::random().rangeInt(0, 2);
+        const int scene = kFirstWorldScene + _currentLevelChoose;
+        if (scene >= engine::current().scenes().sceneCount()) {
+            engine::log::warning(engine::str("No scene for world ", _currentLevelChoose));
+            setActive(LoadingLayer, false);
+            return;
+        }
+        engine::current().scenes().loadInBackground(scene);
+        return;
+    }
+    const bool able = UnlockLevelAble();
+    setActive(LoadingLayer, false);
+    if (able) UnlockLevel();
+}
+
+void UiMenu::UnlockLevel() {
+    if (!UnlockLevelAble()) return;
+    AllGameController& g = game();
+    levelDetails& w = _levels[_currentLevelChoose];
+    const int coins = g.AllCoins - w.NeedGold;
+    const int bronze = g.BronzeCoins - w.NeedBronze;
+    g.DescreaseCoins(coins);
+    g.DescreaseBronze(bronze);
+    spend(w.NeedGold);
+    if (_currentLevelChoose == 2) AchieveNow(GPGSIds::achievement_unlock_world_2);
+    if (_currentLevelChoose == 1) AchieveNow(GPGSIds::achievement_unlock_first_world_boss);
+    engine::GamesService& service = engine::gamesService();
+    if (service.isSignedIn()) service.incrementEvent(GPGSIds::event_spending, coins);
+    w.Unlocked = true;
+    g.UnlockedLastWorldIncrease();
+    loadLevels();
+    playBought();
+    CheckSpended();
+}
+
+void UiMenu::spend(int coins) {
+    AllGameController& g = game();
+    SPlayerPrefs::SetInt("SPENDED_COINS", g.spended + coins);
+    g.spended += coins;
+}
+
+void UiMenu::playBought() {
+    if (!BoughtAudio.empty())
+        if (auto music = MusicAudioPlayer::instance()) music->PlayOneShot(BoughtAudio.front());
+}
+
+void UiMenu::CheckSpended() {
+    const int spended = game().spended;
+    if (spended >= 200) AchieveNow(GPGSIds::achievement_spend_200_coins);
+    if (spended >= 500) AchieveNow(GPGSIds::achievement_spend_500_coins);
+    if (spended >= 1000) AchieveNow(GPGSIds::achievement_spend_1000_coins);
+    if (spended >= 1500) AchieveNow(GPGSIds::achievement_spend_1500_coins);
+}
+
+void UiMenu::AchieveNow(const std::string& achievet, int /*money*/) {
+    engine::GamesService& service = engine::gamesService();
+    if (!service.isSignedIn()) return;
+    service.unlockAchievement(achievet, [](bool success) {
+        engine::log::info(std::string("Unlocked achievment ") + (success ? "True" : "False"));
+    });
+}
+
+// --- Skins ---
+
+void UiMenu::loadSkins() {
+    AllGameController& g = game();
+    const skinDetails& s = _skins[_currentSkinChoose];
+    const engine::Sprite picture = engine::resources::loadSprite("Characters/" + s.ImagePath);
+    if (SkinPreview) SkinPreview->setSprite(picture);
+    if (SkinPreviewBlack) SkinPreviewBlack->setSprite(picture);
+    setText(SkinLabel, s.Name);
+    setText(SkinLivesCount, formatD1(s.HaveLives));
+    setText(NumberSkinLabel, formatD1(_currentSkinChoose + 1));
+    setText(SkinMyLabel, formatD1(g.AllCoins));
+    const bool selected = s.Unlocked && g.selectedCharacter == _currentSkinChoose;
+    setActive(SkinCostLayer, !s.Unlocked);
+    if (!s.Unlocked) setText(SkinCoinsLabel, formatD1(s.NeedGold));
+    if (SkinButton) {
+        SkinButton->object().setActive(!s.Unlocked);
+        if (!s.Unlocked)
+            setSprite(SkinButton, UnlockSkinAble() ? "UI/UI_locked_green" : "UI/UI_locked_red");
+    }
+    if (SkinPreviewBlack) SkinPreviewBlack->object().setActive(!s.Unlocked);
+    setActive(SkinButtonSelect, s.Unlocked);
+    setActive(SkinButtonSelected, selected);
+    setActive(SkinNavigateLeft, _currentSkinChoose > 0);
+    setActive(SkinNavigateRight, _currentSkinChoose < g.skinsCount);
+}
+
+void UiMenu::navigateSkins(int turn) {
+    if (turn == 0 && _currentSkinChoose < game().skinsCount)
+        _currentSkinChoose += 1;
+    else if (_currentSkinChoose > 0)
+        _currentSkinChoose -= 1;
+    loadSkins();
+}
+
+bool UiMenu::UnlockSkinAble() const {
+    return game().AllCoins >= _skins[_currentSkinChoose].NeedGold;
+}
+
+void UiMenu::UnlockSkin() {
+    skinDetails& s = _skins[_currentSkinChoose];
+    // A skin is bought once; the buy button only shows on locked ones.
+    if (s.Unlocked || !UnlockSkinAble()) return;
+    AllGameController& g = game();
+    const int coins = g.AllCoins - s.NeedGold;
+    g.DescreaseCoins(coins);
+    spend(s.NeedGold);
+    SPlayerPrefs::SetInt("BOUGHT_SKINS", g.SkinsBuyed + 1);
+    g.SkinsBuyed += 1;
+    engine::GamesService& service = engine::gamesService();
+    if (service.isSignedIn()) service.incrementEvent(GPGSIds::event_spending, coins);
+    if (g.SkinsBuyed >= 1) AchieveNow(GPGSIds::achievement_unlock_new_character);
+    if (g.SkinsBuyed >= 2) AchieveNow(GPGSIds::achievement_unlock_2_characters);
+    if (g.SkinsBuyed >= 4) AchieveNow(GPGSIds::achievement_unlock_4_characters);
+    s.Unlocked = true;
+    const std::string key = engine::str("SKIN_", _currentSkinChoose);
+    SPlayerPrefs::SetInt(key, 1);
+    engine::log::info(key);
+    setActive(SkinButtonSelect, true);
+    playBought();
+    loadSkins();
+    CheckSpended();
+}
+
+void UiMenu::SelectSkin() {
+    if (!_skins[_currentSkinChoose].Unlocked) return;
+    game().SelectSkin(_currentSkinChoose);
+    setActive(SkinButtonSelected, true);
+    setActive(SkinButtonSelect, false);
+}
+
+// --- Exchange, sound, games service ---
+
+void UiMenu::BuyBronze() {
+    AllGameController& g = game();
+    if (g.AllCoins < kExchangePrice) return;
+    g.DescreaseCoins(g.AllCoins - kExchangePrice);
+    g.IncreaseBronze(g.BronzeCoins + 1);
+    spend(kExchangePrice);
+    SPlayerPrefs::SetInt("BRONZE", g.BronzeCoins);
+    CheckSpended();
+    playBought();
+    setActive(LevelMenu, false);
+    setActive(MainMenu, false);
+    setActive(GameLabel, false);
+    setActive(CharactersMenu, false);
+    setActive(BuyMenu, true);
+    setActive(AchieveMenu, false);
+    setActive(buy1bronzeO, false);
+}
+
+void UiMenu::SetMutedOrNot() {
+    AllGameController& g = game();
+    std::string picture;
+    if (g.isMuted != 0) {
+        g.isMuted = 0;
+        picture = "UI/soundoff2";
+    } else {
+        g.isMuted = 1;
+        picture = "UI/soundoff";
+    }
+    if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
+    setSprite(soundoff, picture);
+    SPlayerPrefs::SetInt("SET_MUTED", g.isMuted);
+}
+
+void UiMenu::ShowUI(int type) {
+    if (auto games = GPLeaderboard::instance()) games->ShowUI(type);
+}
+
+}  // namespace game

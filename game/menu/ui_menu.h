@@ -1,0 +1,125 @@
+#pragma once
+// The menu scene's one controller: the worlds and skins catalogues (built from the saved
+// progress each time the menu starts), unlocking worlds and buying and selecting skins with
+// the game-wide balances, the bronze exchange, the sound toggle, switching between the
+// screens and launching a run. Every public operation is bound to a button of the scene.
+//
+// Unlocking is strictly in order: the saved state is only the index of the last unlocked
+// world, so a request for any world but the next one (or for one already open) changes
+// nothing. The back key closes the open screen; on the main screen it leaves the game.
+#include <string>
+#include <vector>
+
+#include "engine/resources/resources.h"
+#include "engine/scene/component.h"
+#include "engine/scene/settings.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
+
+namespace game {
+
+class BGMManager;
+
+class UiMenu : public engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "UiMenu";
+
+    struct levelDetails {
+        std::string Label;
+        std::string ImagePath;  // under "Backgrounds/"
+        int NeedGold = 0;
+        int NeedBronze = 0;
+        int NeedTime = 0;  // best time the player must have reached
+        bool Unlocked = false;
+    };
+    struct skinDetails {
+        std::string Name;
+        std::string ImagePath;  // under "Characters/"
+        int NeedGold = 0;
+        int HaveLives = 0;
+        bool Unlocked = false;
+    };
+
+    // Screens.
+    engine::Ref<engine::SceneObject> MainMenu, GameLabel, LevelMenu, CharactersMenu, AchieveMenu,
+        BuyMenu, buy1bronzeO, LoadingLayer;
+    // Worlds screen.
+    engine::Ref<engine::UIImage> LevelsPreview, LevelsButton;
+    engine::Ref<engine::SceneObject> LevelsPreviewBlack, LevelsCostLayer, LevelsMoreO;
+    engine::Ref<engine::UIText> LevelsCoinsLabel, LevelsTimeLabel, LevelsMoreLabel, LevelsLabel,
+        NumberLevelLabel, LevelsMyLabel, LevelsMyBLabel;
+    engine::Ref<engine::SceneObject> LevelsNavigateLeft, LevelsNavigateRight;
+    // Skins screen.
+    engine::Ref<engine::UIImage> SkinPreview, SkinPreviewBlack, SkinButton;
+    engine::Ref<engine::UIText> SkinLabel, SkinLivesCount, NumberSkinLabel, SkinCoinsLabel,
+        SkinMyLabel;
+    engine::Ref<engine::SceneObject> SkinCostLayer, SkinButtonSelect, SkinButtonSelected,
+        SkinNavigateLeft, SkinNavigateRight;
+    // Exchange, sound, overlay, labels.
+    engine::Ref<engine::UIText> buy1mycoinsl, TitleBuy1bronze, sLoadingLayer;
+    engine::Ref<engine::SceneObject> BuyDoBut;
+    engine::Ref<engine::UIImage> soundoff;
+    engine::Ref<engine::SceneObject> RewardBut1, RewardBut2;
+    engine::Ref<engine::UIText> freebronzeTex, selectTex, selectedTex;
+    std::vector<engine::AudioClip> BoughtAudio;
+    engine::Ref<BGMManager> bgmManager;
+
+    static void describe(engine::Settings<UiMenu>& s);
+
+    // Screens.
+    void Main();
+    void Levels();
+    void Characters();
+    void Achievments();
+    void Buy1br();
+    // Worlds.
+    void navigateLevels(int turn);  // 0 browses right, anything else left
+    void startGame();
+    // Skins.
+    void navigateSkins(int turn);
+    void UnlockSkin();
+    void SelectSkin();
+    // Exchange and sound.
+    void BuyBronze();
+    void SetMutedOrNot();
+    // The games service's own screens: 1 all boards, 2 achievements, 3 and 4 a world's board.
+    void ShowUI(int type);
+
+    // What the screens show, for the game's checks.
+    const std::vector<levelDetails>& levels() const { return _levels; }
+    const std::vector<skinDetails>& skins() const { return _skins; }
+    int currentLevelChoose() const { return _currentLevelChoose; }
+    int currentSkinChoose() const { return _currentSkinChoose; }
+
+    static constexpr int kExchangePrice = 1000;
+
+protected:
+    void onCreate() override;
+    void onBegin() override;
+
+private:
+    void setTexts();
+    void buildLevels();
+    void buildSkins();
+    void loadLevels();
+    bool UnlockLevelAble() const;
+    void UnlockLevel();
+    void loadSkins();
+    bool UnlockSkinAble() const;
+    void CheckSpended();
+    void AchieveNow(const std::string& achievet, int money = 0);
+    void spend(int coins);
+    void playBought();
+    // The rewarded-video buttons stay hidden until adverts can say a video is ready.
+    void showRewardButtons();
+    void onBack();
+    int selectedLives() const;
+
+    std::vector<levelDetails> _levels;
+    std::vector<skinDetails> _skins;
+    int _currentLevelChoose = 0;
+    int _currentSkinChoose = 0;
+    bool _justloaded = true;
+};
+
+}  // namespace game

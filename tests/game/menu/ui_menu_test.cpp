@@ -1,0 +1,304 @@
+// The menu on the real menu scene: the worlds and skins catalogues, buying with the saved
+// balances, the exchange, the sound toggle, the back key, rate and share.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/local_games_service.h"
+#include "engine/testing/stage.h"
+#include "game/core/s_player_prefs.h"
+#include "game/menu/share_and_rate.h"
+#include "game/menu/ui_menu.h"
+#include "game/run/all_game_controller.h"
+#include "game/services/gpgs_ids.h"
+#include "tests/game/support/game_start.h"
+
+namespace game {
+namespace {
+
+using engine::testing::Stage;
+
+struct MenuRig {
+    Stage stage;
+    explicit MenuRig(bool signedIn = false) {
+        testing::startGameIn(stage, AllGameController::kMenuScene);
+        stage.frame();
+        if (signedIn) {
+            engine::LocalGamesService& service = *engine::localGamesService();
+            service.setRefuseSignIn(false);
+            service.setAutoAnswer(true);
+            service.signIn({});
+            stage.frames(2);
+            EXPECT_TRUE(service.isSignedIn());
+        }
+    }
+    UiMenu& menu() { return *engine::findFirst<UiMenu>(); }
+    AllGameController& game() { return *AllGameController::instance(); }
+    bool shown(UiMenu& m, engine::Ref<engine::SceneObject> UiMenu::*field) {
+        return (m.*field)->activeSelf();
+    }
+    std::string text(engine::Ref<engine::UIText> UiMenu::*field) { return (menu().*field)->text; }
+    std::string picture(engine::Ref<engine::UIImage> UiMenu::*field) {
+        return (menu().*field)->sprite.path();
+    }
+    bool on(engine::Ref<engine::SceneObject> UiMenu::*field) { return shown(menu(), field); }
+    bool unlocked(const std::string& id) {
+        auto all = engine::localGamesService()->unlockedAchievements();
+        return std::find(all.begin(), all.end(), id) != all.end();
+    }
+};
+
+TEST(UiMenu, AFreshInstallShowsTheFirstWorldOpenAndTheNextOnesLocked) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    m.Levels();
+    EXPECT_TRUE(rig.on(&UiMenu::LevelMenu));
+    EXPECT_FALSE(rig.on(&UiMenu::MainMenu));
+    EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), "1");
+    EXPECT_EQ(rig.text(&UiMenu::LevelsLabel), "Green lands");
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/play2");
+    EXPECT_FALSE(rig.on(&UiMenu::LevelsCostLayer));
+    EXPECT_FALSE(rig.on(&UiMenu::LevelsPreviewBlack));
+    EXPECT_FALSE(rig.on(&UiMenu::LevelsNavigateLeft));
+    EXPECT_TRUE(rig.on(&UiMenu::LevelsNavigateRight));
+    EXPECT_FALSE(rig.on(&UiMenu::RewardBut1));  // until adverts can offer a video
+
+    m.navigateLevels(0);
+    EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), "2");
+    EXPECT_EQ(rig.text(&UiMenu::LevelsLabel), "Locked");
+    EXPECT_TRUE(rig.on(&UiMenu::LevelsCostLayer));
+    EXPECT_FALSE(rig.on(&UiMenu::LevelsMoreO));
+    EXPECT_EQ(rig.text(&UiMenu::LevelsCoinsLabel), "500");
+    EXPECT_EQ(rig.text(&UiMenu::LevelsTimeLabel), "100");
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/UI_locked_red");
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsPreview), "Backgrounds/Background_prev_boss1");
+    EXPECT_TRUE(rig.on(&UiMenu::LevelsPreviewBlack));
+
+    m.navigateLevels(0);
+    EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), "3");
+    EXPECT_TRUE(rig.on(&UiMenu::LevelsMoreO));
+    EXPECT_EQ(rig.text(&UiMenu::LevelsMoreLabel), "1");
+    EXPECT_FALSE(rig.on(&UiMenu::LevelsNavigateRight));
+    m.navigateLevels(0);  // at the last world: browses back
+    EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), "2");
+}
+
+TEST(UiMenu, AFreshInstallHasTheFreeSkinSelectedAndTheOthersPriced) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    m.Characters();
+    EXPECT_EQ(rig.game().maxLivesPlayer, 3);
+    EXPECT_EQ(rig.text(&UiMenu::SkinLivesCount), "3");
+    EXPECT_TRUE(rig.on(&UiMenu::SkinButtonSelected));
+    EXPECT_FALSE(rig.on(&UiMenu::SkinCostLayer));
+    EXPECT_FALSE(rig.on(&UiMenu::SkinNavigateLeft));
+    const int prices[] = {550, 600, 1000, 1200, 1100, 2400, 3000, 5000, 4000};
+    for (int price : prices) {
+        m.navigateSkins(0);
+        EXPECT_TRUE(rig.on(&UiMenu::SkinCostLayer));
+        EXPECT_EQ(rig.text(&UiMenu::SkinCoinsLabel), std::to_string(price));
+        EXPECT_EQ(rig.picture(&UiMenu::SkinButton), "UI/UI_locked_red");
+        EXPECT_FALSE(rig.on(&UiMenu::SkinButtonSelect));
+    }
+    EXPECT_EQ(rig.text(&UiMenu::NumberSkinLabel), "10");
+    EXPECT_FALSE(rig.on(&UiMenu::SkinNavigateRight));
+}
+
+TEST(UiMenu, UnlockingTheNextWorldPaysAndIsBookedOnce) {
+    MenuRig rig(true);
+    UiMenu& m = rig.menu();
+    rig.game().IncreaseCoins(600);
+    rig.game().highScore = 120;
+    const int spentBefore = rig.game().spended;
+    m.Levels();
+    m.navigateLevels(0);
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/UI_locked_green");
+    m.startGame();
+    EXPECT_FALSE(rig.on(&UiMenu::LoadingLayer));
+    EXPECT_EQ(rig.game().AllCoins, 100);
+    EXPECT_EQ(rig.game().unlockedLastWorld, 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins"), 100);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SPENDED_COINS"), spentBefore + 500);
+    rig.stage.frames(2);
+    EXPECT_TRUE(rig.unlocked(GPGSIds::achievement_unlock_first_world_boss));
+    EXPECT_TRUE(rig.unlocked(GPGSIds::achievement_spend_500_coins));
+    EXPECT_EQ(engine::localGamesService()->eventCount(GPGSIds::event_spending), 100);
+    EXPECT_EQ(rig.text(&UiMenu::LevelsLabel), "Boss 1");
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/play2");
+}
+
+TEST(UiMenu, NoWorldOpensOutOfTurnOrTwiceOrFromAnotherScreen) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    rig.game().IncreaseCoins(5000);
+    rig.game().IncreaseBronze(3);
+    rig.game().highScore = 500;
+    m.Levels();
+    m.navigateLevels(0);
+    m.navigateLevels(0);  // world 3 while world 2 is still locked
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/UI_locked_red");
+    m.startGame();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 0);
+    EXPECT_EQ(rig.game().AllCoins, 5000);
+
+    // The first world, open, pressed while the worlds screen is hidden: no free unlock.
+    m.navigateLevels(1);
+    m.navigateLevels(1);
+    m.Main();
+    m.startGame();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 0);
+    EXPECT_EQ(rig.game().unlockedLastWorld, 0);
+    EXPECT_EQ(rig.game().AllCoins, 5000);
+    EXPECT_FALSE(rig.on(&UiMenu::LoadingLayer));
+
+    // In turn, world 3 needs world 2 first and then 1000 coins and a bronze coin.
+    m.Levels();
+    m.navigateLevels(0);
+    m.startGame();
+    m.navigateLevels(0);
+    EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/UI_locked_green");
+    m.startGame();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 2);
+    EXPECT_EQ(rig.game().AllCoins, 3500);
+    EXPECT_EQ(rig.game().BronzeCoins, 2);
+}
+
+TEST(UiMenu, PlayOnAnOpenWorldLoadsItsScene) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    m.Levels();
+    m.startGame();
+    EXPECT_TRUE(rig.on(&UiMenu::LoadingLayer));
+    rig.stage.frames(3);
+    EXPECT_EQ(rig.stage.engine().scenes().currentBuildIndex(), 2);
+}
+
+TEST(UiMenu, SkinsAreBoughtInAnyOrderAndTheSelectedOneSetsTheLives) {
+    MenuRig rig(true);
+    UiMenu& m = rig.menu();
+    rig.game().IncreaseCoins(600);
+    m.Characters();
+    m.navigateSkins(0);
+    m.navigateSkins(0);  // skin 2, 600 coins
+    EXPECT_EQ(rig.picture(&UiMenu::SkinButton), "UI/UI_locked_green");
+    m.UnlockSkin();
+    EXPECT_EQ(rig.game().AllCoins, 0);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SKIN_2"), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BOUGHT_SKINS"), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SPENDED_COINS"), 600);
+    EXPECT_TRUE(rig.on(&UiMenu::SkinButtonSelect));
+    EXPECT_FALSE(rig.on(&UiMenu::SkinButtonSelected));
+    EXPECT_EQ(rig.game().selectedCharacter, 0);
+    rig.stage.frames(2);
+    EXPECT_TRUE(rig.unlocked(GPGSIds::achievement_unlock_new_character));
+    m.UnlockSkin();  // bought once
+    EXPECT_EQ(SPlayerPrefs::GetInt("BOUGHT_SKINS"), 1);
+
+    rig.game().IncreaseCoins(9000);
+    for (int i = 0; i < 7; ++i) m.navigateSkins(0);  // skin 9 before skin 8
+    m.UnlockSkin();
+    m.navigateSkins(1);
+    m.UnlockSkin();
+    EXPECT_EQ(rig.game().AllCoins, 0);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SKIN_9"), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SKIN_8"), 1);
+    m.SelectSkin();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_SELCHARACTER"), 8);
+    EXPECT_TRUE(rig.on(&UiMenu::SkinButtonSelected));
+    m.navigateSkins(1);  // a locked skin cannot be selected
+    m.SelectSkin();
+    EXPECT_EQ(rig.game().selectedCharacter, 8);
+
+    m.Levels();
+    m.startGame();
+    EXPECT_EQ(rig.game().maxLivesPlayer, 11);
+}
+
+TEST(UiMenu, TheExchangeNeedsAThousandCoins) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    rig.game().IncreaseCoins(999);
+    m.Buy1br();
+    EXPECT_TRUE(rig.on(&UiMenu::buy1bronzeO));
+    EXPECT_FALSE(rig.on(&UiMenu::BuyDoBut));
+    m.BuyBronze();
+    EXPECT_EQ(rig.game().AllCoins, 999);
+
+    rig.game().IncreaseCoins(1000);
+    m.Buy1br();
+    EXPECT_EQ(rig.text(&UiMenu::buy1mycoinsl), "1000");
+    EXPECT_TRUE(rig.on(&UiMenu::BuyDoBut));
+    m.BuyBronze();
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins"), 0);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE"), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("SPENDED_COINS"), 1000);
+    EXPECT_TRUE(rig.on(&UiMenu::BuyMenu));
+    EXPECT_FALSE(rig.on(&UiMenu::buy1bronzeO));
+}
+
+TEST(UiMenu, TheSoundToggleTwiceRestoresTheSettingAndThePicture) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    EXPECT_EQ(rig.picture(&UiMenu::soundoff), "UI/soundoff2");
+    m.SetMutedOrNot();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_MUTED"), 1);
+    EXPECT_EQ(rig.picture(&UiMenu::soundoff), "UI/soundoff");
+    m.SetMutedOrNot();
+    EXPECT_EQ(SPlayerPrefs::GetInt("SET_MUTED"), 0);
+    EXPECT_EQ(rig.picture(&UiMenu::soundoff), "UI/soundoff2");
+}
+
+TEST(UiMenu, TheBackKeyClosesAScreenAndLeavesFromTheMainOne) {
+    MenuRig rig;
+    UiMenu& m = rig.menu();
+    using Open = void (UiMenu::*)();
+    for (Open open :
+         {&UiMenu::Levels, &UiMenu::Characters, &UiMenu::Achievments, &UiMenu::Buy1br}) {
+        (m.*open)();
+        rig.stage.input().pressBack();
+        rig.stage.frames(2);
+        EXPECT_TRUE(rig.on(&UiMenu::MainMenu));
+        EXPECT_TRUE(rig.on(&UiMenu::GameLabel));
+        EXPECT_FALSE(rig.on(&UiMenu::LevelMenu) || rig.on(&UiMenu::CharactersMenu) ||
+                     rig.on(&UiMenu::AchieveMenu) || rig.on(&UiMenu::buy1bronzeO));
+        EXPECT_FALSE(engine::platform::quitRequested());
+    }
+    rig.stage.input().pressBack();
+    rig.stage.frames(2);
+    EXPECT_TRUE(engine::platform::quitRequested());
+}
+
+TEST(ShareAndRate, RateOpensTheStorePageAndShareCopiesTheBestTime) {
+    MenuRig rig;
+    ShareAndRate& buttons = *engine::findFirst<ShareAndRate>();
+    rig.game().highScore = 7;
+    buttons.Rate();
+    EXPECT_EQ(engine::platform::lastOpenedAddress(), ShareAndRate::storeAddress());
+    EXPECT_EQ(ShareAndRate::storeAddress().rfind("https://", 0), 0u);
+    buttons.Share();
+    EXPECT_TRUE(rig.stage.log().contains("Place share code here"));
+    EXPECT_EQ(engine::platform::clipboardText(), "My best time in Red Run: 07");
+    EXPECT_TRUE(buttons.shareNote->object().activeSelf());
+    rig.stage.runFor(ShareAndRate::kNoteSeconds + 0.2);
+    EXPECT_FALSE(buttons.shareNote->object().activeSelf());
+}
+
+TEST(ShareAndRate, RussianButtonsAreBold) {
+    Stage::Options options;
+    options.language = "ru";
+    Stage stage(options);
+    testing::startGameIn(stage, AllGameController::kMenuScene);
+    stage.frame();
+    ShareAndRate& buttons = *engine::findFirst<ShareAndRate>();
+    EXPECT_EQ(buttons.shareO->text, "Поделиться");
+    EXPECT_EQ(buttons.rateO->fontStyle, engine::FontStyle::Bold);
+    EXPECT_EQ(buttons.rateO->maxSize, 100);
+}
+
+}  // namespace
+}  // namespace game
