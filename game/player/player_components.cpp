@@ -2,6 +2,7 @@
 
 #include "engine/scene/registry.h"
 #include "game/player/action_on_disabled.h"
+#include "game/player/first_run_hint.h"
 #include "game/player/interactable.h"
 #include "game/player/move_to_touch_position.h"
 #include "game/player/pickups.h"
@@ -14,6 +15,7 @@ namespace game {
 
 void registerPlayerComponents(engine::ComponentRegistry& registry) {
     registry.add<ActionOnDisabled>();
+    registry.add<FirstRunHint>();
     registry.add<MoveToTouchPosition>();
     registry.add<Interact>();
     registry.add<IncrementCoinsInteractable>();

@@ -51,6 +51,9 @@ struct TextTable {
     std::string strShareTextRus = "Мой рекорд в Red Run: ";
     std::string strShareCopied = "Copied to the clipboard";
     std::string strShareCopiedRus = "Скопировано в буфер обмена";
+    // Shown over the first run ever until the first drag.
+    std::string strDragHint = "Drag anywhere to move";
+    std::string strDragHintRus = "Води пальцем, чтобы двигаться";
     std::string strSelect = "Select";
     std::string strSelectRus = "Выбрать";
     std::string strSelected = "Selected";
