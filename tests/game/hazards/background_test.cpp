@@ -1,10 +1,17 @@
-// The scrolling background strip and the menu's world backdrop.
+// The scrolling background strip, the backdrops it scrolls and the menu's world backdrop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/render/canvas.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_image.h"
+#include "game/game.h"
 #include "game/hazards/background_repeater.h"
 #include "game/hazards/change_bg_scr.h"
 #include "game/run/all_game_controller.h"
@@ -76,6 +83,47 @@ TEST(BackgroundRepeater, OutsideARunItStandsStill) {
     stage.frames(3);
     EXPECT_EQ(object.placement().position().x, 0);
     EXPECT_TRUE(Score::IsDestroyed());  // and it made no score by asking
+}
+
+// The run scene lays two copies of a backdrop five units apart and each copy jumps ten, so a
+// backdrop must look the same five units (500 px) further along, or a seam shows where the upper
+// copy's edge crosses the view. Drawn through the game's own canvas at 100 px a unit.
+TEST(Backdrops, RepeatEveryFiveUnitsSideways) {
+    Stage stage;
+    configure(stage.engine());
+    constexpr int kWidth = 1200, kHeight = 1000, kPeriod = 500;
+    std::vector<int> columns{0, 1, kPeriod - 1, kPeriod, kWidth - kPeriod - 1};
+    for (int x = 7; x < kWidth - kPeriod; x += 13) columns.push_back(x);
+    for (const char* path : {"Backgrounds/Background", "Backgrounds/Background_boss1",
+                             "Backgrounds/DesertBackground"}) {
+        engine::Sprite sprite = engine::resources::loadSprite(path);
+        ASSERT_TRUE(sprite) << path;
+        EXPECT_EQ(sprite.size(), (engine::Vec2{12, 10})) << path;
+        auto canvas = engine::makeOffscreenCanvas(kWidth, kHeight);
+        ASSERT_TRUE(canvas);
+        // The second draw at the same size is the exact-size picture, copied unscaled.
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas->clear(engine::Color::clear());
+            canvas->drawSprite(sprite, {kWidth / 2.0f, kHeight / 2.0f}, {kWidth, kHeight}, 0,
+                               engine::Color::white());
+        }
+        float worst = 0, leastAlpha = 1;
+        int worstX = -1, worstY = -1;
+        for (int x : columns) {
+            for (int y = 0; y < kHeight; ++y) {
+                const engine::Color a = canvas->readPixel(x, y),
+                                    b = canvas->readPixel(x + kPeriod, y);
+                const float d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                          std::abs(a.b - b.b), std::abs(a.a - b.a)});
+                if (d > worst) worst = d, worstX = x, worstY = y;
+                leastAlpha = std::min({leastAlpha, a.a, b.a});
+            }
+        }
+        EXPECT_LE(worst, 3.0f / 255) << path << ": column " << worstX << " differs from column "
+                                     << worstX + kPeriod << " at row " << worstY;
+        // A backdrop with a hole would let the clear colour through behind the run.
+        EXPECT_EQ(leastAlpha, 1.0f) << path;
+    }
 }
 
 TEST(ChangeBGscr, ShowsTheFurthestUnlockedWorldsBackdrop) {
