@@ -14,6 +14,10 @@ namespace {
 constexpr float kDefaultCanvasPerUnit = kCanvasHeight / 10.0f;
 
 constexpr Color kShadow{0.04f, 0.04f, 0.05f, 0.6f};
+constexpr Color kOutline{0.08f, 0.06f, 0.08f, 0.9f};
+// Eight directions around the glyphs, so the outline is even on every side.
+constexpr Vec2 kAround[] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
+                            {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
 
 int column(TextAlignment a) {
     return int(a) % 3;  // 0 left, 1 centre, 2 right
@@ -66,6 +70,8 @@ void UIText::draw(DrawContext& context) {
     float pixelSize = float(l.fontSize) * k * look.scale;
     float shadowOffset = std::max(1.0f, float(l.fontSize) * 0.05f) * k * look.scale;
     Color shade{kShadow.r, kShadow.g, kShadow.b, kShadow.a * tint.a};
+    Color rim{kOutline.r, kOutline.g, kOutline.b, kOutline.a * tint.a};
+    float outlineWidth = std::max(1.0f, float(l.fontSize) * 0.035f) * k * look.scale;
 
     for (std::size_t i = 0; i < l.lines.size(); ++i) {
         const TextLine& line = l.lines[i];
@@ -78,6 +84,10 @@ void UIText::draw(DrawContext& context) {
         if (shadow)
             context.canvas.drawText(line.text, fontStyle, pixelSize,
                                     at + Vec2{shadowOffset, -shadowOffset}, shade);
+        if (outline)
+            for (Vec2 d : kAround)
+                context.canvas.drawText(line.text, fontStyle, pixelSize, at + d * outlineWidth,
+                                        rim);
         context.canvas.drawText(line.text, fontStyle, pixelSize, at, tint);
     }
 }

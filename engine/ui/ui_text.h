@@ -3,7 +3,8 @@
 // aligned in it. Best fit picks the largest size up to `maxSize` at which the text fits.
 // The layout is redone whenever a field it depends on changes (fields may be set directly),
 // and works headless: tests and game code can ask for the size and lines shown.
-// Drawn white-on-dark in the game's look: a near-black shadow first, then the text.
+// Drawn white-on-dark in the game's look: a near-black shadow first (and with `outline` a dark
+// rim all round), then the text.
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
     float lineSpacing = 1;
     bool wrap = true;
     bool shadow = true;
+    bool outline = false;  // a dark rim all round: for counters over busy or pale backdrops
 
     static void describe(Settings<UIText>& s) {
         s.inherit<UIElement>()
@@ -71,7 +73,8 @@ public:
             .field("lineSpacing", &UIText::lineSpacing)
             .range(0, 10)
             .field("wrap", &UIText::wrap)
-            .field("shadow", &UIText::shadow);
+            .field("shadow", &UIText::shadow)
+            .field("outline", &UIText::outline);
     }
 
     void setText(std::string value) { text = std::move(value); }
