@@ -1,45 +1,199 @@
 #include "app/autopilot.h"
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/physics/collider_2d.h"
 #include "engine/render/camera.h"
+#include "engine/scene/placement.h"
+#include "engine/scene/scene_object.h"
 
 namespace app {
 namespace {
 
+using engine::Vec2;
+
 // What the character should keep away from: the tags of every hazard of the game.
 constexpr const char* kHazardTags[] = {"EnemiesTag", "Projectile", "Projectile2",
                                        "Bullet",     "Obstacle",   "CageItFly"};
-constexpr float kAwareness = 2.5f;      // world units: hazards farther away are ignored
-constexpr float kEdgeMargin = 0.8f;     // world units from the view's edge
-constexpr float kFullStep = 8.0f;       // pixels a frame: full speed
-constexpr float kRestStep = 0.3f;       // pixels a frame: inside the steering's dead zone
+// The pickups' templates; pickups carry no tag of their own.
+constexpr std::string_view kPickupNames[] = {"Coin",   "Life",   "ShieldToken",
+                                             "Freeze", "Bronze", "Box"};
+
+// The character's steering: a drag of d pixels in a frame moves it at d / 1.2 units a second,
+// up to 5.5; drags under 0.4 units a second leave it standing.
+constexpr float kPixelsPerSpeed = 1.2f;
+constexpr float kTopSpeed = 5.5f;
+constexpr float kStandStill = 0.4f;
+constexpr float kRestStep = 0.3f;       // pixels: to and fro inside the dead zone
 constexpr float kFingerMargin = 40.0f;  // pixels: re-place the finger before it leaves the screen
+
+// Planning.
+constexpr float kHorizon = 1.6f;  // seconds looked ahead
+constexpr float kTick = 0.1f;     // seconds between looks along a plan
+constexpr int kDirections = 16;
+constexpr float kSpeeds[] = {kTopSpeed, kTopSpeed * 0.45f};
+constexpr float kHolds[] = {0.15f, 0.4f, 0.8f, kHorizon};  // seconds before a plan stops
+constexpr float kAfterwards = 1.6f;  // seconds of standing looked at after a plan ends
+constexpr float kAfterTick = 0.2f;
+constexpr float kAfterWeight = 0.05f;
+constexpr float kHit = 100.0f;            // cost of touching a hazard
+constexpr float kNearMiss = 10.0f;        // cost of grazing one, at most
+constexpr float kClearance = 0.3f;        // units kept from a hazard now...
+constexpr float kClearanceGrowth = 0.3f;  // ...and more per second ahead, as guesses drift
+constexpr float kEdgeRoom = 0.7f;         // units from the view's edge where it starts to cost
+constexpr float kEdgeCost = 4.0f;
+constexpr float kPickupCost = 1.0f;  // per unit still to go, per second to get there
+constexpr float kChange = 0.4f;      // cost of a full turn-about, against dithering
+constexpr float kTeleport = 1.0f;    // units in a frame: a pooled object put somewhere new
+
+// How far `q` (a circle of `radius`) is from `b`'s outline; below zero when they overlap.
+float gap(Vec2 q, float radius, const Autopilot::Body& b, Vec2 centre) {
+    if (b.radius > 0) return (q - centre).length() - b.radius - radius;
+    float dx = std::max(std::fabs(q.x - centre.x) - b.halfSize.x, 0.0f);
+    float dy = std::max(std::fabs(q.y - centre.y) - b.halfSize.y, 0.0f);
+    return std::sqrt(dx * dx + dy * dy) - radius;
+}
+
+// How much it costs to stand at `q` at `t` seconds from now.
+float danger(Vec2 q, float radius, float t, const std::vector<Autopilot::Body>& hazards,
+             Vec2 halfView) {
+    float cost = 0;
+    float clearance = kClearance + kClearanceGrowth * t;
+    for (const Autopilot::Body& h : hazards) {
+        float d = gap(q, radius, h, h.centre + h.velocity * t);
+        if (d < 0)
+            cost += kHit;
+        else if (d < clearance) {
+            float k = (clearance - d) / clearance;
+            cost += kNearMiss * k * k;
+        }
+    }
+    // Edges: the character is held inside the view, so a hazard there cannot be got round;
+    // corners cost the most, being near two edges at once.
+    auto edge = [](float p, float half) {
+        float over = std::fabs(p) - (half - kEdgeRoom);
+        return over > 0 ? (over / kEdgeRoom) * (over / kEdgeRoom) : 0.0f;
+    };
+    cost += kEdgeCost * (edge(q.x, halfView.x) + edge(q.y, halfView.y));
+    return cost;
+}
+
+Vec2 clampToView(Vec2 q, Vec2 halfView) {
+    return {std::clamp(q.x, -halfView.x, halfView.x), std::clamp(q.y, -halfView.y, halfView.y)};
+}
+
+// One plan: go at `velocity` for `hold` seconds, then stand.
+float score(Vec2 at, float radius, Vec2 velocity, float hold,
+            const std::vector<Autopilot::Body>& hazards, const Autopilot::Body* pickup,
+            Vec2 halfView, Vec2 lastVelocity) {
+    float cost = 0;
+    float toPickup = pickup ? (pickup->centre - at).length() + kHorizon : 0;
+    Vec2 q = at;
+    for (float t = kTick; t <= kHorizon + 1e-4f; t += kTick) {
+        float moving = std::clamp(hold - (t - kTick), 0.0f, kTick);
+        q = clampToView(q + velocity * moving, halfView);
+        // Sooner matters more: there is time to re-plan what lies far ahead.
+        float weight = 1.0f / (1.0f + 1.5f * t);
+        cost += weight * danger(q, radius, t, hazards, halfView);
+        if (pickup) toPickup = std::min(toPickup, gap(q, radius, *pickup, pickup->centre) + t);
+    }
+    // Then stand where the plan ends a while longer: fleeing ahead of a wall only puts off
+    // meeting it, while standing in its gap lets it pass.
+    for (float t = kHorizon + kAfterTick; t <= kHorizon + kAfterwards + 1e-4f; t += kAfterTick)
+        cost += kAfterWeight * danger(q, radius, t, hazards, halfView);
+    cost += kPickupCost * toPickup;
+    cost += kChange * (velocity - lastVelocity).length() / kTopSpeed;
+    return cost;
+}
 
 }  // namespace
 
-engine::Vec2 Autopilot::wantedDirection(engine::Vec2 at, const std::vector<engine::Vec2>& hazards,
-                                        engine::Vec2 halfView) {
-    engine::Vec2 push;
-    for (engine::Vec2 h : hazards) {
-        engine::Vec2 away = at - h;
-        float d = away.length();
-        if (d > kAwareness || d < 1e-4f) continue;
-        push += away.normalized() * ((kAwareness - d) / kAwareness);
+Vec2 Autopilot::plan(Vec2 at, float radius, const std::vector<Body>& hazards, const Body* pickup,
+                     Vec2 halfView, Vec2 lastVelocity) {
+    Vec2 best;
+    float bestCost = score(at, radius, {}, 0, hazards, pickup, halfView, lastVelocity);
+    for (int i = 0; i < kDirections; ++i) {
+        float a = 2.0f * 3.14159265f * float(i) / kDirections;
+        Vec2 dir{std::cos(a), std::sin(a)};
+        for (float speed : kSpeeds)
+            for (float hold : kHolds) {
+                float cost =
+                    score(at, radius, dir * speed, hold, hazards, pickup, halfView, lastVelocity);
+                // Ties go to standing or the earlier plan, so an empty view keeps it still.
+                if (cost < bestCost - 1e-4f) {
+                    bestCost = cost;
+                    best = dir * speed;
+                }
+            }
     }
-    // Walls push back, so dodging never pins the character in a corner.
-    auto edge = [](float p, float half) {
-        float room = half - kEdgeMargin;
-        if (p > room) return -(p - room);
-        if (p < -room) return -(p + room);
-        return 0.0f;
-    };
-    push += engine::Vec2{edge(at.x, halfView.x), edge(at.y, halfView.y)} * 2.0f;
-    return push.length() < 0.05f ? engine::Vec2{} : push.normalized();
+    return best;
+}
+
+Autopilot::Autopilot(engine::Engine&) {
+    hazards_.reserve(64);
+    seen_.reserve(64);
+    seenBefore_.reserve(64);
+}
+
+// Adds the colliders of `o` to this frame's hazards, moving at the speed `o` moved since the
+// last frame.
+void Autopilot::see(engine::SceneObject& o, float step) {
+    const engine::Placement& place = o.placement();
+    Vec2 at = place.position().xy();
+    Vec2 velocity;
+    for (const Seen& s : seenBefore_) {
+        if (s.id != o.instanceId()) continue;
+        Vec2 moved = at - s.position;
+        if (step > 0 && moved.length() < kTeleport) velocity = (moved / step + s.velocity) * 0.5f;
+        break;
+    }
+    seen_.push_back({o.instanceId(), at, velocity});
+
+    std::size_t before = hazards_.size();
+    float turn = place.rotation();
+    engine::Vec3 scale = place.worldScale();
+    o.forEachComponent<engine::Collider2D>([&](engine::Collider2D& c) {
+        if (!c.enabled()) return;
+        engine::ColliderShape s = c.shape(scale);
+        Body b;
+        b.centre = at + engine::rotateDeg(s.center, turn);
+        b.velocity = velocity;
+        if (s.kind == engine::ColliderShape::Kind::Circle) {
+            b.radius = s.radius;
+        } else if (s.kind == engine::ColliderShape::Kind::Box) {
+            // A turned box as the upright box around it.
+            float r = engine::degToRad(turn), cs = std::fabs(std::cos(r)),
+                  sn = std::fabs(std::sin(r));
+            b.halfSize = {cs * s.halfSize.x + sn * s.halfSize.y,
+                          sn * s.halfSize.x + cs * s.halfSize.y};
+        } else {
+            return;
+        }
+        hazards_.push_back(b);
+    });
+    // Something tagged as a hazard but without a shape still hurts: give it a small one.
+    if (hazards_.size() == before) hazards_.push_back({at, velocity, {}, 0.25f});
+}
+
+// The pickup in play, kept while it stays in play; looked for again a few times a second.
+void Autopilot::findPickup(engine::Engine& engine) {
+    if (pickup_ && pickup_->activeInHierarchy()) return;
+    pickup_ = {};
+    if (pickupSearchIn_-- > 0) return;
+    pickupSearchIn_ = 6;
+    engine.forEachObjectWithTag("Untagged", [&](engine::SceneObject& o) {
+        if (pickup_ || o.parent()) return;
+        for (std::string_view name : kPickupNames)
+            if (o.name() == name && o.findComponent<engine::Collider2D>()) {
+                pickup_ = engine::Ref<engine::SceneObject>(&o);
+                return;
+            }
+    });
 }
 
 void Autopilot::endFrame(engine::Engine& engine) {
@@ -52,32 +206,52 @@ void Autopilot::endFrame(engine::Engine& engine) {
         finger_.reset();
         return;
     }
+
+    float step = engine.clock().step();
+    std::swap(seen_, seenBefore_);
+    seen_.clear();
     hazards_.clear();
     for (const char* tag : kHazardTags)
-        engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) {
-            hazards_.push_back(o.placement().position().xy());
-        });
-    engine::Vec2 want =
-        wantedDirection(player->placement().position().xy(), hazards_, camera->halfExtents());
+        engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) { see(o, step); });
+
+    findPickup(engine);
+    std::optional<Body> pickup;
+    if (pickup_) {
+        pickup = Body{pickup_->placement().position().xy(), {}, {}, 0.17f};
+        if (auto c = pickup_->findComponent<engine::Collider2D>()) {
+            engine::ColliderShape s = c->shape(pickup_->placement().worldScale());
+            if (s.kind == engine::ColliderShape::Kind::Circle) pickup->radius = s.radius;
+        }
+    }
+
+    float radius = 0.24f;
+    if (auto c = player->findComponent<engine::Collider2D>()) {
+        engine::ColliderShape s = c->shape(player->placement().worldScale());
+        if (s.kind == engine::ColliderShape::Kind::Circle) radius = s.radius;
+    }
+    Vec2 want = plan(player->placement().position().xy(), radius, hazards_,
+                     pickup ? &*pickup : nullptr, camera->halfExtents(), lastVelocity_);
+    bool standing = want.length() <= kStandStill;
+    lastVelocity_ = standing ? Vec2{} : want;
 
     engine::Screen& screen = engine.service<engine::Screen>();
-    engine::Vec2 centre{float(screen.width()) / 2, float(screen.height()) / 2};
+    Vec2 centre{float(screen.width()) / 2, float(screen.height()) / 2};
     if (!finger_) {
         finger_ = centre;
         input.press(*finger_);
         return;
     }
-    // Nothing to dodge: steps inside the steering's dead zone, to and fro, bring it to rest.
+    // Standing: steps inside the steering's dead zone, to and fro, bring it to rest.
     restLeft_ = !restLeft_;
-    engine::Vec2 step = want.lengthSquared() > 0
-                            ? want * kFullStep
-                            : engine::Vec2{restLeft_ ? -kRestStep : kRestStep, 0};
-    engine::Vec2 next = *finger_ + step;
+    Vec2 drag = standing ? Vec2{restLeft_ ? -kRestStep : kRestStep, 0} : want * kPixelsPerSpeed;
+    Vec2 next = *finger_ + drag;
     bool outside = next.x < kFingerMargin || next.y < kFingerMargin ||
                    next.x > float(screen.width()) - kFingerMargin ||
                    next.y > float(screen.height()) - kFingerMargin;
-    if (outside) {
-        // Lift and put the finger down again in the middle; the character coasts meanwhile.
+    // Lift and put the finger down again in the middle: while standing that costs nothing,
+    // otherwise the character coasts on for the two frames it takes.
+    bool farOut = (next - centre).length() > float(std::min(screen.width(), screen.height())) / 4;
+    if (outside || (standing && farOut)) {
         input.release();
         finger_.reset();
         return;

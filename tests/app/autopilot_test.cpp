@@ -1,7 +1,12 @@
 // The dodging bot's choice of direction, and that its drags steer the real character.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "app/autopilot.h"
+#include "engine/physics/circle_collider_2d.h"
 #include "engine/testing/stage.h"
 #include "tests/game/support/game_start.h"
 
@@ -12,24 +17,77 @@ using engine::Vec2;
 
 const Vec2 kHalfView{2.8125f, 5};
 
-TEST(Autopilot, MovesAwayFromNearHazardsAndBackFromTheEdges) {
+using Body = Autopilot::Body;
+
+Body circle(Vec2 at, float radius, Vec2 velocity = {}) {
+    return {at, velocity, {}, radius};
+}
+Body box(Vec2 at, Vec2 halfSize, Vec2 velocity = {}) {
+    return {at, velocity, halfSize, 0};
+}
+
+// A wall coming down at the character, its gap (where neither piece is) at x in [gapLow,
+// gapHigh], its pieces reaching to the view's sides.
+std::vector<Body> wall(float y, float gapLow, float gapHigh, float speed) {
+    float left = -kHalfView.x, right = kHalfView.x;
+    return {box({(left + gapLow) / 2, y}, {(gapLow - left) / 2, 0.04f}, {0, -speed}),
+            box({(gapHigh + right) / 2, y}, {(right - gapHigh) / 2, 0.04f}, {0, -speed})};
+}
+
+TEST(Autopilot, PlansAroundHazardsByTheirShapeAndMotion) {
     struct Case {
+        const char* what;
         Vec2 at;
-        std::vector<Vec2> hazards;
-        Vec2 expected;
+        std::vector<Body> hazards;
+        std::optional<Body> pickup;
+        // The wanted velocity, projected on `along`, is at least `atLeast`.
+        Vec2 along;
+        float atLeast;
     };
     const Case cases[] = {
-        {{0, 0}, {}, {0, 0}},         // nothing near: stay
-        {{0, 0}, {{1, 0}}, {-1, 0}},  // a hazard on the right: go left
-        {{0, 0}, {{0, 4}}, {0, 0}},   // too far away to matter
-        {{2.7f, 0}, {}, {-1, 0}},     // close to the right edge
-        {{0, -4.9f}, {}, {0, 1}},     // close to the bottom
+        {"a box whose pivot is far but whose side is near",
+         {0, 0},
+         {box({0, 3}, {2.8f, 2.6f})},
+         {},
+         {0, -1},
+         1},
+        {"a wall coming down, its gap up and to the left",
+         {1, -1},
+         wall(1.2f, -2.2f, -1.2f, 1.5f),
+         {},
+         {-1, 0},
+         1},
+        {"a wall coming down, its gap up and to the right",
+         {-1, -1},
+         wall(1.2f, 1.2f, 2.2f, 1.5f),
+         {},
+         {1, 0},
+         1},
+        {"a coin nearby with nothing around: go for it",
+         {0, 0},
+         {},
+         circle({1, 0.5f}, 0.17f),
+         Vec2{2, 1}.normalized(),
+         3},
+        {"a top-right corner: leave it", {2.7f, 4.9f}, {}, {}, Vec2{-1, -1}.normalized(), 1},
+        {"a bottom-left corner: leave it", {-2.7f, -4.9f}, {}, {}, Vec2{1, 1}.normalized(), 1},
     };
     for (const Case& c : cases) {
-        Vec2 got = Autopilot::wantedDirection(c.at, c.hazards, kHalfView);
-        EXPECT_NEAR(got.x, c.expected.x, 1e-4f) << c.at.x << "," << c.at.y;
-        EXPECT_NEAR(got.y, c.expected.y, 1e-4f) << c.at.x << "," << c.at.y;
+        Vec2 got =
+            Autopilot::plan(c.at, 0.24f, c.hazards, c.pickup ? &*c.pickup : nullptr, kHalfView);
+        EXPECT_GE(Vec2::dot(got, c.along), c.atLeast) << c.what << ": " << got.x << "," << got.y;
     }
+}
+
+TEST(Autopilot, SidestepsAProjectileRatherThanRunningAhead) {
+    Vec2 got =
+        Autopilot::plan({0, 0}, 0.24f, {circle({2.5f, 0}, 0.22f, {-6, 0})}, nullptr, kHalfView);
+    EXPECT_GT(std::fabs(got.y), std::fabs(got.x)) << got.x << "," << got.y;
+}
+
+TEST(Autopilot, StandsWhenNothingCallsForAMove) {
+    Vec2 got = Autopilot::plan({0, 0}, 0.24f, {circle({0, 4}, 0.24f)}, nullptr, kHalfView);
+    EXPECT_EQ(got, (Vec2{0, 0}));
 }
 
 TEST(Autopilot, ItsDragsSteerTheCharacterAwayFromAHazard) {
@@ -38,11 +96,16 @@ TEST(Autopilot, ItsDragsSteerTheCharacterAwayFromAHazard) {
     game::testing::startGameIn(stage, 2);
     auto& hazard = stage.createObject("Enemy");
     hazard.setTag("EnemiesTag");
+    hazard.addComponent<engine::CircleCollider2D>().radius = 0.3f;
     auto player = stage.engine().findObjectWithTag("Player");
     Vec2 start = player->placement().position().xy();
-    hazard.placement().setPosition({start.x + 1, start.y, 0});
-    stage.runFor(0.5);
-    EXPECT_LT(player->placement().position().x, start.x - 0.5f);
+    // Its outline, not its pivot, is what is near.
+    hazard.placement().setPosition({start.x + 0.7f, start.y, 0});
+    stage.runFor(0.3);
+    // Whichever way round it goes, it has put room between itself and the hazard.
+    Vec2 now = player->placement().position().xy();
+    EXPECT_GT(Vec2::distance(now, hazard.placement().position().xy()), 0.95f)
+        << now.x << "," << now.y;
 }
 
 }  // namespace
