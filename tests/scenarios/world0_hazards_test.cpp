@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/autopilot.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/stage.h"
 #include "game/core/object_pool.h"
@@ -85,6 +86,7 @@ TEST(World0Hazards, AStillPlayerIsCaughtAndTheGameOverPanelShows) {
 
 TEST(World0Hazards, TwoMinutesOfRunsSweepWallsFireLaunchersAndKeepEveryCopyInThePool) {
     Stage stage(seeded(11));
+    stage.engine().addSystem<app::Autopilot>();  // runs long enough for every hazard to come
     testing::startGameIn(stage, kWorld0Scene);
     std::set<std::string> seen;
     int runs = 1;
