@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include "app/autopilot.h"
+#include "app/recording.h"
 
 #include <iostream>
+#include <random>
 
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
@@ -12,8 +14,13 @@
 
 namespace app {
 
-int startGame(engine::Engine& engine, const Options& options) {
-    if (options.seed) engine.random().setSeed(*options.seed);
+int startGame(engine::Engine& engine, const Options& options, const Recording* replay) {
+    std::optional<unsigned long long> seed = replay ? replay->seed : options.seed;
+    const int scene = replay ? replay->scene : options.scene;
+    // A recorded run without --seed gets a fresh one, kept in the recording.
+    if (!seed && !options.record.empty())
+        seed = (std::uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+    if (seed) engine.random().setSeed(*seed);
     engine::platform::PlatformOptions platform;
     platform.language = options.lang;
     platform.deviceId = options.deviceId;
@@ -30,8 +37,8 @@ int startGame(engine::Engine& engine, const Options& options) {
         std::cerr << "redrun: " << e.what() << '\n';
         return 1;
     }
-    if (options.scene >= engine.scenes().sceneCount()) {
-        std::cerr << "redrun: there is no scene " << options.scene << " (the build has "
+    if (scene >= engine.scenes().sceneCount()) {
+        std::cerr << "redrun: there is no scene " << scene << " (the build has "
                   << engine.scenes().sceneCount() << ")\n";
         return 2;
     }
@@ -39,10 +46,12 @@ int startGame(engine::Engine& engine, const Options& options) {
     // game-wide controller, music, services). Another first scene is entered after that first
     // frame, as if the player had gone there.
     if (options.autoplay) engine.addSystem<Autopilot>();
+    if (!options.record.empty()) engine.addSystem<Recorder>().start(*seed, scene);
+    if (replay) engine.addSystem<Replayer>().play(engine, *replay);
     if (!engine.scenes().loadNow(0)) return 1;
-    if (options.scene == 0) return 0;
+    if (scene == 0) return 0;
     engine.frame(engine::Clock::kHeadlessStep);
-    return engine.scenes().loadNow(options.scene) ? 0 : 1;
+    return engine.scenes().loadNow(scene) ? 0 : 1;
 }
 
 void runUntil(engine::Engine& engine, double seconds) {

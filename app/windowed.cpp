@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/recording.h"
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
-#include "engine/platform/platform.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -59,7 +60,7 @@ int runWindowed(const Options& options) {
         if (engine::platform::quitRequested()) break;
     }
     engine.system<engine::Renderer>().attach(nullptr);
-    return 0;
+    return saveRecordingOf(engine, options) ? 0 : 1;
 }
 
 }  // namespace app
