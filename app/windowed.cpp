@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "game/core/object_pool.h"
+#include "game/game.h"
 
 namespace app {
 
@@ -27,6 +28,8 @@ int runWindowed(const Options& options) {
                   << "(or take a picture with --screenshot FILE --seconds S).\n";
         return 2;
     }
+    if (!window->setIcon((game::resourcesFolder() / "UI" / "app_icon.svg").string()))
+        std::cerr << "redrun: the window's icon cannot be read\n";
     engine::Engine engine;
     auto& overlay = engine.addSystem<engine::DebugOverlay>();
     auto& mixer = engine.system<engine::Mixer>();
