@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/services/local_games_service.h"
 #include "game/game.h"
 
@@ -28,8 +29,11 @@ int startGame(engine::Engine& engine, const Options& options, const Recording* r
     engine::platform::configure(platform);
     // Runs without a player to answer (headless, screenshots) never ask to sign in and
     // never change what the player answered before.
-    if (options.headless || !options.screenshot.empty())
+    if (options.headless || !options.screenshot.empty()) {
         if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
+        // Nor is anyone there to close a full-screen advert, which would hold the input.
+        if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
+    }
 
     try {
         game::configure(engine);
