@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "app/recording.h"
 #include "app/startup.h"
 
 #include <cmath>
@@ -22,9 +23,24 @@ int runHeadless(const Options& options) {
     engine::Engine engine;
     // Nobody hears a headless run: its sounds advance without being mixed.
     engine.system<engine::Mixer>().setHeadlessCapture(false);
-    if (int failed = startGame(engine, options)) return failed;
+    std::optional<Recording> replay;
+    if (!options.replay.empty()) {
+        std::string error;
+        replay = loadRecording(options.replay, error);
+        if (!replay) {
+            std::cerr << "redrun: " << error << '\n';
+            return 2;
+        }
+    }
+    if (int failed = startGame(engine, options, replay ? &*replay : nullptr)) return failed;
 
-    runUntil(engine, options.seconds.value_or(kDefaultSeconds));
+    if (replay) {
+        // Every recorded frame with its own step; startGame has run the first.
+        auto& replayer = engine.system<Replayer>();
+        while (auto step = replayer.nextStep()) engine.frame(*step);
+    } else {
+        runUntil(engine, options.seconds.value_or(kDefaultSeconds));
+    }
 
     game::RunSummary run = game::currentRunSummary();
     nlohmann::ordered_json summary = {
@@ -34,7 +50,7 @@ int runHeadless(const Options& options) {
         {"coins", run.coins},
         {"ended", std::string(engine::enumName(run.ended))}};
     std::cout << summary.dump() << std::endl;
-    return 0;
+    return saveRecordingOf(engine, options) ? 0 : 1;
 }
 
 }  // namespace app

@@ -38,6 +38,9 @@ const char* usage() {
            "  --soak              headless, for --seconds S in all: restart the world after\n"
            "                      every game over; reports each run and the memory in use\n"
            "  --screenshot FILE   render the frame after --seconds S to a PNG, without a display\n"
+           "  --record FILE       keep the run's seed and touches in FILE, to replay it\n"
+           "  --replay FILE       play a recorded run back headless (its seed, scene and\n"
+           "                      touches) and print its summary\n"
            "  --data-dir DIR      where progress is kept (default: the per-user data folder)\n"
            "  --lang CODE         the system language to use (\"ru\", \"en\", ...)\n"
            "  --device-id ID      the device identifier to use\n"
@@ -115,6 +118,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.seconds = s;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot, "a file name")) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record, "a file name")) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay, "a file name")) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir, "a folder")) return std::nullopt;
         } else if (a == "--lang") {
@@ -137,6 +144,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (o.soak && !o.seconds) {
         error = "--soak needs --seconds S (the game time of the whole soak)";
         return std::nullopt;
+    }
+    if (o.soak && !o.record.empty()) {
+        error = "--soak and --record cannot be used together";
+        return std::nullopt;
+    }
+    if (!o.replay.empty()) {
+        // The recording holds what these would choose.
+        for (const char* other :
+             {"--autoplay", "--seed", "--scene", "--seconds", "--soak", "--screenshot"})
+            if (std::find(seen.begin(), seen.end(), other) != seen.end()) {
+                error = std::string("--replay and ") + other +
+                        " cannot be used together (the recording holds the run)";
+                return std::nullopt;
+            }
+        o.headless = true;
     }
     if (o.soak) o.headless = true;
     return o;

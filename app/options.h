@@ -21,6 +21,8 @@ struct Options {
     std::string dataDir;
     std::string lang;
     std::string deviceId;
+    std::string record;  // the file a run is recorded to (a replay, too: it records alike)
+    std::string replay;  // the recording to play back
 };
 
 // Parses the command line; on a mistake returns none and sets `error`.

@@ -1,19 +1,27 @@
 #include "app/startup.h"
 
 #include "app/autopilot.h"
+#include "app/recording.h"
 
 #include <iostream>
+#include <random>
 
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/services/local_games_service.h"
 #include "game/game.h"
 
 namespace app {
 
-int startGame(engine::Engine& engine, const Options& options) {
-    if (options.seed) engine.random().setSeed(*options.seed);
+int startGame(engine::Engine& engine, const Options& options, const Recording* replay) {
+    std::optional<unsigned long long> seed = replay ? replay->seed : options.seed;
+    const int scene = replay ? replay->scene : options.scene;
+    // A recorded run without --seed gets a fresh one, kept in the recording.
+    if (!seed && !options.record.empty())
+        seed = (std::uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+    if (seed) engine.random().setSeed(*seed);
     engine::platform::PlatformOptions platform;
     platform.language = options.lang;
     platform.deviceId = options.deviceId;
@@ -21,8 +29,11 @@ int startGame(engine::Engine& engine, const Options& options) {
     engine::platform::configure(platform);
     // Runs without a player to answer (headless, screenshots) never ask to sign in and
     // never change what the player answered before.
-    if (options.headless || !options.screenshot.empty())
+    if (options.headless || !options.screenshot.empty()) {
         if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
+        // Nor is anyone there to close a full-screen advert, which would hold the input.
+        if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
+    }
 
     try {
         game::configure(engine);
@@ -30,8 +41,8 @@ int startGame(engine::Engine& engine, const Options& options) {
         std::cerr << "redrun: " << e.what() << '\n';
         return 1;
     }
-    if (options.scene >= engine.scenes().sceneCount()) {
-        std::cerr << "redrun: there is no scene " << options.scene << " (the build has "
+    if (scene >= engine.scenes().sceneCount()) {
+        std::cerr << "redrun: there is no scene " << scene << " (the build has "
                   << engine.scenes().sceneCount() << ")\n";
         return 2;
     }
@@ -39,10 +50,12 @@ int startGame(engine::Engine& engine, const Options& options) {
     // game-wide controller, music, services). Another first scene is entered after that first
     // frame, as if the player had gone there.
     if (options.autoplay) engine.addSystem<Autopilot>();
+    if (!options.record.empty()) engine.addSystem<Recorder>().start(*seed, scene);
+    if (replay) engine.addSystem<Replayer>().play(engine, *replay);
     if (!engine.scenes().loadNow(0)) return 1;
-    if (options.scene == 0) return 0;
+    if (scene == 0) return 0;
     engine.frame(engine::Clock::kHeadlessStep);
-    return engine.scenes().loadNow(options.scene) ? 0 : 1;
+    return engine.scenes().loadNow(scene) ? 0 : 1;
 }
 
 void runUntil(engine::Engine& engine, double seconds) {

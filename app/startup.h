@@ -7,8 +7,11 @@ class Engine;
 }
 
 namespace app {
+struct Recording;
+// With `replay`, its seed and first scene stand in for the options' and its touches are played.
 // Returns 0 when the game is ready to run, else the exit code (the reason is on stderr).
-int startGame(engine::Engine& engine, const Options& options);
+int startGame(engine::Engine& engine, const Options& options,
+              const Recording* replay = nullptr);
 // Runs fixed-step frames until game time reaches `seconds`, or until it has stood still for a
 // second of frames (a paused or finished run has nothing more to show).
 void runUntil(engine::Engine& engine, double seconds);

@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/recording.h"
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
-#include "engine/platform/platform.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "game/core/object_pool.h"
+#include "game/game.h"
 
 namespace app {
 
@@ -26,6 +28,8 @@ int runWindowed(const Options& options) {
                   << "(or take a picture with --screenshot FILE --seconds S).\n";
         return 2;
     }
+    if (!window->setIcon((game::resourcesFolder() / "UI" / "app_icon.svg").string()))
+        std::cerr << "redrun: the window's icon cannot be read\n";
     engine::Engine engine;
     auto& overlay = engine.addSystem<engine::DebugOverlay>();
     auto& mixer = engine.system<engine::Mixer>();
@@ -59,7 +63,7 @@ int runWindowed(const Options& options) {
         if (engine::platform::quitRequested()) break;
     }
     engine.system<engine::Renderer>().attach(nullptr);
-    return 0;
+    return saveRecordingOf(engine, options) ? 0 : 1;
 }
 
 }  // namespace app

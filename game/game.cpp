@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include <system_error>
+
 #include "engine/engine.h"
 #include "engine/engine_components.h"
 #include "engine/resources/resources.h"
@@ -22,8 +24,33 @@ void registerComponents() {
     game::registerServicesComponents(r);
 }
 
+namespace {
+
+struct DataFolders {
+    std::filesystem::path game;       // holds scenes/ and resources/
+    std::filesystem::path generated;  // the sounds made by the build
+};
+
+// An installed program keeps its data beside itself (REDRUN_INSTALLED_DATA, relative to the
+// program's folder); run from the build tree it has none there and reads the source tree.
+const DataFolders& dataFolders() {
+    static const DataFolders folders = [] {
+        std::error_code ec;
+        std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            std::filesystem::path installed = program.parent_path() / REDRUN_INSTALLED_DATA;
+            if (std::filesystem::exists(installed / "scenes" / "build.json", ec))
+                return DataFolders{installed, installed / "generated"};
+        }
+        return DataFolders{REDRUN_GAME_DIR, REDRUN_GENERATED_RESOURCES};
+    }();
+    return folders;
+}
+
+}  // namespace
+
 std::filesystem::path scenesFolder() {
-    return std::filesystem::path(REDRUN_GAME_DIR) / "scenes";
+    return dataFolders().game / "scenes";
 }
 std::filesystem::path templatesFolder() {
     return scenesFolder() / "templates";
@@ -32,10 +59,10 @@ std::filesystem::path buildListFile() {
     return scenesFolder() / "build.json";
 }
 std::filesystem::path resourcesFolder() {
-    return std::filesystem::path(REDRUN_GAME_DIR) / "resources";
+    return dataFolders().game / "resources";
 }
 std::filesystem::path generatedResourcesFolder() {
-    return REDRUN_GENERATED_RESOURCES;
+    return dataFolders().generated;
 }
 
 void configure(engine::Engine& engine) {

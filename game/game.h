@@ -11,7 +11,7 @@ namespace game {
 // Registers every component class of the engine and the game by name (idempotent).
 void registerComponents();
 
-// Where the game's data lives in this build.
+// Where the game's data lives: beside an installed program, else in the source and build trees.
 std::filesystem::path scenesFolder();      // game/scenes
 std::filesystem::path templatesFolder();   // game/scenes/templates
 std::filesystem::path buildListFile();     // game/scenes/build.json

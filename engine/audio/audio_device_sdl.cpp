@@ -2,6 +2,10 @@
 // whatever the hardware wants, so the mixer never sees the device's own format.
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "engine/audio/audio_device.h"
 
 namespace engine::audio_backend {
@@ -60,10 +64,37 @@ private:
     std::string name_;
 };
 
+// SDL would try ALSA on a machine with neither a sound server nor a sound card, and ALSA
+// prints its own complaints on the terminal; the mixer says once that there is no sound.
+bool nothingToPlayOn() {
+#ifdef __linux__
+    if (SDL_getenv("SDL_AUDIODRIVER")) return false;  // the user chose
+    std::error_code ec;
+    if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path folder = runtime;
+        if (std::filesystem::exists(folder / "pulse" / "native", ec) ||
+            std::filesystem::exists(folder / "pipewire-0", ec))
+            return false;
+    }
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    // No ALSA in the kernel at all: no card either, unless device files say otherwise.
+    if (!cards) return !std::filesystem::exists("/dev/snd", ec);
+    if (!std::getline(cards, first)) return false;  // cannot tell: let SDL try
+    return first.find("no soundcards") != std::string::npos;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::open(int sampleRate, Fill fill, void* user,
                                                std::string& error) {
+    if (nothingToPlayOn()) {
+        error = "no sound card or sound server";
+        return nullptr;
+    }
     auto device = std::make_unique<SdlAudioDevice>(fill, user);
     if (!device->start(sampleRate, error)) return nullptr;
     return device;

@@ -33,6 +33,8 @@ public:
     virtual Canvas& canvas() = 0;
     virtual void present() = 0;
     virtual void toggleFullscreen() = 0;
+    // The picture the desktop shows for the window (an SVG or PNG file); false if unreadable.
+    virtual bool setIcon(const std::string& file) = 0;
 };
 
 }  // namespace engine

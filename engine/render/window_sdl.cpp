@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <string>
 #include <string_view>
@@ -40,6 +41,14 @@ public:
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    bool setIcon(const std::string& file) override {
+        SDL_Surface* icon = IMG_Load(file.c_str());
+        if (!icon) return false;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+        return true;
+    }
+
 private:
     // SDL gives window coordinates with y down; the game wants drawable pixels with y up.
     Vec2 fromWindow(int x, int y) const {
@@ -54,6 +63,7 @@ private:
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
         return {x * float(dw), (1.0f - y) * float(dh)};
     }
+    void followSize(Engine& engine);
     // Scenes hear of it in the next frame's input step, inside the failure boundary.
     void focus(Input& input, const WindowEvents& events, bool paused) {
         if (paused == paused_) return;
@@ -183,6 +193,13 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
                 break;
         }
     }
+    followSize(engine);
+    return open;
+}
+
+// The output size is read anew each time, so any resize (also one no window manager told
+// about, as F11 without one) is drawn at the window's real size.
+void SdlWindow::followSize(Engine& engine) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     Screen& screen = engine.service<Screen>();
@@ -190,7 +207,6 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
         canvas_.forgetTextures();  // pictures are rasterised for the old size
         screen.setSize(w, h);
     }
-    return open;
 }
 
 }  // namespace
@@ -216,6 +232,12 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         error = "no display to open a window on";
         return nullptr;
     }
+    // A window taller than the desktop would lose its top: it keeps its shape and fits.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h) {
+        width = width * usable.h / height;
+        height = usable.h;
+    }
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -235,6 +257,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         SDL_DestroyWindow(window);
         return nullptr;
     }
+    // Smaller than this the counters and buttons no longer fit.
+    SDL_SetWindowMinimumSize(window, 270, 480);
     return std::make_unique<SdlWindow>(window, renderer);
 }
 

@@ -61,7 +61,7 @@ void SceneManager::loadBuildList(const std::filesystem::path& listFile) {
     if (scenes.empty()) ctx.fail("the build list names no scenes");
     std::vector<std::filesystem::path> files;
     for (std::size_t i = 0; i < scenes.size(); ++i) {
-        LoadContext::Step item(ctx, "[" + std::to_string(i) + "]");
+        LoadContext::Step item(ctx, std::string(1, '[').append(std::to_string(i)).append("]"));
         const Json& entry = scenes.at(i);
         if (!entry.is_string()) ctx.fail("every scene entry must be a file name");
         std::string name = entry.get<std::string>();

@@ -125,8 +125,13 @@ std::string clip(std::string_view text) {
 
 std::string quote(std::string_view text) {
     std::size_t n = cutAt(text);
-    if (n == text.size()) return "\"" + printable(text) + "\"";
-    return "\"" + printable(text.substr(0, n)) + "…\" (" + std::to_string(text.size()) + " bytes)";
+    // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict) on that in Release.
+    std::string out(1, '"');
+    if (n == text.size()) return out.append(printable(text)).append("\"");
+    return out.append(printable(text.substr(0, n)))
+        .append("…\" (")
+        .append(std::to_string(text.size()))
+        .append(" bytes)");
 }
 
 SceneFileError::SceneFileError(std::string file, std::string place, const std::string& message)

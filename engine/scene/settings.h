@@ -416,7 +416,8 @@ struct FieldCodec<std::vector<V>> {
         std::size_t n = json_access::arraySize(j, ctx);
         std::vector<V> out(n);
         for (std::size_t i = 0; i < n; ++i) {
-            LoadContext::Step step(ctx, "[" + std::to_string(i) + "]");
+            // Appended, not "[" + string: GCC 12 warns falsely (-Wrestrict) on that in Release.
+            LoadContext::Step step(ctx, std::string(1, '[').append(std::to_string(i)).append("]"));
             FieldCodec<V>::load(out[i], json_access::at(j, i), ctx);
         }
         v = std::move(out);

@@ -95,7 +95,8 @@ void UiMenu::describe(engine::Settings<UiMenu>& s) {
         .action("SelectSkin", &UiMenu::SelectSkin)
         .action("BuyBronze", &UiMenu::BuyBronze)
         .action("SetMutedOrNot", &UiMenu::SetMutedOrNot)
-        .action("ShowUI", &UiMenu::ShowUI);
+        .action("ShowUI", &UiMenu::ShowUI)
+        .action("showRewardedVideo", &UiMenu::showRewardedVideo);
 }
 
 void UiMenu::onCreate() {
@@ -234,8 +235,13 @@ void UiMenu::Buy1br() {
 }
 
 void UiMenu::showRewardButtons() {
-    setActive(RewardBut1, false);
-    setActive(RewardBut2, false);
+    const bool available = game().RewardAvailable();
+    setActive(RewardBut1, available);
+    setActive(RewardBut2, available);
+}
+
+void UiMenu::showRewardedVideo() {
+    game().ShowReward();
 }
 
 void UiMenu::onBack() {
@@ -306,9 +312,8 @@ void UiMenu::startGame() {
     engine::log::info(engine::str("aarar ", g.maxLivesPlayer));
     const levelDetails& w = _levels[_currentLevelChoose];
     if (w.Unlocked && shown(LevelMenu)) {
-        // The interstitial request belongs to the advertising work; the draw keeps the
-        // random sequence as the adverts will use it.
-        engine::random().rangeInt(0, 2);
+        // One launch in three asks for an interstitial for this run's end.
+        if (engine::random().rangeInt(0, 2) == 2) g.LoadInter();
         const int scene = kFirstWorldScene + _currentLevelChoose;
         if (scene >= engine::current().scenes().sceneCount()) {
             engine::log::warning(engine::str("No scene for world ", _currentLevelChoose));

@@ -82,6 +82,8 @@ public:
     // Exchange and sound.
     void BuyBronze();
     void SetMutedOrNot();
+    // Both rewarded-video buttons: offers the video (shown only while one may be offered).
+    void showRewardedVideo();
     // The games service's own screens: 1 all boards, 2 achievements, 3 and 4 a world's board.
     void ShowUI(int type);
 
@@ -110,7 +112,7 @@ private:
     void AchieveNow(const std::string& achievet, int money = 0);
     void spend(int coins);
     void playBought();
-    // The rewarded-video buttons stay hidden until adverts can say a video is ready.
+    // Both rewarded-video buttons, shown while a rewarded video may be offered.
     void showRewardButtons();
     void onBack();
     int selectedLives() const;

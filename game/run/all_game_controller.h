@@ -2,9 +2,20 @@
 // The one component that lives as long as the application: the player's saved progress in
 // memory, loaded when it is created, the few operations that change progress outside a run,
 // and the text table. It starts the game by loading the menu. Reached through instance().
+//
+// It also owns the adverts: the banner shown while a run is paused or over, the interstitial
+// offered at a run's end, and the rewarded video of the menu, which pays kRewardCoins and is
+// offered again kRewardWait seconds of wall-clock time after one was shown (also across
+// restarts, through "REWARDDATE"). The network may pay the reward on a thread of its own; the
+// payment is handed over to the main thread, where the balance and the store change.
+#include <memory>
 #include <string>
+#include <thread>
+
+#include "engine/services/ad_network.h"
 
 #include "game/core/singleton.h"
+#include "game/run/reward_date.h"
 #include "game/run/text_table.h"
 
 namespace game {
@@ -19,6 +30,10 @@ public:
     // Build indices of the scenes.
     static constexpr int kStartupScene = 0;
     static constexpr int kMenuScene = 1;
+
+    static constexpr int kRewardCoins = 30;
+    static constexpr int kRewardWait = 250;  // seconds
+    static inline const std::string REWARDDATE_KEY = "REWARDDATE";
 
     int isMuted = 0;
     int unlockedLastWorld = 0;
@@ -35,6 +50,10 @@ public:
     bool isFromGame = false;
     int levelsCount = 2;
     int skinsCount = 9;
+    // A rewarded video may be offered whatever RewardDate says.
+    bool ToReward = true;
+    // Before this moment (local time) no rewarded video is offered, unless ToReward.
+    LocalTime RewardDate = 0;
 
     // Balances are passed as new totals; each is written to the store at once.
     void IncreaseCoins(int newcoins);
@@ -44,10 +63,36 @@ public:
     void SelectSkin(int id);
     void UnlockedLastWorldIncrease();
 
+    // Adverts; nothing shows what has not loaded.
+    void ShowBanner();
+    void HideBanner();
+    void LoadInter();
+    bool ShowInter();  // whether one was shown
+    void LoadReward();
+    void ShowReward();
+    // Main thread only (the network's own call is handed over to it).
+    void HandleRewardBasedVideoRewarded(const engine::AdReward& args);
+    // A rewarded video may be offered now: the menu shows its buttons by this.
+    bool RewardAvailable() const;
+    // What the network calls when a video has paid, from whatever thread it uses.
+    const engine::RewardHandler& rewardHandler() const { return _rewardHandler; }
+
 protected:
     // Replaces the single-instance registration: this class is found by its first lookup.
     void onCreate() override;
     void onBegin() override;
+    void onDestroy() override;
+
+private:
+    void SetUpAdverts();
+    void RestoreRewardDate();
+
+    std::unique_ptr<engine::BannerAd> bannerView;
+    std::unique_ptr<engine::InterstitialAd> interstitial;
+    engine::RewardedVideo* rewardBasedVideo = nullptr;
+    engine::RewardHandler _rewardHandler;
+    int _rewardHandlerId = -1;
+    std::thread::id _mainThread;
 };
 
 }  // namespace game

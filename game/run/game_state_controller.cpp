@@ -1,5 +1,6 @@
 #include "game/run/game_state_controller.h"
 
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
 #include "game/audio/bgm_manager.h"
@@ -58,6 +59,7 @@ void GameStateController::onCreate() {
 void GameStateController::onBegin() {
     engine::clock().setTimeScale(1);
     if (!IsGame) return;
+    AllGameController::instance()->HideBanner();
     if (bgmManager) bgmManager->PlayGameAudio();
     setActive(inGameUI, true);
     StartGame();
@@ -76,6 +78,7 @@ void GameStateController::OnPause() {
     SetPauseText();
     setActive(pauseMenuUI, true);
     _paused = true;
+    AllGameController::instance()->ShowBanner();
 }
 
 void GameStateController::OnResume() {
@@ -83,6 +86,7 @@ void GameStateController::OnResume() {
     engine::clock().setTimeScale(1);
     setActive(pauseMenuUI, false);
     _paused = false;
+    AllGameController::instance()->HideBanner();
 }
 
 void GameStateController::SetPauseText() {
@@ -102,15 +106,26 @@ void GameStateController::OnGameOver() {
     Score& score = *Score::instance();
     if (score.levelNumber == 1 && score.bossisdead) PlayAch();
     startRoutine(DoGameOver());
+    AllGameController::instance()->ShowBanner();
 }
 
 engine::Routine GameStateController::DoGameOver() {
     co_await engine::wait(gameOverDelay);
+    AllGameController& game = *AllGameController::instance();
+    // A shown interstitial is used up; the next one is asked for at the next run's end, so
+    // runs' ends take turns at showing and asking.
+    const bool shown = game.ShowInter();
+    engine::log::info(shown ? "isiTrue" : "isiFalse");
+    if (!shown) {
+        game.LoadInter();
+        engine::log::info("Loading inter ad");
+    }
     setActive(inGameUI, false);
     engine::clock().setTimeScale(0);
     Score::instance()->CalculateHighScore();
     SetGameOverText();
     setActive(gameOverUI, true);
+    game.ShowBanner();
 }
 
 void GameStateController::SetGameOverText() {
@@ -134,6 +149,7 @@ void GameStateController::PlayAch() {
 }
 
 void GameStateController::OnRestart() {
+    AllGameController::instance()->HideBanner();
     engine::SceneManager& scenes = engine::current().scenes();
     scenes.load(scenes.currentBuildIndex());
 }

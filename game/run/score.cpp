@@ -113,7 +113,7 @@ void Score::showLives() {
     setActive(live1, n >= 1);
     setActive(live2, n >= 2 && n <= 3);
     setActive(live3, n == 3);
-    setText(liveslabel, n >= 4 ? "x" + formatD1(n) : "");
+    setText(liveslabel, n >= 4 ? std::string(1, 'x').append(formatD1(n)) : "");
 }
 
 void Score::SetLives(int a) {

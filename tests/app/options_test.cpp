@@ -39,6 +39,12 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(o->soak);
     EXPECT_TRUE(o->headless);
 
+    // A replay is headless: it ends with the summary of the run it replays.
+    o = parse({"--replay", "run.json"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->replay, "run.json");
+    EXPECT_TRUE(o->headless);
+
     o = parse({"-h"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->help);
@@ -87,6 +93,10 @@ TEST(Options, RefusesWhatCannotWorkAndSaysWhy) {
         {{"--screenshot", "a.png"}, "--screenshot needs --seconds S"},
         {{"--soak", "--scene", "2"}, "--soak needs --seconds S"},
         {{"--soak", "--seconds", "5", "--screenshot", "a.png"}, "cannot be used together"},
+        {{"--soak", "--seconds", "5", "--record", "r"}, "--soak and --record cannot"},
+        {{"--replay", "r", "--seed", "1"}, "--replay and --seed cannot be used together"},
+        {{"--autoplay", "--replay", "r"}, "--replay and --autoplay cannot be used together"},
+        {{"--replay", "r", "--seconds", "5"}, "--replay and --seconds cannot be used together"},
     };
     for (const Case& c : cases) {
         std::string line;

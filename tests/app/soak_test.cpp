@@ -7,6 +7,7 @@
 
 #include "app/soak.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/testing/stage.h"
 #include "game/run/game_state_controller.h"
 #include "game/run/score.h"
@@ -26,6 +27,8 @@ bool playUntilRuns(Soak& soak, int runs, int maxFrames = 600) {
 
 TEST(Soak, RestartsTheWorldAfterEveryGameOverAndReportsEachRun) {
     engine::testing::Stage stage;
+    // As the program's headless runs have it: no one is there to close an advert.
+    engine::localAdNetwork()->setFill(engine::LocalAdNetwork::Fill::None);
     game::testing::startGameIn(stage, kWorld0Scene);
     std::ostringstream out;
     Soak soak(stage.engine(), out);

@@ -65,7 +65,7 @@ TEST(UiMenu, AFreshInstallShowsTheFirstWorldOpenAndTheNextOnesLocked) {
     EXPECT_FALSE(rig.on(&UiMenu::LevelsPreviewBlack));
     EXPECT_FALSE(rig.on(&UiMenu::LevelsNavigateLeft));
     EXPECT_TRUE(rig.on(&UiMenu::LevelsNavigateRight));
-    EXPECT_FALSE(rig.on(&UiMenu::RewardBut1));  // until adverts can offer a video
+    EXPECT_TRUE(rig.on(&UiMenu::RewardBut1));  // a fresh install may watch a video
 
     m.navigateLevels(0);
     EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), "2");
