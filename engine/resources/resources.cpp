@@ -17,8 +17,12 @@ namespace {
 const std::string kNoPath;
 }
 
-const std::string& Sprite::path() const { return data_ ? data_->path : kNoPath; }
-const std::string& AudioClip::path() const { return data_ ? data_->path : kNoPath; }
+const std::string& Sprite::path() const {
+    return data_ ? data_->path : kNoPath;
+}
+const std::string& AudioClip::path() const {
+    return data_ ? data_->path : kNoPath;
+}
 
 namespace resources {
 namespace {
@@ -140,12 +144,19 @@ bool decodeClip(const fs::path& file, AudioClipData& clip, std::string& error) {
 template <class Data>
 std::shared_ptr<const Data> load(ResourceKind kind, std::string_view path,
                                  bool (*decode)(const fs::path&, Data&, std::string&)) {
+    Store& s = store();
+    // Spawners load their looks in play: a path already loaded (and so already checked) is
+    // served before any path or folder list is built.
+    {
+        std::lock_guard lock(s.mutex);
+        auto& cache = s.cache(static_cast<const Data*>(nullptr));
+        if (auto it = cache.find(path); it != cache.end()) return it->second;
+    }
     if (!isInsideFolders(path)) {
         log::error(str("Refused ", kindName(kind), " path \"", path,
                        "\": resource paths are relative and may not contain \"..\""));
         return nullptr;
     }
-    Store& s = store();
     std::vector<fs::path> folders;
     std::uint64_t generation;
     {

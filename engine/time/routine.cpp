@@ -13,7 +13,58 @@ namespace engine {
 namespace {
 // Summed frame steps drift by float noise; a wait due within this much counts as due.
 constexpr double kTimeEpsilon = 1e-6;
+
+// The recycled frames of this thread: a list threaded through the free blocks themselves.
+// Plain thread-locals (no destructor), so that a frame freed after the thread's cleanup has
+// run still finds them; the cleanup returns the blocks and closes the list.
+struct FreeFrame {
+    FreeFrame* next;
+};
+thread_local FreeFrame* freeFrames = nullptr;
+thread_local std::size_t freeFrameCount = 0;
+thread_local bool framesClosed = false;
+
+struct FrameListCleanup {
+    bool armed = false;
+    ~FrameListCleanup() {
+        framesClosed = true;
+        while (freeFrames) {
+            FreeFrame* next = freeFrames->next;
+            ::operator delete(freeFrames);
+            freeFrames = next;
+        }
+        freeFrameCount = 0;
+    }
+};
+thread_local FrameListCleanup frameListCleanup;
 }  // namespace
+
+std::size_t recycledRoutineFrames() {
+    return freeFrameCount;
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (size > kRoutineFrameBlock) return ::operator new(size);
+    if (FreeFrame* f = freeFrames) {
+        freeFrames = f->next;
+        --freeFrameCount;
+        return f;
+    }
+    frameListCleanup.armed = true;  // registers the cleanup for this thread
+    return ::operator new(kRoutineFrameBlock);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (size > kRoutineFrameBlock || framesClosed) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame* f = static_cast<FreeFrame*>(frame);
+    f->next = freeFrames;
+    freeFrames = f;
+    ++freeFrameCount;
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {

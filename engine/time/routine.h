@@ -10,6 +10,7 @@
 // next frame. Waits stand still while the time scale is 0. A routine stops when its owner's
 // object is deactivated or destroyed; disabling only the component does not stop it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -37,6 +38,11 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        // Frames come from a per-thread list of recycled blocks, so that starting a routine in
+        // play allocates nothing once as many have run at once as ever will.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -57,6 +63,12 @@ private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
+
+// The size of a recycled routine frame; a routine with a larger frame (many or large locals
+// kept across a wait) takes it from the heap.
+inline constexpr std::size_t kRoutineFrameBlock = 256;
+// Frames on this thread's list, ready for reuse.
+std::size_t recycledRoutineFrames();
 
 struct WaitAwaiter {
     double seconds;

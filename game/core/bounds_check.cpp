@@ -22,7 +22,9 @@ void BoundsCheck::onEnable() {
     if (leaveBounds) leaveBounds->Reset();
 }
 
-void BoundsCheck::onBegin() {
+// Built with the object (a pooled copy is made at the scene's load), not at its first
+// activation in play.
+void BoundsCheck::onCreate() {
     enterBounds.emplace(std::vector<CheckDelegate>{[this] { return IsInBounds(); }});
     leaveBounds.emplace(std::vector<CheckDelegate>{[this] { return enterBounds->HasPassedCheck(); },
                                                    [this] { return IsOutOfBounds(); }});

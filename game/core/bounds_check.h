@@ -25,7 +25,7 @@ public:
 
 protected:
     void onEnable() override;
-    void onBegin() override;
+    void onCreate() override;
     void onFrame() override;
 
 private:

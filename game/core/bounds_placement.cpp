@@ -63,24 +63,33 @@ engine::Vec2 BoundsPlacementBottomOffScreen::GetDesiredPosition(
     return {m.p.x, m.min.y - m.h / 2};
 }
 
-std::unique_ptr<BoundsPlacement> BoundsFactory::Make(BoundsLocation location) const {
+const BoundsPlacement* BoundsFactory::Make(BoundsLocation location) const {
+    // The strategies hold nothing, so one of each serves every placement.
+    static const BoundsPlacementTop top;
+    static const BoundsPlacementTopOffScreen topOff;
+    static const BoundsPlacementLeft left;
+    static const BoundsPlacementLeftOffScreen leftOff;
+    static const BoundsPlacementRight right;
+    static const BoundsPlacementRightOffScreen rightOff;
+    static const BoundsPlacementBottom bottom;
+    static const BoundsPlacementBottomOffScreen bottomOff;
     switch (location) {
         case BoundsLocation::Top:
-            return std::make_unique<BoundsPlacementTop>();
+            return &top;
         case BoundsLocation::TopOffScreen:
-            return std::make_unique<BoundsPlacementTopOffScreen>();
+            return &topOff;
         case BoundsLocation::Left:
-            return std::make_unique<BoundsPlacementLeft>();
+            return &left;
         case BoundsLocation::LeftOffScreen:
-            return std::make_unique<BoundsPlacementLeftOffScreen>();
+            return &leftOff;
         case BoundsLocation::Right:
-            return std::make_unique<BoundsPlacementRight>();
+            return &right;
         case BoundsLocation::RightOffScreen:
-            return std::make_unique<BoundsPlacementRightOffScreen>();
+            return &rightOff;
         case BoundsLocation::Bottom:
-            return std::make_unique<BoundsPlacementBottom>();
+            return &bottom;
         case BoundsLocation::BottomOffScreen:
-            return std::make_unique<BoundsPlacementBottomOffScreen>();
+            return &bottomOff;
     }
     engine::log::error("Bounds placement not set");
     return nullptr;

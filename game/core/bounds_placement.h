@@ -73,9 +73,9 @@ public:
 
 class BoundsFactory {
 public:
-    // A new strategy for the location; for any other value an error is logged and none
-    // returned.
-    std::unique_ptr<BoundsPlacement> Make(BoundsLocation location) const;
+    // The strategy for the location (one shared instance each); for any other value an
+    // error is logged and none returned.
+    const BoundsPlacement* Make(BoundsLocation location) const;
 };
 
 }  // namespace game

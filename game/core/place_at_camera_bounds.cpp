@@ -31,7 +31,7 @@ void PlaceAtCameraBounds::Setup(BoundsLocation location, Axis lockedAxis) {
 }
 
 std::optional<engine::Vec2> PlaceAtCameraBounds::GetDesiredPosition() const {
-    std::unique_ptr<BoundsPlacement> strategy = BoundsFactory().Make(boundsLocation);
+    const BoundsPlacement* strategy = BoundsFactory().Make(boundsLocation);
     if (!strategy) return std::nullopt;
     return strategy->GetDesiredPosition(*spriteRenderer);
 }

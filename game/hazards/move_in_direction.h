@@ -4,6 +4,7 @@
 // movement rather than a wrong one.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
@@ -56,7 +57,7 @@ public:
     }
 
     void Setup(Direction moveDirection, float moveDistancePerSecond);
-    bool isMoving() const { return _movement != nullptr; }
+    bool isMoving() const { return _movement.has_value(); }
 
 protected:
     void onFrame() override;
@@ -64,7 +65,7 @@ protected:
     void onDisable() override { _movement.reset(); }
 
 private:
-    std::unique_ptr<MovementDirection> _movement;
+    std::optional<MoveDirectionImpl> _movement;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/allocation_count.h"
@@ -20,10 +21,16 @@ public:
     // Runs frame `index` through `run` and counts what it allocated and freed.
     template <class Run>
     void frame(int index, Run&& run) {
+        frame(index, index >= firstCounted_, std::forward<Run>(run));
+    }
+    // The same, for a caller that says itself which frames are held to none (frames of
+    // several runs, each with its own warm-up).
+    template <class Run>
+    void frame(int index, bool counted, Run&& run) {
         AllocationsDuring during;
         run();
         const std::uint64_t allocations = during.allocations(), frees = during.frees();
-        if (index < firstCounted_ || (allocations == 0 && frees == 0)) return;
+        if (!counted || (allocations == 0 && frees == 0)) return;
         ++frames_;
         if (kept_.size() < kKept) kept_.push_back({index, allocations, frees});
     }
@@ -32,7 +39,8 @@ public:
     // "frame 130: 2 allocations, 2 frees; ..." and how many frames in all.
     std::string report() const {
         std::ostringstream out;
-        out << frames_ << " frames allocated or freed after frame " << firstCounted_ << ":";
+        out << frames_ << " counted frames allocated or freed (warm-up: " << firstCounted_
+            << " frames):";
         for (const Frame& f : kept_)
             out << "\n  frame " << f.index << ": " << f.allocations << " allocations, " << f.frees
                 << " frees";
