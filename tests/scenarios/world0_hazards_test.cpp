@@ -84,6 +84,25 @@ TEST(World0Hazards, AStillPlayerIsCaughtAndTheGameOverPanelShows) {
     }
 }
 
+// Seconds of game time until the run ends, at most `limit`.
+double survival(std::uint64_t seed, bool autoplay, double limit) {
+    Stage stage(seeded(seed));
+    if (autoplay) stage.engine().addSystem<app::Autopilot>();
+    testing::startGameIn(stage, kWorld0Scene);
+    double start = stage.clock().time();
+    while (!GameStateController::instance()->isGameOver() && stage.clock().time() - start < limit)
+        stage.frame();
+    return stage.clock().time() - start;
+}
+
+TEST(World0Hazards, DodgingOutlastsStandingStill) {
+    for (std::uint64_t seed : {1u}) {
+        double still = survival(seed, false, 60);
+        double dodging = survival(seed, true, 60);
+        EXPECT_GT(dodging, still + 10) << "seed " << seed << ": still " << still;
+    }
+}
+
 TEST(World0Hazards, TwoMinutesOfRunsSweepWallsFireLaunchersAndKeepEveryCopyInThePool) {
     Stage stage(seeded(11));
     stage.engine().addSystem<app::Autopilot>();  // runs long enough for every hazard to come
