@@ -143,7 +143,8 @@ TEST(ChangeBGscr, ShowsTheFurthestUnlockedWorldsBackdrop) {
         object.addComponent<ChangeBGscr>();
         stage.frame();
         EXPECT_EQ(image.sprite.path(), c.sprite) << c.last;
-        EXPECT_EQ(stage.log().count(engine::LogLevel::Info, "Lastw: "), c.last > 0 ? 1 : 0);
+        // The menu's own background image changes too, in the same frame.
+        EXPECT_EQ(stage.log().count(engine::LogLevel::Info, "Lastw: "), c.last > 0 ? 2 : 0);
     }
 }
 
