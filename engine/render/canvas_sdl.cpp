@@ -57,15 +57,19 @@ SdlCanvas::~SdlCanvas() {
     }
 }
 
+// A letterboxed window draws in its play area's size (the renderer's logical size); SDL
+// scales it and centres it between the bars.
 int SdlCanvas::width() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    if (w <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
 int SdlCanvas::height() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    if (h <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
 }
 

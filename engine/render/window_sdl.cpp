@@ -51,7 +51,9 @@ public:
 
 private:
     // SDL gives window coordinates with y down; the game wants drawable pixels with y up.
+    // While letterboxed, SDL has already brought both into the play area's coordinates.
     Vec2 fromWindow(int x, int y) const {
+        if (playWidth_ > 0) return {float(x), float(playHeight_) - float(y)};
         int ww = 1, wh = 1, dw = 1, dh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
@@ -59,10 +61,11 @@ private:
         return {float(x) * sx, float(dh) - float(y) * sy};
     }
     Vec2 fromFinger(float x, float y) const {
-        int dw = 1, dh = 1;
-        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        int dw = canvas_.width(), dh = canvas_.height();
         return {x * float(dw), (1.0f - y) * float(dh)};
     }
+    int playWidth_ = 0;  // the letterboxed play area; 0 while the window is the play area
+    int playHeight_ = 0;
     void followSize(Engine& engine);
     // Scenes hear of it in the next frame's input step, inside the failure boundary.
     void focus(Input& input, const WindowEvents& events, bool paused) {
@@ -199,13 +202,25 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
 
 // The output size is read anew each time, so any resize (also one no window manager told
 // about, as F11 without one) is drawn at the window's real size.
+//
+// The game is portrait: a window wider than 9:16 shows a 9:16 play area in its middle, with
+// bars either side, so the counters and buttons stay inside it and the character cannot walk
+// into the bars. Narrower windows (taller phones) are the play area as they are.
 void SdlWindow::followSize(Engine& engine) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    int playW = w * 16 > h * 9 ? h * 9 / 16 : 0;
+    int playH = playW > 0 ? h : 0;
+    if (playW != playWidth_ || playH != playHeight_) {
+        SDL_RenderSetLogicalSize(renderer_, playW, playH);
+        playWidth_ = playW;
+        playHeight_ = playH;
+    }
     Screen& screen = engine.service<Screen>();
-    if (w != screen.width() || h != screen.height()) {
+    const int sw = playW > 0 ? playW : w, sh = playH > 0 ? playH : h;
+    if (sw != screen.width() || sh != screen.height()) {
         canvas_.forgetTextures();  // pictures are rasterised for the old size
-        screen.setSize(w, h);
+        screen.setSize(sw, sh);
     }
 }
 

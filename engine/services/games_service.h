@@ -35,6 +35,8 @@ public:
     virtual void showAllLeaderboards() = 0;
     virtual void showLeaderboard(std::string board) = 0;
     virtual void showAchievements() = 0;
+    // The sign-in question or one of the service's screens is over the scene.
+    virtual bool isShowingScreen() const { return false; }
 };
 
 // The running engine's service, made on first use (the local one by default).

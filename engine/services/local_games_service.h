@@ -88,7 +88,7 @@ public:
 
     // --- Screens ---
     // The question or a screen is open and holds the input.
-    bool isShowingScreen() const { return asking_ || !screens_.empty(); }
+    bool isShowingScreen() const override { return asking_ || !screens_.empty(); }
     bool isAskingToSignIn() const { return asking_; }
     // The screen on top (under the question, if that is open too).
     GamesScreen openScreen() const;

@@ -1,8 +1,11 @@
 #include "game/run/game_state_controller.h"
 
+#include "engine/services/games_service.h"
+
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/games_service.h"
 #include "game/audio/bgm_manager.h"
 #include "game/player/move_to_touch_position.h"
 #include "game/run/all_game_controller.h"
@@ -156,6 +159,12 @@ void GameStateController::OnRestart() {
 
 void GameStateController::OnGoBackMenu() {
     engine::current().scenes().load(AllGameController::kMenuScene);
+}
+
+// The games service's question or screens never cover a running run: it waits behind them,
+// paused, and the player resumes it when they are gone.
+void GameStateController::onFrame() {
+    if (IsGame && !_isGameOver && !_paused && engine::gamesService().isShowingScreen()) OnPause();
 }
 
 void GameStateController::onApplicationPause(bool paused) {

@@ -48,6 +48,7 @@ public:
 protected:
     void onCreate() override;
     void onBegin() override;
+    void onFrame() override;
 
 private:
     void StartGame();

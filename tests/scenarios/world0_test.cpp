@@ -7,6 +7,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/local_games_service.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/s_player_prefs.h"
@@ -62,6 +63,28 @@ TEST(World0, APauseStopsPointsAndMovementAndAResumeGoesOn) {
     EXPECT_EQ(run.score().currentScore(), points);
     EXPECT_EQ(run.playerAt(), at);
     EXPECT_EQ(run.stage.clock().timeScale(), 0);
+    run.controller().OnResume();
+    run.stage.runFor(2.0);
+    EXPECT_GT(run.score().currentScore(), points);
+}
+
+TEST(World0, TheSignInQuestionNeverCoversARunningRun) {
+    WorldRun run;
+    run.stage.runFor(1.0);
+    int points = run.score().currentScore();
+    engine::LocalGamesService& service = *engine::localGamesService();
+    service.setRefuseSignIn(false);
+    service.signIn({});
+    run.stage.runFor(3.0);  // the question is up: the run waits behind it
+    ASSERT_TRUE(service.isAskingToSignIn());
+    EXPECT_TRUE(run.controller().isPaused());
+    EXPECT_EQ(run.score().currentScore(), points);
+    // "Not now": the question goes, the pause panel is there, and resuming plays on.
+    run.stage.play(
+        engine::TouchScript().press(0.02, service.questionLayout().notNow.centre()).release(0.1));
+    run.stage.runFor(0.25);
+    EXPECT_FALSE(service.isShowingScreen());
+    EXPECT_TRUE(run.controller().isPaused());
     run.controller().OnResume();
     run.stage.runFor(2.0);
     EXPECT_GT(run.score().currentScore(), points);
