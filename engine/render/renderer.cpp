@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -30,6 +31,12 @@ public:
     }
     void drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
                     Color tint) override {
+        // A sprite wholly off the screen draws nothing: one running out of sight must not keep
+        // the frames coming.
+        const float reach = 0.5f * std::hypot(size.x, size.y);
+        if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > float(width_) ||
+            centre.y - reach > float(height_))
+            return;
         word(2);
         word(std::uint64_t(reinterpret_cast<std::uintptr_t>(sprite.data())));
         mix(centre);

@@ -8,6 +8,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/redraw_watch.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
@@ -69,6 +70,35 @@ TEST(FrameSkip, AStillSceneIsDrawnOnceAndEveryChangeDrawsAgain) {
     rig.square->setEnabled(false);
     EXPECT_EQ(rig.drawnOver(3), 1u);
     EXPECT_EQ(rig.canvas->readPixel(80, 50), (Color{0, 0, 0, 1}));
+}
+
+TEST(FrameSkip, ASpriteMovingOutOfSightKeepsNoFramesComing) {
+    Rig rig;
+    rig.stage.writeFile("resources/Test/dot.svg",
+                        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                        R"(<rect width="100" height="100" fill="#00ff00"/></svg>)");
+    resources::setFolders({rig.stage.tempFolder() / "resources"});
+    auto& dot = rig.stage.createWith<SpriteRenderer>("dot");
+    dot.sprite = resources::loadSprite("Test/dot");  // 1 unit: 10 px
+    EXPECT_EQ(rig.drawnOver(2), 1u);
+    EXPECT_EQ(rig.canvas->readPixel(50, 50), (Color{0, 1, 0, 1}));
+    struct Case {
+        float x;
+        std::uint64_t drawn;
+    } cases[] = {
+        {-5.3f, 1},   // two columns of it still show
+        {-6.0f, 1},   // gone: the picture changed
+        {-9.0f, 0},   // out of sight, the picture stays the same
+        {-30.0f, 0},  //
+        {-5.3f, 1},   // back in sight
+        {0.0f, 1},    //
+    };
+    for (const Case& c : cases) {
+        dot.placement().setPosition({c.x, 0, 0});
+        EXPECT_EQ(rig.drawnOver(2), c.drawn) << c.x;
+    }
+    EXPECT_EQ(rig.canvas->readPixel(50, 50), (Color{0, 1, 0, 1}));
+    resources::setFolders({});
 }
 
 TEST(FrameSkip, LosingThePictureDrawsTheNextFrame) {
