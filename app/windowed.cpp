@@ -13,6 +13,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/debug_overlay.h"
+#include "engine/render/frame_pacing.h"
+#include "engine/render/redraw_watch.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "game/core/object_pool.h"
@@ -47,7 +49,11 @@ int runWindowed(const Options& options) {
     // The first frame needs the real screen size before the scene lays itself out.
     window->pumpEvents(engine, events);
     if (int failed = startGame(engine, options)) return failed;
-    engine.system<engine::Renderer>().attach(&window->canvas());
+    auto& renderer = engine.system<engine::Renderer>();
+    renderer.attach(&window->canvas());
+    engine::RedrawWatch redrawWatch(renderer);
+    SDL_DisplayMode mode{};
+    const double refreshHz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = double(SDL_GetPerformanceFrequency());
@@ -56,13 +62,19 @@ int runWindowed(const Options& options) {
         float real = float(double(now - last) / frequency);
         last = now;
         engine.frame(std::min(real, engine::Clock::kMaxRealStep));
-        window->present();
+        if (renderer.drewLastFrame()) {
+            window->present();
+        } else {
+            // The window shows this frame already: rest until the next one is due.
+            double since = double(SDL_GetPerformanceCounter() - now) / frequency;
+            SDL_Delay(Uint32(engine::framePause(since, refreshHz, false) * 1000.0));
+        }
         // Start-up benchmarks (scripts/bench.sh) time the process up to its first picture.
         if (std::getenv("REDRUN_EXIT_AFTER_FIRST_FRAME")) std::_Exit(0);
         if (options.seconds && engine.clock().time() >= *options.seconds) break;
         if (engine::platform::quitRequested()) break;
     }
-    engine.system<engine::Renderer>().attach(nullptr);
+    renderer.attach(nullptr);
     return saveRecordingOf(engine, options) ? 0 : 1;
 }
 

@@ -78,7 +78,12 @@ public:
         engine_.system<engine::Renderer>().attach(canvas_.get());
     }
     ~SpritesEngine() override { engine_.system<engine::Renderer>().attach(nullptr); }
-    void frame() override { engine_.frame(engine::Clock::kHeadlessStep); }
+    void frame() override {
+        // The sprites stand still: without this the renderer would skip every frame after the
+        // first, and the cost measured is that of a frame that is drawn.
+        engine_.system<engine::Renderer>().redrawNext();
+        engine_.frame(engine::Clock::kHeadlessStep);
+    }
     std::string summary() const override {
         if (const char* f = std::getenv("PROBE_PNG")) engine::savePng(*canvas_, f);
         engine::Color c = canvas_->readPixel(kWidth / 2, kHeight / 2);

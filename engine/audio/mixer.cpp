@@ -208,6 +208,9 @@ void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
 }
 
 void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
+    // Decoded here, outside the lock, on the game thread: the device thread only ever sees
+    // clips whose samples are complete.
+    resources::decode(clip);
     std::lock_guard lock(mutex_);
     Source* s = find(id);
     if (!s) return;
@@ -233,6 +236,7 @@ void Mixer::stopAll(SourceId id) {
 }
 
 void Mixer::playOneShot(SourceId id, const AudioClip& clip, float scale) {
+    resources::decode(clip);
     if (!playable(clip)) return;
     std::lock_guard lock(mutex_);
     if (Source* s = find(id))

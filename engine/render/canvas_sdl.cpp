@@ -109,8 +109,10 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
         // streamed from the raster cache
     } else if (svg) {
         picture = raster_cache::load(data, width, height);
-        // Just rasterised and kept: the surface goes, and the entry comes back in bands.
-        if (picture && big) {
+        // Just rasterised and kept: the surface goes, and the entry comes back in bands. A
+        // picture that kept its drawing's proportions (smaller than asked on one side) is not
+        // streamed: it is used as it is.
+        if (picture && big && picture->w == width && picture->h == height) {
             SDL_FreeSurface(picture);
             picture = nullptr;
             texture = streamedTexture(data, width, height);

@@ -77,19 +77,23 @@ bool sourceStamp(const fs::path& file, Header& header) {
     return true;
 }
 
-bool readHeader(std::ifstream& in, const Header& want, Header& got) {
+// An entry is named by the size asked for; the picture in it keeps its drawing's proportions
+// and may be a little smaller on one side. `exactSize` asks for the size itself.
+bool readHeader(std::ifstream& in, const Header& want, Header& got, bool exactSize) {
     if (!in || !in.read(reinterpret_cast<char*>(&got), sizeof got)) return false;
+    const bool sized = exactSize ? got.width == want.width && got.height == want.height
+                                 : got.width > 0 && got.height > 0 && got.width <= want.width &&
+                                       got.height <= want.height;
     return got.magic == want.magic && got.sourceBytes == want.sourceBytes &&
-           got.sourceTime == want.sourceTime && got.width == want.width &&
-           got.height == want.height;
+           got.sourceTime == want.sourceTime && sized;
 }
 
 SDL_Surface* read(const fs::path& entry, const Header& want) {
     std::ifstream in(entry, std::ios::binary);
     Header got;
-    if (!readHeader(in, want, got)) return nullptr;
+    if (!readHeader(in, want, got, false)) return nullptr;
     SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, want.width, want.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormat(0, got.width, got.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     const std::size_t bytes = std::size_t(s->pitch) * std::size_t(s->h);
     auto* pixels = static_cast<unsigned char*>(s->pixels);
@@ -153,8 +157,11 @@ SDL_Surface* load(const SpriteData& sprite, int width, int height) {
     if (stamped)
         if (SDL_Surface* cached = read(entry, want)) return cached;
     SDL_Surface* picture = rasterise(sprite, width, height);
-    if (picture && stamped && picture->w == width && picture->h == height)
+    if (picture && stamped && picture->w <= width && picture->h <= height) {
+        want.width = picture->w;
+        want.height = picture->h;
         write(entry, want, *picture);
+    }
     return picture;
 }
 
@@ -165,7 +172,7 @@ bool stream(const SpriteData& sprite, int width, int height, const Band& band) {
     if (width <= 0 || height <= 0 || !sourceStamp(sprite.file, want)) return false;
     std::ifstream in(entryFile(sprite, width, height), std::ios::binary);
     Header got;
-    if (!readHeader(in, want, got)) return false;
+    if (!readHeader(in, want, got, true)) return false;
     constexpr int kBandRows = 64;  // even, so every band but the last is a multiple of 8 bytes
     const int pitch = width * 4;
     std::vector<unsigned char> pixels(std::size_t(pitch) *

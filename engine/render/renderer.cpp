@@ -1,6 +1,9 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/render/camera.h"
@@ -8,6 +11,88 @@
 #include "engine/render/drawable.h"
 
 namespace engine {
+namespace {
+
+// Draws nothing: folds every call's arguments into a running hash, so that a frame drawing what
+// the last one drew is known before anything is drawn.
+class SignatureCanvas final : public Canvas {
+public:
+    explicit SignatureCanvas(const Canvas& target)
+        : target_(target), width_(target.width()), height_(target.height()) {
+        word(std::uint64_t(std::uint32_t(width_)) << 32 | std::uint32_t(height_));
+    }
+    std::uint64_t value() const { return hash_; }
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void clear(Color color) override {
+        word(1);
+        mix(color);
+    }
+    void drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
+                    Color tint) override {
+        // A sprite wholly off the screen draws nothing: one running out of sight must not keep
+        // the frames coming.
+        const float reach = 0.5f * std::hypot(size.x, size.y);
+        if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > float(width_) ||
+            centre.y - reach > float(height_))
+            return;
+        word(2);
+        word(std::uint64_t(reinterpret_cast<std::uintptr_t>(sprite.data())));
+        mix(centre);
+        mix(size);
+        mix(rotationDeg);
+        mix(tint);
+    }
+    void drawTriangles(const std::vector<ColoredVertex>& vertices) override {
+        word(3);
+        word(vertices.size());
+        for (const ColoredVertex& v : vertices) {
+            mix(v.position);
+            mix(v.color);
+        }
+    }
+    void drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
+                  Color color) override {
+        word(4);
+        word(utf8.size());
+        for (std::size_t i = 0; i < utf8.size(); i += 8) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, utf8.data() + i, std::min<std::size_t>(8, utf8.size() - i));
+            word(bytes);
+        }
+        word(std::uint64_t(style));
+        mix(pixelSize);
+        mix(topLeft);
+        mix(color);
+    }
+    Color readPixel(int x, int y) const override { return target_.readPixel(x, y); }
+
+private:
+    void word(std::uint64_t v) {
+        // splitmix64's finaliser over each word: one flipped bit anywhere changes the whole hash.
+        std::uint64_t x = (hash_ ^ v) + 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        hash_ = x ^ (x >> 31);
+    }
+    void mix(float v) { word(std::uint64_t(std::bit_cast<std::uint32_t>(v))); }
+    void mix(Vec2 v) {
+        word(std::uint64_t(std::bit_cast<std::uint32_t>(v.x)) << 32 |
+             std::bit_cast<std::uint32_t>(v.y));
+    }
+    void mix(Color c) {
+        mix(Vec2{c.r, c.g});
+        mix(Vec2{c.b, c.a});
+    }
+
+    const Canvas& target_;
+    int width_, height_;
+    std::uint64_t hash_ = 0;
+};
+
+}  // namespace
+
 void Renderer::add(Drawable& d) {
     if (d.rendererSlot_ != Drawable::kNotListed) return;
     d.rendererSlot_ = drawables_.size();
@@ -34,12 +119,29 @@ void Renderer::removeOverlay(int id) {
 }
 
 void Renderer::draw(Engine&) {
-    if (canvas_) drawTo(*canvas_);
+    drewLast_ = false;
+    if (!canvas_) return;
+    Ref<Camera> camera = Camera::main();
+    sortDrawables(camera.get());
+    SignatureCanvas signature(*canvas_);
+    paint(signature, camera.get());
+    const bool forced = redraw_.exchange(false);
+    if (!forced && signature.value() == shown_) return;
+    paint(*canvas_, camera.get());
+    shown_ = signature.value();
+    drewLast_ = true;
+    ++framesDrawn_;
 }
 
 void Renderer::drawTo(Canvas& canvas) {
     Ref<Camera> camera = Camera::main();
-    canvas.clear(camera ? camera->backgroundColor : Color::black());
+    sortDrawables(camera.get());
+    paint(canvas, camera.get());
+    // What the attached canvas shows is no longer known if this was it.
+    if (&canvas == canvas_) redraw_ = true;
+}
+
+void Renderer::sortDrawables(const Camera* camera) {
     // A snapshot sorted by layer, order in layer, creation order (each key made once): drawing
     // may not change the list under the walk. Without a camera, only what is laid out on the
     // screen is drawn.
@@ -48,7 +150,11 @@ void Renderer::drawTo(Canvas& canvas) {
         if (camera || !d->needsCamera()) order_.push_back({drawOrderKey(*d), d});
     std::sort(order_.begin(), order_.end(),
               [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
-    DrawContext context{canvas, camera.get(), camera ? camera->pixelsPerUnit() : 0};
+}
+
+void Renderer::paint(Canvas& canvas, const Camera* camera) {
+    canvas.clear(camera ? camera->backgroundColor : Color::black());
+    DrawContext context{canvas, camera, camera ? camera->pixelsPerUnit() : 0};
     for (const Sorted& s : order_) s.drawable->draw(context);
     overlaysDrawn_ = overlays_;
     for (auto& [id, overlay] : overlaysDrawn_) (*overlay)(canvas);

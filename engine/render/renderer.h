@@ -3,6 +3,14 @@
 // objects in sorting order, then overlays (the debug overlay). While the scene has no camera
 // (during a load) the background is black and only drawables laid out on the screen are
 // drawn. Headless runs attach no canvas and draw nothing.
+//
+// A frame that would draw exactly what the attached canvas already shows is not drawn: a still
+// menu on a renderer without vsync would otherwise keep a core busy. The frame's signature is a
+// hash of every call its drawables and overlays make on the canvas, taken on a canvas that
+// draws nothing, so any change of what is drawn (picture, place, colour, text, order, camera,
+// screen size) draws it again.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +21,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class Drawable;
 
@@ -20,12 +29,25 @@ class Renderer : public System {
 public:
     explicit Renderer(Engine& engine) : engine_(engine) {}
 
-    void attach(Canvas* canvas) { canvas_ = canvas; }
+    void attach(Canvas* canvas) {
+        canvas_ = canvas;
+        redraw_ = true;
+    }
     Canvas* canvas() const { return canvas_; }
 
+    // Draws onto the attached canvas unless the frame is the one it already shows.
     void draw(Engine& engine) override;
-    // Draws one frame onto `canvas` now (screenshots, tests).
+    // Draws one frame onto `canvas` now, whatever it shows (screenshots, tests).
     void drawTo(Canvas& canvas);
+
+    // Whether the last draw() put a new frame on the attached canvas. When not, the canvas
+    // holds the last one still and there is nothing to present.
+    bool drewLastFrame() const { return drewLast_; }
+    // The next draw() draws even if nothing changed: the window lost its picture. Safe from
+    // any thread (SDL's event watches).
+    void redrawNext() { redraw_ = true; }
+    // Frames draw() has drawn onto attached canvases.
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
 
     // Drawn after the scene, in the order added; removed with the returned id.
     using Overlay = std::function<void(Canvas&)>;
@@ -42,8 +64,15 @@ private:
         DrawOrderKey key;
         Drawable* drawable;
     };
+    void sortDrawables(const Camera* camera);
+    void paint(Canvas& canvas, const Camera* camera);
+
     Engine& engine_;
     Canvas* canvas_ = nullptr;
+    std::uint64_t shown_ = 0;  // signature of the frame the attached canvas shows
+    std::atomic<bool> redraw_{true};
+    bool drewLast_ = false;
+    std::uint64_t framesDrawn_ = 0;
     // Live drawables in no order; each knows its slot. Only live (between onEnable and
     // onDisable) drawables are here, so the pointers never dangle.
     std::vector<Drawable*> drawables_;

@@ -134,9 +134,9 @@ bool decodeSprite(const fs::path& file, SpriteData& sprite, std::string& error) 
     return true;
 }
 
-bool decodeClip(const fs::path& file, AudioClipData& clip, std::string& error) {
+bool readClip(const fs::path& file, AudioClipData& clip, std::string& error) {
     std::string bytes;
-    return readFile(file, bytes, error) && decodeWav(bytes, clip, error);
+    return readFile(file, bytes, error) && readWavHeader(bytes, clip, error);
 }
 
 // Failures are not cached: every load of a missing or broken resource logs again, so each
@@ -236,7 +236,22 @@ Sprite loadSprite(std::string_view path) {
 }
 
 AudioClip loadClip(std::string_view path) {
-    return AudioClip(load<AudioClipData>(ResourceKind::Clip, path, decodeClip));
+    return AudioClip(load<AudioClipData>(ResourceKind::Clip, path, readClip));
+}
+
+void decode(const AudioClip& clip) {
+    const AudioClipData* d = clip.data();
+    if (!d || d->file.empty()) return;
+    std::call_once(d->decoding, [d] {
+        std::string bytes, error;
+        AudioClipData decoded;
+        if (!readFile(d->file, bytes, error) || !decodeWav(bytes, decoded, error)) {
+            log::error(str("Cannot decode audio clip \"", d->path, "\" from ", d->file.string(),
+                           ": ", error));
+            return;
+        }
+        d->samples = std::move(decoded.samples);
+    });
 }
 
 void clearCache() {

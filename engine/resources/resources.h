@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,11 +55,17 @@ struct AudioClipData {
     std::filesystem::path file;
     int sampleRate = 48000;
     int channels = 1;
-    std::vector<AudioSample> samples;  // interleaved; sampleToFloat gives [-1, 1)
+    // Interleaved; sampleToFloat gives [-1, 1). A clip loaded from a file has none until
+    // resources::decode (playing it decodes it): decoded, the game's sounds are megabytes, and a
+    // scene names many that its first frame never plays. Written once, under `decoding`.
+    mutable std::vector<AudioSample> samples;
+    std::size_t fileFrames = 0;  // the frames its file holds, from the header read at load
+    mutable std::once_flag decoding;
     float sample(std::size_t i) const { return sampleToFloat(samples[i]); }
     double lengthSeconds() const {
-        return channels > 0 && sampleRate > 0 ? double(samples.size()) / channels / sampleRate
-                                              : 0.0;
+        if (channels <= 0 || sampleRate <= 0) return 0.0;
+        if (samples.empty()) return double(fileFrames) / sampleRate;
+        return double(samples.size()) / channels / sampleRate;
     }
 };
 
@@ -96,7 +103,12 @@ std::optional<std::filesystem::path> find(ResourceKind kind, std::string_view pa
 std::optional<std::filesystem::path> findFile(std::string_view relativePath);
 
 Sprite loadSprite(std::string_view path);
+// Reads and checks the file's header; the samples wait for decode().
 AudioClip loadClip(std::string_view path);
+// Decodes a loaded clip's samples once, on the calling thread; later calls return at once.
+// Clips made in code, with no file, keep the samples they were given. A file that cannot be read
+// any more is a logged error and the clip stays silent.
+void decode(const AudioClip& clip);
 
 // Forgets every cached resource (tests that swap folders).
 void clearCache();

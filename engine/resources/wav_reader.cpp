@@ -41,9 +41,8 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
     Format f{le16(fmt, 0), le16(fmt, 2), le32(fmt, 4), le16(fmt, 12), le16(fmt, 14)};
     if (f.code == kFormatExtensible) {
         // The sub-format GUID's first two bytes carry the format code; the rest is fixed.
-        static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10,
-                                                        0x00, 0x80, 0x00, 0x00, 0xAA,
-                                                        0x00, 0x38, 0x9B, 0x71};
+        static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         if (fmt.size() < 40 || le16(fmt, 16) < 22 ||
             std::memcmp(fmt.data() + 26, kGuidTail, sizeof kGuidTail) != 0) {
             error = "malformed extensible fmt chunk";
@@ -51,17 +50,17 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
         }
         f.code = le16(fmt, 24);
     }
-    bool supported = (f.code == kFormatPcm && (f.bits == 8 || f.bits == 16 || f.bits == 24 ||
-                                               f.bits == 32)) ||
-                     (f.code == kFormatFloat && f.bits == 32);
+    bool supported =
+        (f.code == kFormatPcm && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)) ||
+        (f.code == kFormatFloat && f.bits == 32);
     if (!supported) {
         error = "unsupported sample format (code " + std::to_string(f.code) + ", " +
                 std::to_string(f.bits) + " bits); PCM 8/16/24/32-bit or float 32-bit expected";
         return std::nullopt;
     }
     if (f.channels != 1 && f.channels != 2) {
-        error = "unsupported channel count " + std::to_string(f.channels) +
-                "; mono or stereo expected";
+        error =
+            "unsupported channel count " + std::to_string(f.channels) + "; mono or stereo expected";
         return std::nullopt;
     }
     if (f.sampleRate == 0 || f.sampleRate > std::uint32_t(INT_MAX)) {
@@ -79,12 +78,14 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
 // Every format lands on 16 bits: 8 and 16-bit PCM exactly, deeper ones rounded.
 AudioSample decodeSample(std::string_view b, size_t at, const Format& f) {
     switch (f.bits) {
-        case 8: return AudioSample((int(byteAt(b, at)) - 128) * 256);  // 8-bit PCM is unsigned
-        case 16: return AudioSample(le16(b, at));
+        case 8:
+            return AudioSample((int(byteAt(b, at)) - 128) * 256);  // 8-bit PCM is unsigned
+        case 16:
+            return AudioSample(le16(b, at));
         case 24: {
             // Sign-extend by placing the 24 bits at the top of a 32-bit word.
-            std::int32_t v = std::int32_t((byteAt(b, at) << 8 | byteAt(b, at + 1) << 16 |
-                                           byteAt(b, at + 2) << 24));
+            std::int32_t v = std::int32_t(
+                (byteAt(b, at) << 8 | byteAt(b, at + 1) << 16 | byteAt(b, at + 2) << 24));
             return sampleFromFloat(float(double(v) / 2147483648.0));
         }
         default: {
@@ -98,12 +99,15 @@ AudioSample decodeSample(std::string_view b, size_t at, const Format& f) {
     }
 }
 
-}  // namespace
+struct Parsed {
+    Format format;
+    std::string_view data;
+};
 
-bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) {
+std::optional<Parsed> parse(std::string_view bytes, std::string& error) {
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
         error = bytes.size() < 12 ? "truncated: no RIFF/WAVE header" : "not a RIFF/WAVE file";
-        return false;
+        return std::nullopt;
     }
     // The RIFF size is often wrong in the wild; the chunks themselves are what is checked.
     std::optional<std::string_view> fmt, data;
@@ -111,7 +115,7 @@ bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) 
     while (!(fmt && data)) {
         if (bytes.size() - at < 8) {
             error = fmt ? "truncated: no data chunk" : "truncated: no fmt chunk";
-            return false;
+            return std::nullopt;
         }
         std::string_view id = bytes.substr(at, 4);
         std::uint32_t size = le32(bytes, at + 4);
@@ -120,7 +124,7 @@ bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) 
             error = "truncated: the \"" + std::string(id) + "\" chunk declares " +
                     std::to_string(size) + " bytes, " + std::to_string(bytes.size() - at) +
                     " remain";
-            return false;
+            return std::nullopt;
         }
         if (id == "fmt " && !fmt) fmt = bytes.substr(at, size);
         if (id == "data" && !data) data = bytes.substr(at, size);
@@ -128,17 +132,36 @@ bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) 
         at += std::min<size_t>(size & 1u, bytes.size() - at);  // chunks are padded to even sizes
     }
     std::optional<Format> f = parseFormat(*fmt, error);
-    if (!f) return false;
+    if (!f) return std::nullopt;
     if (data->size() % size_t(f->blockAlign) != 0) {
         error = "truncated: the data chunk ends inside a sample frame";
-        return false;
+        return std::nullopt;
     }
-    size_t count = data->size() / size_t(f->bits / 8);
+    return Parsed{*f, *data};
+}
+
+}  // namespace
+
+bool readWavHeader(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    std::optional<Parsed> p = parse(bytes, error);
+    if (!p) return false;
+    clip.sampleRate = int(p->format.sampleRate);
+    clip.channels = p->format.channels;
+    clip.fileFrames = p->data.size() / size_t(p->format.blockAlign);
+    return true;
+}
+
+bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    std::optional<Parsed> p = parse(bytes, error);
+    if (!p) return false;
+    const Format& f = p->format;
+    size_t count = p->data.size() / size_t(f.bits / 8);
     std::vector<AudioSample> samples(count);
     for (size_t i = 0; i < count; ++i)
-        samples[i] = decodeSample(*data, i * size_t(f->bits / 8), *f);
-    clip.sampleRate = int(f->sampleRate);
-    clip.channels = f->channels;
+        samples[i] = decodeSample(p->data, i * size_t(f.bits / 8), f);
+    clip.sampleRate = int(f.sampleRate);
+    clip.channels = f.channels;
+    clip.fileFrames = p->data.size() / size_t(f.blockAlign);
     clip.samples = std::move(samples);
     return true;
 }

@@ -13,5 +13,8 @@ namespace engine::resources {
 // Unknown chunks are skipped. False, with the reason in `error` and the clip untouched, for a
 // truncated or unsupported file.
 bool decodeWav(std::string_view bytes, AudioClipData& clip, std::string& error);
+// The same checks, filling clip.sampleRate, clip.channels and clip.fileFrames without decoding
+// a sample.
+bool readWavHeader(std::string_view bytes, AudioClipData& clip, std::string& error);
 
 }  // namespace engine::resources

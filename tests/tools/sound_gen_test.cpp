@@ -73,6 +73,7 @@ TEST_F(GeneratedSounds, EveryFileLoadsAs16BitPcmAt48kHzWithinItsLimits) {
 
         engine::AudioClip clip = engine::resources::loadClip(entry.path);
         ASSERT_TRUE(clip);
+        engine::resources::decode(clip);
         const engine::AudioClipData& data = *clip.data();
         EXPECT_GE(clip.length(), entry.minSeconds);
         EXPECT_LE(clip.length(), entry.maxSeconds);
@@ -112,6 +113,7 @@ TEST_F(GeneratedSounds, NoTwoSoundsAreAlike) {
     for (const SoundEntry& entry : catalogue()) {
         clips.push_back(engine::resources::loadClip(entry.path));
         ASSERT_TRUE(clips.back()) << entry.path;
+        engine::resources::decode(clips.back());
     }
     for (std::size_t a = 0; a < clips.size(); ++a) {
         for (std::size_t b = a + 1; b < clips.size(); ++b) {

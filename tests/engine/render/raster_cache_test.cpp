@@ -26,6 +26,7 @@ std::string square(const char* fill) {
 
 struct CacheRig {
     Stage stage;
+    SpriteRenderer* shown = nullptr;
     CacheRig() {
         stage.setScreenSize(108, 192);
         stage.writeFile("resources/Test/square.svg", square("#ff0000"));
@@ -35,6 +36,7 @@ struct CacheRig {
         camera.placement().setPosition({0, 0, -10});
         auto& r = stage.createWith<SpriteRenderer>("Square");
         r.sprite = resources::loadSprite("Test/square");
+        shown = &r;
     }
     ~CacheRig() { resources::setFolders({}); }
 
@@ -64,6 +66,23 @@ TEST(RasterCache, ASecondCanvasReadsThePictureBackInsteadOfRasterising) {
     EXPECT_EQ(rasterisedFirst, 1);
     ASSERT_EQ(rig.entries().size(), 1u);
 
+    auto [second, rasterisedSecond] = rig.drawFresh();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(rasterisedSecond, 0);
+}
+
+TEST(RasterCache, APictureThatKeepsItsProportionsIsKeptToo) {
+    CacheRig rig;
+    // 6 × 11 units at 19.2 pixels a unit, asked for at a rounded-up 128 × 224 pixels: drawn
+    // narrower than asked, its proportions kept.
+    rig.stage.writeFile("resources/Test/tall.svg",
+                        R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="1100" )"
+                        R"(viewBox="0 0 600 1100"><rect width="600" height="1100" )"
+                        R"(fill="#ff0000"/></svg>)");
+    rig.shown->sprite = resources::loadSprite("Test/tall");
+    auto [first, rasterisedFirst] = rig.drawFresh();
+    EXPECT_TRUE(isRed(first));
+    EXPECT_EQ(rasterisedFirst, 1);
     auto [second, rasterisedSecond] = rig.drawFresh();
     EXPECT_EQ(second, first);
     EXPECT_EQ(rasterisedSecond, 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "engine/audio/mixer.h"
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
@@ -173,12 +174,35 @@ TEST_F(ResourcesTest, AWavDecodesToItsSamplesRateAndChannels) {
     ASSERT_FALSE(clip.empty());
     EXPECT_EQ(clip.data()->sampleRate, 22050);
     EXPECT_EQ(clip.data()->channels, 2);
+    // The length comes from the header; the samples wait for the first play.
+    EXPECT_DOUBLE_EQ(clip.length(), 3.0 / 22050.0);
+    EXPECT_TRUE(clip.data()->samples.empty());
+    resources::decode(clip);
     std::vector<float> decoded;
     for (std::size_t i = 0; i < clip.data()->samples.size(); ++i)
         decoded.push_back(clip.data()->sample(i));
     EXPECT_EQ(decoded, (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -0.5f, 0.25f}));
     EXPECT_DOUBLE_EQ(clip.length(), 3.0 / 22050.0);
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
+}
+
+TEST_F(ResourcesTest, PlayingAClipDecodesItAndAVanishedFileLeavesItSilent) {
+    put("Audio/a.wav", wav16(48000, 1, {100, 200, 300}));
+    fs::path gone = put("Audio/b.wav", wav16(48000, 1, {100, 200, 300}));
+    AudioClip a = resources::loadClip("Audio/a"), b = resources::loadClip("Audio/b");
+    fs::remove(gone);
+    Mixer& mixer = stage_.engine().system<Mixer>();
+    Mixer::SourceId id = mixer.addSource({});
+    mixer.play(id, a, false);
+    EXPECT_EQ(a.data()->samples, (std::vector<AudioSample>{100, 200, 300}));
+    EXPECT_TRUE(mixer.isPlaying(id));
+    mixer.play(id, b, false);
+    EXPECT_FALSE(mixer.isPlaying(id));
+    EXPECT_DOUBLE_EQ(b.length(), 3.0 / 48000.0);
+    EXPECT_EQ(stage_.log().count(LogLevel::Error, "Cannot decode"), 1);
+    mixer.playOneShot(id, b, 1);  // tried once only
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), 1);
+    mixer.removeSource(id);
 }
 
 TEST_F(ResourcesTest, AWavWithMissingSamplesIsRefused) {
