@@ -23,7 +23,17 @@ std::size_t frameCount(const AudioClipData& d) {
 
 }  // namespace
 
-Mixer::Mixer(Engine&) {}
+// Room for every source a scene plays through and the one-shots each overlaps, so that a sound
+// started in play allocates nothing: a scene has a few dozen sources, and a one-shot lasts
+// well under a second while the busiest source starts a few a second.
+namespace {
+constexpr std::size_t kSources = 128;
+constexpr std::size_t kOneShotsPerSource = 16;
+}  // namespace
+
+Mixer::Mixer(Engine&) {
+    sources_.reserve(kSources);
+}
 
 Mixer::~Mixer() {
     closeDevice();
@@ -193,6 +203,7 @@ Mixer::SourceId Mixer::addSource(const SourceSettings& settings) {
     Source s;
     s.id = ++lastId_;
     s.settings = settings;
+    s.oneShots.reserve(kOneShotsPerSource);
     sources_.push_back(std::move(s));  // ids only grow, so the list stays sorted
     return sources_.back().id;
 }

@@ -150,6 +150,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     // Followers are put in place with SetTransform, which wakes nothing, and Box2D does not
     // update the contacts between sleeping bodies: nothing sleeps.
     world_->SetAllowSleeping(false);
+    // Room for the bodies and contacts of a busy scene (a few hundred pooled copies), so that
+    // copies going in and out of play and their contacts allocate nothing.
+    constexpr std::size_t kBodies = 512, kContacts = 256;
+    inWorld_.reserve(kBodies);
+    freeSlots_.reserve(kBodies);
+    pairs_.reserve(kContacts);
+    targets_.reserve(kContacts);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -32,7 +32,12 @@ std::string receiverLabel(HandleId receiver, const char* what);
 template <class... Args>
 class Event {
 public:
-    Event() = default;
+    // The list is made here, at load or when a copy is made, with room for the few handlers an
+    // event has in play, so the first listener of a pooled copy allocates nothing.
+    Event() : entries_(std::make_shared<List>()) {
+        entries_->reserve(kReservedHandlers);
+        reserveSnapshots();
+    }
     // Listeners hold on to the list itself, so an event is never copied or moved.
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -107,6 +112,18 @@ private:
         void (*call)(const Key& key, Args... args) = nullptr;
     };
     using List = std::vector<Entry>;
+    // Handlers an event keeps room for, and snapshot depths and lengths made ready for its
+    // signature: above what play reaches (a pooled copy's event has a handler or two; raises
+    // nest a few deep, the longest list is a scene's listeners of one game-wide event).
+    static constexpr std::size_t kReservedHandlers = 4;
+    static constexpr std::size_t kReservedDepths = 8;
+    static constexpr std::size_t kReservedSnapshot = 64;
+    static void reserveSnapshots() {
+        Snapshots& snapshots = snapshotsOfThisThread();
+        if (!snapshots.lists.empty()) return;
+        snapshots.lists.resize(kReservedDepths);
+        for (List& l : snapshots.lists) l.reserve(kReservedSnapshot);
+    }
     struct Snapshots {
         std::vector<List> lists;  // one per depth of nested raises
         std::size_t depth = 0;
@@ -158,7 +175,7 @@ private:
         });
     }
 
-    std::shared_ptr<List> entries_;  // made on first use; shared with listeners
+    std::shared_ptr<List> entries_;  // shared with listeners
 };
 
 }  // namespace engine

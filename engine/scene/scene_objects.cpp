@@ -10,10 +10,20 @@
 
 namespace engine {
 namespace {
+// Room made at start-up in the working lists of activation and destruction: the objects of
+// the largest tree play activates, destroys or reparents at once (a spawner's run of copies,
+// the character with its trail and effects) and the nesting of hooks that do so, with a
+// margin. A larger tree only grows the lists once.
+constexpr std::size_t kScratchObjects = 256;
+constexpr std::size_t kScratchDepths = 8;
 // Depth first, parents before children, without recursion: however deep a hierarchy is, the
 // stack is not. The work list is reused, so activation allocates nothing once warm.
 void collectTree(SceneObject& root, std::vector<SceneObject*>& out) {
-    thread_local std::vector<SceneObject*> open;
+    thread_local std::vector<SceneObject*> open = [] {
+        std::vector<SceneObject*> v;
+        v.reserve(kScratchObjects);
+        return v;
+    }();
     open.clear();
     open.push_back(&root);
     while (!open.empty()) {
@@ -31,6 +41,15 @@ SceneObjects::SceneObjects(Engine& engine, RoutineScheduler& routines)
     current_ = &makeScene(-1, "Untitled", {});
     kept_ = &makeScene(-1, "KeptAcrossLoads", {});
     kept_->isKeptScene = true;
+    for (std::size_t i = 0; i < kScratchDepths; ++i) {
+        auto& scratch = *scratch_.emplace_back(std::make_unique<Scratch>());
+        scratch.tree.reserve(kScratchObjects);
+        scratch.changed.reserve(kScratchObjects);
+        scratch.components.reserve(kScratchObjects);
+    }
+    scratch_.reserve(kScratchDepths * 2);
+    pendingDestroy_.reserve(kScratchObjects);
+    destroyBatch_.reserve(kScratchObjects);
 }
 
 SceneObjects::~SceneObjects() {
@@ -45,6 +64,28 @@ SceneObjects::~SceneObjects() {
     releaseAll(objects_);
     releaseAll(templateOriginals_);
 }
+
+class SceneObjects::ScratchUse {
+public:
+    explicit ScratchUse(SceneObjects& owner) : owner_(owner) {
+        if (owner_.scratch_.size() == owner_.scratchDepth_)
+            owner_.scratch_.push_back(std::make_unique<Scratch>());
+        scratch_ = owner_.scratch_[owner_.scratchDepth_++].get();
+    }
+    ~ScratchUse() {
+        scratch_->tree.clear();
+        scratch_->changed.clear();
+        scratch_->components.clear();
+        --owner_.scratchDepth_;
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    Scratch* operator->() const { return scratch_; }
+
+private:
+    SceneObjects& owner_;
+    Scratch* scratch_;
+};
 
 // --- Making ---
 
@@ -259,9 +300,9 @@ void SceneObjects::setParent(SceneObject& object, SceneObject* parent, bool keep
     }
     // A child belongs to its parent's scene.
     if (parent && parent->scene_ != object.scene_) {
-        std::vector<SceneObject*> tree;
-        collectTree(object, tree);
-        for (SceneObject* o : tree) o->scene_ = parent->scene_;
+        ScratchUse scratch(*this);
+        collectTree(object, scratch->tree);
+        for (SceneObject* o : scratch->tree) o->scene_ = parent->scene_;
     }
     if (!object.staged_ && !object.isTemplate_) refreshActivation(object);
 }
@@ -275,28 +316,6 @@ Component& SceneObjects::attach(SceneObject& object, std::unique_ptr<Component> 
     if (!object.staged_ && !object.isTemplate_) refreshComponent(c);
     return c;
 }
-
-class SceneObjects::ScratchUse {
-public:
-    explicit ScratchUse(SceneObjects& owner) : owner_(owner) {
-        if (owner_.scratch_.size() == owner_.scratchDepth_)
-            owner_.scratch_.push_back(std::make_unique<Scratch>());
-        scratch_ = owner_.scratch_[owner_.scratchDepth_++].get();
-    }
-    ~ScratchUse() {
-        scratch_->tree.clear();
-        scratch_->changed.clear();
-        scratch_->components.clear();
-        --owner_.scratchDepth_;
-    }
-    ScratchUse(const ScratchUse&) = delete;
-    ScratchUse& operator=(const ScratchUse&) = delete;
-    Scratch* operator->() const { return scratch_; }
-
-private:
-    SceneObjects& owner_;
-    Scratch* scratch_;
-};
 
 void SceneObjects::refreshActivation(SceneObject& object) {
     bool parentActive = !object.parent_ || object.parent_->activeInHierarchy_;
@@ -367,7 +386,8 @@ void SceneObjects::destroy(SceneObject& object) {
 void SceneObjects::destroyNow(SceneObject& object) {
     ENGINE_ASSERT(!object.isTemplate_ && !object.staged_, "destroyNow of a template original");
     if (object.destroyed_) return;
-    std::vector<SceneObject*> tree;
+    ScratchUse scratch(*this);
+    auto& tree = scratch->tree;
     collectTree(object, tree);
     for (SceneObject* o : tree) o->destroyed_ = true;
     hasDestroyed_ = true;
