@@ -2,7 +2,10 @@
 // autoplay bot with a fixed seed. Each run is played to its end, its game-over panel shown,
 // and the world restarted through the run's controller, as the panel's restart button does.
 // The first frames of each run grow the lists to their size and are not held to it; nor is
-// the frame of each restart, which loads the scene anew (a load allocates its objects).
+// the frame of each restart, which loads the scene anew (a load allocates its objects), nor
+// the end of a run from the frame the character is caught: it destroys the character, books
+// the result in the saved progress and puts up the game-over panel and the advert, which is
+// no longer play.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,7 +57,10 @@ TEST(World0Allocations, TwoMinutesOfAutoplayRunsAllocateNothingAfterEachRunsFirs
             continue;
         }
         RunSeen& run = runs.back();
-        frames.frame(i, run.frames >= kWarmUpFrames, [&] { stage.frame(); });
+        const bool warm = run.frames >= kWarmUpFrames;
+        frames.frame(
+            i, [&] { return warm && !GameStateController::instance()->isGameOver(); },
+            [&] { stage.frame(); });
         ++run.frames;
         if (!GameStateController::instance()->isGameOver())
             run.fingerDown = run.fingerDown || stage.input().touchCount() == 1;

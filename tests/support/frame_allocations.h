@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ public:
         run();
         const std::uint64_t allocations = during.allocations(), frees = during.frees();
         if (!counted || (allocations == 0 && frees == 0)) return;
+        ++frames_;
+        if (kept_.size() < kKept) kept_.push_back({index, allocations, frees});
+    }
+
+    // The same, with the decision taken after the frame has run (a frame that ended a run).
+    template <class Counted, class Run>
+        requires std::is_invocable_r_v<bool, Counted>
+    void frame(int index, Counted&& counted, Run&& run) {
+        AllocationsDuring during;
+        run();
+        const std::uint64_t allocations = during.allocations(), frees = during.frees();
+        if (!counted() || (allocations == 0 && frees == 0)) return;
         ++frames_;
         if (kept_.size() < kKept) kept_.push_back({index, allocations, frees});
     }

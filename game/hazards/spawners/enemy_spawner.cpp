@@ -85,10 +85,15 @@ engine::Routine EnemySpawnerBase::SpawnAfterDelay(float delay) {
         Spawn();
 }
 
+void EnemySpawnerBase::onCreate() {
+    for (std::size_t i = 0; i < _lookSprites.size(); ++i)
+        _lookSprites[i] = engine::resources::loadSprite(kLooks[i].sprite);
+}
+
 void EnemySpawnerBase::applyLook(engine::SceneObject& enemy, Kind look, bool chaser) const {
     const Look& l = kLooks[look];
     if (auto renderer = enemy.findComponentInChildren<engine::SpriteRenderer>(true))
-        renderer->sprite = engine::resources::loadSprite(l.sprite);
+        renderer->sprite = _lookSprites[look];
     if (chaser) {
         if (auto move = enemy.findComponent<MoveToRunner>()) move->moveUnitsPerSecond = l.speed;
     } else if (auto move = enemy.findComponent<MoveToPlayerPosition>()) {

@@ -10,7 +10,10 @@
 // The plain enemy carries MoveToPlayerPosition and PoolWhenHitObjectWithTag (on it or a
 // child), the chaser MoveToRunner and PoolWhenHitObjectWithTag, the shooter and the blade
 // MoveWithShootToPlayer, the visiting boss MoveToPlayerPositionBoss.
+#include <array>
+
 #include "engine/core/math.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/settings.h"
 #include "engine/time/routine.h"
 #include "game/core/startable.h"
@@ -35,6 +38,7 @@ public:
 protected:
     explicit EnemySpawnerBase(int enemy2Lives) : _enemy2Lives(enemy2Lives) {}
 
+    void onCreate() override;
     void onDisable() override { RemoveListener(); }
 
     // The kind of a single spawn at score s, with its side effects (the boss's flag).
@@ -65,6 +69,9 @@ private:
 
     const int _enemy2Lives;
     engine::Ref<ActionOnDisabled> _enemyAction;
+    // The looks' sprites, loaded with the scene: a look first seen in play would otherwise
+    // read and decode its file then.
+    std::array<engine::Sprite, kEnemy4 + 1> _lookSprites;
 };
 
 class EnemySpawner : public EnemySpawnerBase {
