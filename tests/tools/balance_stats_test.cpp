@@ -24,8 +24,10 @@ TEST(BalanceStats, PercentilesFallBetweenTheNearestRanks) {
 }
 
 TEST(BalanceStats, TheTablesCountEachCauseAndSumTheCoins) {
-    const std::vector<RunResult> runs = {
-        {1, 40, 2, "Enemy"}, {2, 60, 5, "Obstacle"}, {3, 20, 0, "Enemy"}, {4, 180, 9, "alive"}};
+    const std::vector<RunResult> runs = {{1, 40, 2, "Enemy", ""},
+                                         {2, 60, 5, "Obstacle", ""},
+                                         {3, 20, 0, "Enemy", ""},
+                                         {4, 180, 9, "alive", ""}};
     const Summary s = summarise(runs);
     EXPECT_DOUBLE_EQ(s.median, 50);
     EXPECT_DOUBLE_EQ(s.coinsMedian, 3.5);
@@ -41,6 +43,13 @@ TEST(BalanceStats, TheTablesCountEachCauseAndSumTheCoins) {
     EXPECT_NE(text.find("| | 3.5 | 4.0 |"), std::string::npos) << text;
     // The most frequent cause first.
     EXPECT_LT(text.find("| Enemy | 2 |"), text.find("| Obstacle | 1 |")) << text;
+    EXPECT_NE(text.find("stayed within its buffer"), std::string::npos) << text;
+
+    std::vector<RunResult> outgrown = runs;
+    outgrown[1].overBuffer = "Launcher: 3 copies for a buffer of 2; ";
+    std::ostringstream again;
+    writeTables(again, outgrown, 2, 180);
+    EXPECT_NE(again.str().find("outgrew its buffer in 1 runs"), std::string::npos) << again.str();
 }
 
 }  // namespace

@@ -66,6 +66,13 @@ void writeTables(std::ostream& out, const std::vector<RunResult>& runs, int scen
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     out << "| run ended by | runs |\n|---|---|\n";
     for (const auto& [cause, count] : causes) out << "| " << cause << " | " << count << " |\n";
+    const auto outgrew = std::count_if(runs.begin(), runs.end(),
+                                       [](const RunResult& r) { return !r.overBuffer.empty(); });
+    out << "\n";
+    if (outgrew == 0)
+        out << "Every pooled kind stayed within its buffer.\n";
+    else
+        out << "A pool outgrew its buffer in " << outgrew << " runs (see the run lines).\n";
 }
 
 }  // namespace balance

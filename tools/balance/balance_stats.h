@@ -13,7 +13,8 @@ struct RunResult {
     unsigned long long seed = 0;
     double seconds = 0;  // game time from the world's start to the end of the run, or the limit
     int coins = 0;
-    std::string cause;  // what ended it: a template name, "caged", "boss beaten" or "alive"
+    std::string cause;       // what ended it: a template name, "caged", "boss beaten" or "alive"
+    std::string overBuffer;  // the pool items that outgrew their buffers, empty when none did
 };
 
 // The p-th percentile (0 to 100) of `values`, between the two nearest ranks where it falls

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
+#include "game/core/object_pool.h"
 #include "game/core/run_summary.h"
 #include "game/player/player_health.h"
 #include "game/run/game_state_controller.h"
@@ -87,6 +88,25 @@ std::string ending(const game::RunSummary& run, const std::string& killer) {
     return killer.empty() ? "unknown" : killer;
 }
 
+// "Name: copies for a buffer of n; " for every pool item whose copies outgrew its buffer: play
+// then made copies of its own.
+std::string overBuffer(engine::Engine& engine) {
+    std::string out;
+    auto pool = engine.findFirst<game::ObjectPool>();
+    if (!pool) return out;
+    const auto objects = engine.allObjects();
+    for (const game::ObjectPoolItem& item : pool->ObjectPoolItems) {
+        if (!item.ObjectPrefab) continue;
+        const std::string& name = item.ObjectPrefab->name();
+        int copies = 0;
+        for (const auto& o : objects) copies += o->name() == name ? 1 : 0;
+        if (copies > item.BufferAmount)
+            out += name + ": " + std::to_string(copies) + " copies for a buffer of " +
+                   std::to_string(item.BufferAmount) + "; ";
+    }
+    return out;
+}
+
 // One run; false when the world would not start.
 bool play(const Settings& settings, unsigned long long seed, const fs::path& data,
           balance::RunResult& result) {
@@ -116,6 +136,7 @@ bool play(const Settings& settings, unsigned long long seed, const fs::path& dat
     result.seconds = engine.clock().time() - start;
     result.coins = run.coins;
     result.cause = ending(run, killer);
+    result.overBuffer = overBuffer(engine);
     return true;
 }
 
@@ -140,7 +161,10 @@ int main(int argc, char** argv) {
         fs::remove_all(data);
         if (!started) return 1;
         std::cerr << "seed " << seed << ": " << result.seconds << " s, " << result.coins
-                  << " coins, " << result.cause << '\n';
+                  << " coins, " << result.cause;
+        if (!result.overBuffer.empty())
+            std::cerr << "; pool outgrew its buffer: " << result.overBuffer;
+        std::cerr << '\n';
         runs.push_back(result);
     }
     fs::remove_all(folder);
