@@ -1,6 +1,7 @@
 #include "game/player/player_health.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/render/sprite_renderer.h"
@@ -73,7 +74,16 @@ void PlayerHealth::SpawnDamageEffect() {
     showEffect(playerDamageEffect);
 }
 
-void PlayerHealth::ApplyDamage() {
+void PlayerHealth::noteHurtBy(engine::SceneObject* by) {
+    if (!by) return;
+    // A template's copy carries the template's name on its root; its pieces have their own.
+    const std::string& name = by->root().name();
+    const std::size_t n = std::min(name.size(), sizeof _lastHurtBy - 1);
+    std::memcpy(_lastHurtBy, name.data(), n);
+    _lastHurtBy[n] = '\0';
+}
+
+void PlayerHealth::ApplyDamage(engine::SceneObject* by) {
     const double now = engine::clock().time();
     if (!(tt + kHitCooldown < now)) return;
     Score& score = *Score::instance();
@@ -81,10 +91,12 @@ void PlayerHealth::ApplyDamage() {
         showEffect(playerDamageEffects);
         playRandom(onShieldHit);
         tt = now;
+        noteHurtBy(by);
         score.shieldHP -= 1;
         return;
     }
     if (_isDead) return;
+    noteHurtBy(by);
     playRandom(onHitAudioClips);
     SpawnDamageEffect();
     tt = now;
@@ -119,9 +131,10 @@ void PlayerHealth::OnDead() {
     engine::destroy(object());
 }
 
-void PlayerHealth::DoCage() {
+void PlayerHealth::DoCage(engine::SceneObject* by) {
     Score& score = *Score::instance();
     if (score.isShield) return;
+    noteHurtBy(by);
     if (auto renderer = findComponentInChildren<engine::SpriteRenderer>())
         renderer->sprite = engine::resources::loadSprite("Characters/skin_caged");
     _isDead = true;
@@ -134,17 +147,17 @@ void PlayerDeathInteractable::Interact(engine::SceneObject& interacted) {
     auto health = interacted.findComponent<PlayerHealth>();
     if (!health) return;
     if (object().hasTag("CageItFly")) {
-        health->DoCage();
+        health->DoCage(&object());
         spendEnemy(object());
         return;
     }
-    health->ApplyDamage();
+    health->ApplyDamage(&object());
 }
 
 void PlayerDeathBothInteractable::Interact(engine::SceneObject& interacted) {
     auto health = interacted.findComponent<PlayerHealth>();
     if (!health) return;
-    health->ApplyDamage();
+    health->ApplyDamage(&object());
     spendEnemy(object());
 }
 

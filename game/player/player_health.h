@@ -5,6 +5,9 @@
 // character on screen in its cage. The score counts the lives; this keeps the size in step
 // with them, one step back towards full size for every change it did not make itself (a life
 // pickup, say).
+//
+// It also keeps the template name of what dealt the last counted hit or closed the cage (a
+// wall's, not its piece's), so that what ended a run can be told after the character is gone.
 #include <vector>
 
 #include "engine/core/math.h"
@@ -37,13 +40,16 @@ public:
             .field("onShieldHit", &PlayerHealth::onShieldHit);
     }
 
-    void ApplyDamage();
-    void DoCage();
+    // `by` is the object behind the contact, if any; it is noted when the hit counts.
+    void ApplyDamage(engine::SceneObject* by = nullptr);
+    void DoCage(engine::SceneObject* by = nullptr);
     void ScaleDown();
     void OnDead();
     void SpawnDamageEffect();
 
     bool isDead() const { return _isDead; }
+    // Empty before any counted hit; a long name is cut to fit.
+    const char* lastHurtBy() const { return _lastHurtBy; }
 
 protected:
     void onEnable() override;
@@ -55,12 +61,15 @@ private:
     // Takes the effect named like `effect` from the pool and shows it here; a template the
     // pool does not know shows nothing.
     void showEffect(const engine::Ref<engine::SceneObject>& effect);
+    void noteHurtBy(engine::SceneObject* by);
 
     float _currentScale = 0;
     float _scaleMultiplier = 0.1f;
     engine::Vec2 _initialScale{1, 1};
     engine::Vec2 _minimumScale{kMinimumScale, kMinimumScale};
     bool _isDead = false;
+    // A fixed buffer: a hit copies a name and allocates nothing.
+    char _lastHurtBy[48] = {};
 };
 
 // An enemy that hurts the player, or cages it when the enemy is a cager (tag "CageItFly").

@@ -71,6 +71,32 @@ TEST(PlayerHealth, TwoEnemiesTogetherCostOneLifeAndALastingContactHurtsAgainAfte
     EXPECT_EQ(rig.score().GetLives(), 1);
 }
 
+TEST(PlayerHealth, RemembersTheTemplateBehindTheLastCountedHit) {
+    // A wall's piece deals the hit, the wall's template name is what is kept; an enemy within
+    // the cooldown changes nothing, a cager's cage is noted too.
+    const std::string wall = R"({"name": "Wall", "children": [{"name": "Piece", "components": [
+        {"component": "CircleCollider2D", "radius": 0.3, "isTrigger": true},
+        {"component": "PlayerDeathInteractable"}]}]})";
+    PlayerRig rig(3, {wall, kEnemy, kCager});
+    EXPECT_STREQ(rig.health->lastHurtBy(), "");
+    rig.stage.runFor(0.4);
+    engine::SceneObject& piece = rig.spawnOnPlayer("Wall");
+    rig.stage.frame();
+    EXPECT_EQ(rig.score().GetLives(), 2);
+    EXPECT_STREQ(rig.health->lastHurtBy(), "Wall");
+    piece.setActive(false);
+    rig.spawnOnPlayer("Enemy");
+    rig.stage.frame();
+    EXPECT_STREQ(rig.health->lastHurtBy(), "Wall");  // within the cooldown: no hit
+    rig.stage.runFor(0.4);
+    EXPECT_EQ(rig.score().GetLives(), 1);
+    EXPECT_STREQ(rig.health->lastHurtBy(), "Enemy");
+    rig.spawnOnPlayer("Cager");
+    rig.stage.frame();
+    EXPECT_TRUE(rig.score().isCaged);
+    EXPECT_STREQ(rig.health->lastHurtBy(), "Cager");
+}
+
 TEST(PlayerHealth, ShieldedHitsSpendTheShieldNotLives) {
     PlayerRig rig(3);
     rig.score().isShield = true;
