@@ -27,7 +27,13 @@ class Drawable;
 
 class Renderer : public System {
 public:
-    explicit Renderer(Engine& engine) : engine_(engine) {}
+    // Room for more drawables than a scene and its pool hold, so that putting pooled copies
+    // in play never grows the lists.
+    static constexpr std::size_t kReservedDrawables = 1024;
+    explicit Renderer(Engine& engine) : engine_(engine) {
+        drawables_.reserve(kReservedDrawables);
+        order_.reserve(kReservedDrawables);
+    }
 
     void attach(Canvas* canvas) {
         canvas_ = canvas;

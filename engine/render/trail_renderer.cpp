@@ -8,6 +8,11 @@
 namespace engine {
 void TrailRenderer::onEnable() {
     clear();
+    // Room for a trail's whole length at up to 240 frames a second, twice over since old
+    // points are dropped in batches: play then never grows the lists.
+    const std::size_t most = 2 * (std::size_t(std::max(0.0f, time) * 240.0f) + 2);
+    points_.reserve(most);
+    strip_.reserve(most + 1);
     Drawable::onEnable();
 }
 

@@ -380,6 +380,9 @@ void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) 
     std::string path = resourcePath(j, "clip", ctx);
     if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip " + quote(path));
     v = resources::loadClip(path);
+    // A clip a scene names is decoded as the scene loads, so that its first play in the run
+    // reads no file and allocates nothing; clips nobody names wait for their first play.
+    resources::decode(v);
 }
 
 void FieldCodec<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {

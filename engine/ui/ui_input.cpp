@@ -32,20 +32,21 @@ void UiInput::begin(Vec2 position) {
         top = key;
         best = button;
     };
-    for (auto& button : engine_.findAll<UIButton>()) {
-        if (!button->acceptsTouches()) continue;
-        auto rect = button->rectPixels(camera);
-        if (rect && rect->contains(position)) offer(button.get(), button->drawOrder());
-    }
-    for (auto& element : engine_.findAll<UIElement>()) {
-        if (!element->blocksTouches || !element->isActiveAndEnabled()) continue;
+    // Visited in place, not listed: a touch going down in play builds no list.
+    engine_.forEach<UIButton>([&](UIButton& button) {
+        if (!button.acceptsTouches()) return;
+        auto rect = button.rectPixels(camera);
+        if (rect && rect->contains(position)) offer(&button, button.drawOrder());
+    });
+    engine_.forEach<UIElement>([&](UIElement& element) {
+        if (!element.blocksTouches || !element.isActiveAndEnabled()) return;
         // A blocking graphic of a button is that button's own rectangle.
-        if (auto button = element->findComponent<UIButton>();
-            button && button->acceptsTouches() && button->graphic().get() == element.get())
-            continue;
-        auto rect = element->rectPixels(camera);
-        if (rect && rect->contains(position)) offer(nullptr, drawOrderKey(*element));
-    }
+        if (auto button = element.findComponent<UIButton>();
+            button && button->acceptsTouches() && button->graphic().get() == &element)
+            return;
+        auto rect = element.rectPixels(camera);
+        if (rect && rect->contains(position)) offer(nullptr, drawOrderKey(element));
+    });
     overInterface_ = found;
     if (best) {
         pressed_ = Ref<UIButton>(best);

@@ -18,6 +18,7 @@ void ObjectPool::Initialise() {
             continue;
         }
         const std::string name = prefab->name();
+        pooledObjects[i].reserve(std::size_t(item.BufferAmount));
         for (int n = 0; n < item.BufferAmount; ++n) {
             engine::SceneObject& made = engine::copy(*prefab);
             made.setName(name);

@@ -10,11 +10,11 @@
 // and activates it. The pool resets nothing on the objects it hands out or takes back, never
 // destroys one and never caps their number. An object given back twice would stand in its
 // list twice: callers give back once per hand-out.
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/scene/settings.h"
+#include "game/core/ring_queue.h"
 #include "game/core/singleton.h"
 
 namespace game {
@@ -36,7 +36,7 @@ public:
     static constexpr std::string_view kTypeName = "ObjectPool";
     std::vector<ObjectPoolItem> ObjectPoolItems;
     // The free copies, one list per item at the item's index. Built by the pool itself.
-    std::vector<std::deque<engine::Ref<engine::SceneObject>>> pooledObjects;
+    std::vector<RingQueue<engine::Ref<engine::SceneObject>>> pooledObjects;
 
     static void describe(engine::Settings<ObjectPool>& s) {
         s.field("ObjectPoolItems", &ObjectPool::ObjectPoolItems);

@@ -21,6 +21,10 @@ public:
 class Interact : public engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Interact";
+    // More behaviours than any touched object carries, so the first touch grows nothing.
+    static constexpr std::size_t kReservedBehaviours = 16;
+
+    Interact() { _found.reserve(kReservedBehaviours); }
 
     static void describe(engine::Settings<Interact>&) {}
 
