@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/services/screen_widgets.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -31,66 +32,14 @@ float unitOf(Vec2 screen) {
     return std::max(std::min(screen.x / 1080.0f, screen.y / 1920.0f), 0.01f);
 }
 
-// A rectangle of the given size centred at a point.
-ScreenRect around(Vec2 centre, Vec2 size) {
-    return {centre - size * 0.5f, centre + size * 0.5f};
-}
-
-// Makes one screen's widgets under a root from the layouts' rectangles in screen pixels. The
-// widgets lie in screen space: canvas pixels from the screen's centre.
-class ScreenBuilder {
+// One screen's widgets, with the service's dimmer and buttons.
+class ScreenBuilder : public ScreenWidgets {
 public:
-    ScreenBuilder(Vec2 screen, int order, std::string name)
-        : screen_(screen),
-          k_(kCanvasHeight / std::max(screen.y, 1.0f)),
-          order_(order),
-          root_(createObject(std::move(name))) {
-        keepAcrossLoads(root_);
-    }
-    SceneObject& root() { return root_; }
-    // Canvas pixels per screen pixel.
-    float k() const { return k_; }
-    float canvasUnit(float screenUnit) const { return screenUnit * k_; }
+    using ScreenWidgets::ScreenWidgets;
 
-    // An object centred on the rectangle, under `parent` (the root when none).
-    SceneObject& place(std::string name, const ScreenRect& r, SceneObject* parent = nullptr) {
-        SceneObject& o = createObject(std::move(name));
-        Vec2 at = (r.centre() - screen_ * 0.5f) * k_;
-        o.placement().setPosition({at.x, at.y, 0});
-        o.setParent(parent ? parent : &root_, true);
-        return o;
-    }
-    UIImage& fill(SceneObject& o, const ScreenRect& r, Color color) {
-        UIImage& image = o.addComponent<UIImage>();
-        lay(image, r);
-        image.color = color;
-        return image;
-    }
-    // One line at `size` canvas pixels or smaller to fit the box.
-    UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
-                 TextAlignment alignment, Color color) {
-        UIText& t = o.addComponent<UIText>();
-        lay(t, r);
-        t.text = std::move(value);
-        t.fontStyle = style;
-        t.fontSize = size;
-        t.bestFit = true;
-        t.minSize = 1;
-        t.maxSize = size;
-        t.wrap = false;
-        t.alignment = alignment;
-        t.color = color;
-        t.shadow = false;
-        return t;
-    }
     void dimmer() {
-        ScreenRect all{{0, 0}, screen_};
+        ScreenRect all{{0, 0}, screen()};
         fill(place("Dimmer", all), all, kDim).blocksTouches = true;
-    }
-    UIButton& pressable(SceneObject& o, std::function<void()> action) {
-        UIButton& button = o.addComponent<UIButton>();
-        if (action) button.addClickHandler(std::move(action));
-        return button;
     }
     void button(std::string name, const ScreenRect& r, std::string label, Color color, float u,
                 std::function<void()> action) {
@@ -101,20 +50,6 @@ public:
              kBright);
         pressable(o, std::move(action));
     }
-
-private:
-    // Every widget of the screens is laid out and layered here.
-    void lay(UIElement& e, const ScreenRect& r) {
-        e.space = UiSpace::Screen;
-        e.sortingLayer = SortingLayer::UI;
-        e.sortingOrder = order_;
-        e.size = r.size() * k_;
-    }
-
-    Vec2 screen_;
-    float k_;
-    int order_;
-    SceneObject& root_;
 };
 
 }  // namespace

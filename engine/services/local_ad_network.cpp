@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/platform/platform.h"
+#include "engine/services/screen_widgets.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
@@ -51,52 +52,15 @@ const AdvertTexts& advertTexts(bool russian) {
     return russian ? russianTexts : english;
 }
 
-ScreenRect around(Vec2 centre, Vec2 size) {
-    return {centre - size * 0.5f, centre + size * 0.5f};
-}
-
-// Makes one advert's widgets under a root kept across loads, from rectangles in screen pixels;
-// the widgets lie in screen space (canvas pixels from the screen's centre).
-class Widgets {
+// One advert's widgets: centred texts and the house buttons.
+class Widgets : public ScreenWidgets {
 public:
-    Widgets(Vec2 screen, int order, std::string name)
-        : screen_(screen),
-          k_(kCanvasHeight / std::max(screen.y, 1.0f)),
-          order_(order),
-          root_(createObject(std::move(name))) {
-        keepAcrossLoads(root_);
-    }
-    SceneObject& root() { return root_; }
-    float canvas(float screenPixels) const { return screenPixels * k_; }
+    using ScreenWidgets::ScreenWidgets;
 
-    SceneObject& place(std::string name, const ScreenRect& r, SceneObject* parent = nullptr) {
-        SceneObject& o = createObject(std::move(name));
-        Vec2 at = (r.centre() - screen_ * 0.5f) * k_;
-        o.placement().setPosition({at.x, at.y, 0});
-        o.setParent(parent ? parent : &root_, true);
-        return o;
-    }
-    UIImage& fill(SceneObject& o, const ScreenRect& r, Color color) {
-        UIImage& image = o.addComponent<UIImage>();
-        lay(image, r);
-        image.color = color;
-        return image;
-    }
     UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
                  Color color, bool wrap = false) {
-        UIText& t = o.addComponent<UIText>();
-        lay(t, r);
-        t.text = std::move(value);
-        t.fontStyle = style;
-        t.fontSize = size;
-        t.bestFit = true;
-        t.minSize = 1;
-        t.maxSize = size;
-        t.wrap = wrap;
-        t.alignment = TextAlignment::MiddleCenter;
-        t.color = color;
-        t.shadow = false;
-        return t;
+        return ScreenWidgets::text(o, r, std::move(value), style, size,
+                                   TextAlignment::MiddleCenter, color, wrap);
     }
     SceneObject& button(std::string name, const ScreenRect& r, std::string label, float u,
                         std::function<void()> action) {
@@ -104,22 +68,9 @@ public:
         fill(o, r, kButton);
         text(o, around(r.centre(), {r.size().x * 0.9f, r.size().y}), std::move(label),
              FontStyle::Bold, int(44 * u), kBright);
-        o.addComponent<UIButton>().addClickHandler(std::move(action));
+        pressable(o, std::move(action));
         return o;
     }
-
-private:
-    void lay(UIElement& e, const ScreenRect& r) {
-        e.space = UiSpace::Screen;
-        e.sortingLayer = SortingLayer::UI;
-        e.sortingOrder = order_;
-        e.size = r.size() * k_;
-    }
-
-    Vec2 screen_;
-    float k_;
-    int order_;
-    SceneObject& root_;
 };
 
 void dismiss(Ref<SceneObject>& root) {
@@ -310,7 +261,7 @@ private:
         const AdvertTexts& t = advertTexts(russian());
         const ScreenRect strip = l.banner(size_, position_);
         Widgets w(l.screen, kBannerOrder, "Banner advert");
-        const float u = w.canvas(l.unit);
+        const float u = w.canvasUnit(l.unit);
         const float h = strip.size().y;
         // Taps on the strip are the advert's, not the buttons' under it.
         w.fill(w.place("Strip", strip), strip, kPanel).blocksTouches = true;
@@ -333,7 +284,7 @@ private:
 
 // The panel every full-screen advert shows, under its own buttons.
 void buildPanel(Widgets& w, const AdvertLayout& l, const AdvertTexts& t) {
-    const float u = w.canvas(l.unit);
+    const float u = w.canvasUnit(l.unit);
     ScreenRect all{{0, 0}, l.screen};
     w.fill(w.place("Dimmer", all), all, kDim).blocksTouches = true;
     w.fill(w.place("Panel", l.panel), l.panel, kPanel);
@@ -386,7 +337,7 @@ private:
         buildPanel(w, l, t);
         // The close button waits: the player sees the advert for a moment first.
         SceneObject& close =
-            w.button("Close", l.close, t.close, w.canvas(l.unit), [this] { closeByPlayer(); });
+            w.button("Close", l.close, t.close, w.canvasUnit(l.unit), [this] { closeByPlayer(); });
         close.setActive(closable());
         closeButton_ = Ref<SceneObject>(&close);
         return w.root();
@@ -476,7 +427,7 @@ private:
         const AdvertTexts& t = advertTexts(russian());
         Widgets w(l.screen, kFullScreenOrder, "Rewarded video");
         buildPanel(w, l, t);
-        const float u = w.canvas(l.unit);
+        const float u = w.canvasUnit(l.unit);
         // Every text the countdown shows is made now, not while it plays.
         for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i] = str(t.rewardIn, i);
         countdown_ = Ref<UIText>(&w.text(w.place("Countdown", l.countdown), l.countdown, {},
