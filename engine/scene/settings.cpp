@@ -372,6 +372,10 @@ void FieldCodec<AudioClip>::copy(AudioClip& v, const AudioClip& s, const CopyCon
     v = s;
 }
 
+namespace {
+constexpr double kDecodeAtLoadSeconds = 5.0;
+}  // namespace
+
 void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {
         v = {};
@@ -380,9 +384,11 @@ void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) 
     std::string path = resourcePath(j, "clip", ctx);
     if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip " + quote(path));
     v = resources::loadClip(path);
-    // A clip a scene names is decoded as the scene loads, so that its first play in the run
-    // reads no file and allocates nothing; clips nobody names wait for their first play.
-    resources::decode(v);
+    // A short clip a scene names (an effect) is decoded as the scene loads, so that its first
+    // play in a run reads no file and allocates nothing. Music is long and starts with a
+    // scene or at a run's end: it waits for its first play, and memory holds only the tracks
+    // that have played.
+    if (v.length() <= kDecodeAtLoadSeconds) resources::decode(v);
 }
 
 void FieldCodec<Ref<SceneObject>>::load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {
