@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
+#include "engine/time/random.h"
 #include "game/run/all_game_controller.h"
 
 namespace game {
@@ -114,6 +115,12 @@ float MusicAudioPlayer::GetActiveAudioClipLength() const {
 
 void MusicAudioPlayer::SetPitch(float pitch) {
     activeAudioSource().setPitch(pitch);
+}
+
+void MusicAudioPlayer::PlayOneShotOfAny(const std::vector<engine::AudioClip>& clips) {
+    if (clips.empty()) return;
+    const int i = engine::random().rangeInt(0, int(clips.size()) - 1);
+    if (auto player = instance()) player->PlayOneShot(clips[std::size_t(i)]);
 }
 
 }  // namespace game

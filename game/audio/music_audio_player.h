@@ -9,6 +9,7 @@
 // The controller applies a saved mute while it is created, so in a scene the player's object
 // comes before the controller's: a player created after that call would undo the mute.
 #include <array>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/resources/resources.h"
@@ -32,6 +33,9 @@ public:
     // the channel, which this sets to the music volume (0 when muted): effects are silent
     // while muted.
     void PlayOneShot(engine::AudioClip clip);
+    // One clip of the list, chosen uniformly at random, on the scene's player; an empty list
+    // (or no player, while a scene is torn down) is silence.
+    static void PlayOneShotOfAny(const std::vector<engine::AudioClip>& clips);
     // Applies the mute switch to both channels (the controller at start-up, the menu's toggle).
     void MuteAudioVolume();
     void OnVolumeChange();

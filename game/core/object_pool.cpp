@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/scene/placement.h"
 
 namespace game {
 
@@ -81,6 +82,16 @@ void ObjectPool::Store(engine::SceneObject& obj) {
     obj.setActive(false);
     obj.setParent(containerObject.get(), true);
     pooledObjects[static_cast<std::size_t>(index)].emplace_back(&obj);
+}
+
+void ObjectPool::ShowAt(const engine::Ref<engine::SceneObject>& prefab, engine::Vec3 at) {
+    if (!prefab) return;
+    auto pool = instance();
+    if (!pool) return;
+    auto shown = pool->GetObjectForType(prefab->name(), false);
+    if (!shown) return;
+    shown->placement().setPosition(at);
+    shown->setActive(true);
 }
 
 long long ObjectPool::pooledCount() {

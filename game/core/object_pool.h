@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/settings.h"
 #include "game/core/ring_queue.h"
 #include "game/core/singleton.h"
@@ -49,6 +50,10 @@ public:
     // Gives an object back: inactive, under the pool, keeping its world position. An object
     // whose name no item has is logged as a warning and left as it is.
     void PoolObject(engine::SceneObject& obj);
+
+    // A copy of `prefab` put at `at` and switched on: the hit and shield effects. Nothing when
+    // no template is set, the scene has no pool, or the pool has no item of that name.
+    static void ShowAt(const engine::Ref<engine::SceneObject>& prefab, engine::Vec3 at);
 
     // Copies waiting in the scene's pool now; 0 when there is none. For the debug overlay.
     static long long pooledCount();

@@ -17,14 +17,6 @@ namespace game {
 
 namespace {
 
-void playRandom(const std::vector<engine::AudioClip>& clips) {
-    if (clips.empty()) return;
-    auto player = MusicAudioPlayer::instance();
-    if (!player) return;
-    const int i = engine::random().rangeInt(0, int(clips.size()) - 1);
-    player->PlayOneShot(clips[std::size_t(i)]);
-}
-
 void givePoolBack(const engine::Ref<engine::SceneObject>& obj) {
     if (!obj) return;
     if (auto pool = ObjectPool::instance()) pool->PoolObject(*obj);
@@ -66,7 +58,7 @@ void PoolWhenHitObjectWithTag::onContact(engine::Collider2D& other) {
 }
 
 void PoolWhenHitObjectWithTag::OnDeath() {
-    playRandom(onHitAudioClips);
+    MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
     if (onHitEffect) SpawnDamageEffect();
     lives -= 1;
     if (lives > 0) return;
@@ -80,13 +72,8 @@ void PoolWhenHitObjectWithTag::OnDeath() {
 }
 
 void PoolWhenHitObjectWithTag::SpawnDamageEffect() {
-    auto pool = ObjectPool::instance();
-    if (!pool || !onHitEffect) return;
     // A template the pool does not know gives none: the hit still counts, unseen.
-    auto effect = pool->GetObjectForType(onHitEffect->name(), false);
-    if (!effect) return;
-    effect->placement().setPosition(placement().position());
-    effect->setActive(true);
+    ObjectPool::ShowAt(onHitEffect, placement().position());
 }
 
 void PoolWhenHitObjectWithTag::OnAct(int which, engine::SceneObject& /*contacter*/) {

@@ -30,20 +30,8 @@ void PoolWhenHitObjectWithTagBoss::onContact(engine::Collider2D& other) {
     // A body without a boss still shows the hit; there are no lives to take.
     auto boss = findComponentInParent<MoveToPlayerPositionBoss1_2>();
     if (boss) boss->lives -= 1;
-    if (onHitEffect) {
-        if (auto pool = ObjectPool::instance()) {
-            if (auto effect = pool->GetObjectForType(onHitEffect->name(), false)) {
-                effect->placement().setPosition(placement().position());
-                effect->setActive(true);
-            }
-        }
-    }
-    if (!onHitAudioClips.empty()) {
-        if (auto player = MusicAudioPlayer::instance()) {
-            const int i = engine::random().rangeInt(0, int(onHitAudioClips.size()) - 1);
-            player->PlayOneShot(onHitAudioClips[std::size_t(i)]);
-        }
-    }
+    ObjectPool::ShowAt(onHitEffect, placement().position());
+    MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
     if (boss) DoLives(boss->lives);
 }
 

@@ -29,12 +29,7 @@ void PoolWhenHitObjectWithTagRed::onContact(engine::Collider2D& other) {
 }
 
 void PoolWhenHitObjectWithTagRed::hitFeedback() {
-    if (!onHitAudioClips.empty()) {
-        if (auto player = MusicAudioPlayer::instance()) {
-            const int i = engine::random().rangeInt(0, int(onHitAudioClips.size()) - 1);
-            player->PlayOneShot(onHitAudioClips[std::size_t(i)]);
-        }
-    }
+    MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
     if (onHitEffect) SpawnDamageEffect();
 }
 
@@ -45,12 +40,7 @@ void PoolWhenHitObjectWithTagRed::OnDeath() {
 }
 
 void PoolWhenHitObjectWithTagRed::SpawnDamageEffect() {
-    auto pool = ObjectPool::instance();
-    if (!pool || !onHitEffect) return;
-    auto effect = pool->GetObjectForType(onHitEffect->name(), false);
-    if (!effect) return;
-    effect->placement().setPosition(placement().position());
-    effect->setActive(true);
+    ObjectPool::ShowAt(onHitEffect, placement().position());
 }
 
 }  // namespace game

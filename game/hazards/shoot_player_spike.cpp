@@ -38,10 +38,7 @@ void ShootPlayerSpike::onCreate() {
 }
 
 void ShootPlayerSpike::SetAng(float dir) {
-    if (!onHitAudioClips.empty()) {
-        const int pick = engine::random().rangeInt(0, int(onHitAudioClips.size()) - 1);
-        if (auto player = MusicAudioPlayer::instance()) player->PlayOneShot(onHitAudioClips[pick]);
-    }
+    MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
     if (!_player) _player = engine::findObjectWithTag("Player");
     engine::Placement& place = placement();
     const engine::Vec3 here = place.position();

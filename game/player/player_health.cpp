@@ -16,12 +16,6 @@
 namespace game {
 namespace {
 
-void playRandom(const std::vector<engine::AudioClip>& clips) {
-    if (clips.empty()) return;
-    int i = engine::random().rangeInt(0, int(clips.size()) - 1);
-    MusicAudioPlayer::instance()->PlayOneShot(clips[std::size_t(i)]);
-}
-
 void spendEnemy(engine::SceneObject& enemy) {
     if (auto destroy = enemy.findComponent<DestroyEnemy>()) destroy->Die();
 }
@@ -62,16 +56,8 @@ void PlayerHealth::applyScale() {
                                _initialScale.y + (_minimumScale.y - _initialScale.y) * t, 0});
 }
 
-void PlayerHealth::showEffect(const engine::Ref<engine::SceneObject>& effect) {
-    if (!effect) return;
-    auto shown = ObjectPool::instance()->GetObjectForType(effect->name(), false);
-    if (!shown) return;
-    shown->placement().setPosition(placement().position());
-    shown->setActive(true);
-}
-
 void PlayerHealth::SpawnDamageEffect() {
-    showEffect(playerDamageEffect);
+    ObjectPool::ShowAt(playerDamageEffect, placement().position());
 }
 
 void PlayerHealth::noteHurtBy(engine::SceneObject* by) {
@@ -88,8 +74,8 @@ void PlayerHealth::ApplyDamage(engine::SceneObject* by) {
     if (!(tt + kHitCooldown < now)) return;
     Score& score = *Score::instance();
     if (score.isShield) {
-        showEffect(playerDamageEffects);
-        playRandom(onShieldHit);
+        ObjectPool::ShowAt(playerDamageEffects, placement().position());
+        MusicAudioPlayer::PlayOneShotOfAny(onShieldHit);
         tt = now;
         noteHurtBy(by);
         score.shieldHP -= 1;
@@ -97,7 +83,7 @@ void PlayerHealth::ApplyDamage(engine::SceneObject* by) {
     }
     if (_isDead) return;
     noteHurtBy(by);
-    playRandom(onHitAudioClips);
+    MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
     SpawnDamageEffect();
     tt = now;
     score.PlayerGotHit = true;

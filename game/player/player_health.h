@@ -58,9 +58,6 @@ protected:
 
 private:
     void applyScale();
-    // Takes the effect named like `effect` from the pool and shows it here; a template the
-    // pool does not know shows nothing.
-    void showEffect(const engine::Ref<engine::SceneObject>& effect);
     void noteHurtBy(engine::SceneObject* by);
 
     float _currentScale = 0;
