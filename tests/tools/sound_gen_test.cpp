@@ -4,6 +4,7 @@
 // refused rather than shipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -77,12 +78,14 @@ TEST_F(GeneratedSounds, EveryFileLoadsAs16BitPcmAt48kHzWithinItsLimits) {
         const engine::AudioClipData& data = *clip.data();
         EXPECT_GE(clip.length(), entry.minSeconds);
         EXPECT_LE(clip.length(), entry.maxSeconds);
-        float top = 0;
+        // Measured on what the game reads back, after the 16-bit rounding.
+        Signal decoded;
+        decoded.channels = data.channels;
         for (engine::AudioSample v : data.samples)
-            top = std::max(top, std::fabs(engine::sampleToFloat(v)));
-        double expectedDb = effect ? -3 : -6;
-        EXPECT_NEAR(20 * std::log10(top), expectedDb, 0.5);
-        EXPECT_LT(top, 32767.0f / 32768.0f) << "nothing reaches full scale";
+            decoded.samples.push_back(engine::sampleToFloat(v));
+        Limits limits = limitsFor(entry);
+        EXPECT_NEAR(toDb(loudness(decoded)), limits.loudnessDb, limits.loudnessToleranceDb);
+        EXPECT_LE(toDb(peak(decoded)), limits.peakCeilingDb) << "nothing comes near full scale";
 
         auto frames = data.samples.size() / std::size_t(data.channels);
         auto at = [&](std::size_t frame, int c) {
@@ -212,35 +215,85 @@ TEST(NoteNames, EqualTemperamentFromA440) {
         EXPECT_THROW(noteHz(bad), std::invalid_argument) << bad;
 }
 
+// The level every sound is mastered to: a sine of amplitude a has an RMS of a/sqrt(2), -9.03 dB
+// for 0.5; the loudest 400 ms decide, and a sound shorter than that counts over its own length.
+TEST(Loudness, MeasuresTheLoudestWindowOfKnownSignals) {
+    constexpr double kHalfSineDb = -9.0309;  // 20 log10(0.5 / sqrt 2)
+    auto db = [](const Signal& s) { return toDb(loudness(s)); };
+    EXPECT_NEAR(db(sine(1, 1000, 48000)), kHalfSineDb, 0.01);
+    EXPECT_NEAR(db(sine(2, 1000, 48000)), kHalfSineDb, 0.01) << "stereo counts per channel";
+    EXPECT_NEAR(db(sine(1, 1000, 2400)), kHalfSineDb, 0.05) << "50 ms: measured over itself";
+    EXPECT_EQ(loudness(Signal::silence(2, 48000)), 0.0);
+    EXPECT_EQ(loudness(Signal{}), 0.0);
+
+    // 100 ms of sine in 2 s of silence fills a quarter of the window: 6 dB down, wherever it is.
+    for (std::size_t at : {std::size_t(0), std::size_t(40000), std::size_t(91200)}) {
+        Signal burst = Signal::silence(1, 96000);
+        Signal tone = sine(1, 1000, 4800);
+        std::copy(tone.samples.begin(), tone.samples.end(), burst.samples.begin() + long(at));
+        EXPECT_NEAR(db(burst), kHalfSineDb - 6.0206, 0.05) << "burst at frame " << at;
+    }
+
+    // A quiet second then a loud half second: the loud part alone is the loudness.
+    Signal quietThenLoud = sine(1, 500, 48000, 0.05);
+    Signal loud = sine(1, 500, 24000, 0.5);
+    quietThenLoud.samples.insert(quietThenLoud.samples.end(), loud.samples.begin(),
+                                 loud.samples.end());
+    EXPECT_NEAR(db(quietThenLoud), kHalfSineDb, 0.05);
+    // One channel of a stereo pair silent: half the power.
+    Signal leftOnly = sine(2, 1000, 48000);
+    for (std::size_t i = 0; i < leftOnly.frames(); ++i) leftOnly.at(i, 1) = 0;
+    EXPECT_NEAR(db(leftOnly), kHalfSineDb - 3.0103, 0.01);
+
+    scaleToLoudness(quietThenLoud, -20);
+    EXPECT_NEAR(db(quietThenLoud), -20, 1e-3);
+}
+
 // The checks stand in for listening, so each must fail on the fault it is there for.
 TEST(SoundCheck, CatchesTheFaultsItIsThereFor) {
-    Limits loop{.channels = 2, .minSeconds = 0.5, .maxSeconds = 2, .peakDb = -6, .loops = true};
-    Limits effect{.channels = 1, .minSeconds = 0.05, .maxSeconds = 1.2, .peakDb = -3};
+    Limits loop{
+        .channels = 2, .minSeconds = 0.5, .maxSeconds = 2, .loudnessDb = -24, .loops = true};
+    Limits effect{.channels = 1, .minSeconds = 0.05, .maxSeconds = 1.2, .loudnessDb = -17};
     auto faults = [](Signal s, const Limits& limits, double db) {
-        scaleToPeak(s, db);
+        scaleToLoudness(s, db);
         return problems(s, measure(s), limits);
     };
     // 1 s of 440 Hz is 440 whole cycles: a clean loop. 0.99 s stops mid-cycle: a click.
-    EXPECT_TRUE(faults(sine(2, 440, 48000), loop, -6).empty());
-    auto cut = faults(sine(2, 440, 47520), loop, -6);
+    EXPECT_TRUE(faults(sine(2, 440, 48000), loop, -24).empty());
+    auto cut = faults(sine(2, 440, 47520), loop, -24);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_NE(cut[0].find("seam"), std::string::npos) << cut[0];
 
     Signal ping = sine(1, 1000, 4800);
     fadeEnds(ping, 0.001, 0.015);
-    EXPECT_TRUE(faults(ping, effect, -3).empty());
-    auto abrupt = faults(sine(1, 1010, 4800), effect, -3);  // ends on a non-zero sample
+    EXPECT_TRUE(faults(ping, effect, -17).empty());
+    EXPECT_TRUE(faults(ping, effect, -16.2).empty()) << "within the band";
+    auto abrupt = faults(sine(1, 1010, 4800), effect, -17);  // ends on a non-zero sample
     ASSERT_EQ(abrupt.size(), 1u);
     EXPECT_NE(abrupt[0].find("clicks"), std::string::npos) << abrupt[0];
 
-    EXPECT_EQ(faults(ping, effect, -1).size(), 1u) << "too loud";
-    EXPECT_EQ(faults(ping, loop, -6).size(), 2u) << "mono and too short for the loop";
-    Signal clipped = ping;
-    scaleToPeak(clipped, -3);
-    clipped.samples[100] = 1.0f;
-    EXPECT_EQ(problems(clipped, measure(clipped), effect).size(), 2u) << "peak off and clipping";
+    for (double db : {-15.5, -18.5}) {
+        auto off = faults(ping, effect, db);
+        ASSERT_EQ(off.size(), 1u) << db;
+        EXPECT_NE(off[0].find("loudness"), std::string::npos) << off[0];
+    }
+    EXPECT_EQ(faults(ping, loop, -24).size(), 2u) << "mono and too short for the loop";
+
+    // At the right loudness but spiky: a single sample over the ceiling is refused, and one at
+    // full scale is called clipping.
+    Signal spiky = ping;
+    scaleToLoudness(spiky, -17);
+    spiky.samples[100] = 0.95f;
+    auto spike = problems(spiky, measure(spiky), effect);
+    ASSERT_EQ(spike.size(), 1u);
+    EXPECT_NE(spike[0].find("ceiling"), std::string::npos) << spike[0];
+    spiky.samples[100] = 1.0f;
+    spike = problems(spiky, measure(spiky), effect);
+    ASSERT_EQ(spike.size(), 1u);
+    EXPECT_NE(spike[0].find("clips"), std::string::npos) << spike[0];
+
     Signal broken = ping;
-    scaleToPeak(broken, -3);
+    scaleToLoudness(broken, -17);
     broken.samples[100] = std::numeric_limits<float>::quiet_NaN();
     auto nan = problems(broken, measure(broken), effect);
     ASSERT_EQ(nan.size(), 1u);

@@ -38,8 +38,17 @@ constexpr SoundEntry kSounds[] = {
     {"Audio/unlock", K::Effect, 0.05, 1.2, fx::unlock},
 };
 
-constexpr double kEffectPeakDb = -3.0;
-constexpr double kMusicPeakDb = -6.0;
+// Every sound is mastered to a loudness, not a peak: a click and a long chord that peak alike
+// are heard far apart (mastered by peak, the effects spread over 11 dB of loudness, from the
+// cage at -18.3 to the boss hit at -7.4 dBFS). The effects' target is as loud as the spikiest
+// of them allows: the cage and the click peak about 15 dB above their loudness, so at -17 they
+// still keep under the ceiling. The music sits 7 dB under the effects, so a coin or a hit is
+// heard over it without the music seeming to duck away; every loop, the menu's too, has the
+// same loudness, so changing scene does not change the level.
+constexpr double kEffectLoudnessDb = -17.0;
+constexpr double kMusicLoudnessDb = kEffectLoudnessDb - 7.0;
+// Headroom for the 16-bit rounding and for the mixer adding sounds together.
+constexpr double kPeakCeilingDb = -1.0;
 constexpr double kFadeIn = 0.001;  // seconds: keeps the attack, removes the step
 constexpr double kFadeOut = 0.015;
 
@@ -54,7 +63,8 @@ Limits limitsFor(const SoundEntry& entry) {
     return Limits{.channels = effect ? 1 : 2,
                   .minSeconds = entry.minSeconds,
                   .maxSeconds = entry.maxSeconds,
-                  .peakDb = effect ? kEffectPeakDb : kMusicPeakDb,
+                  .loudnessDb = effect ? kEffectLoudnessDb : kMusicLoudnessDb,
+                  .peakCeilingDb = kPeakCeilingDb,
                   .loops = !effect};
 }
 
@@ -62,9 +72,9 @@ Signal render(const SoundEntry& entry) {
     Signal s = entry.make();
     if (entry.kind == Kind::Effect) {
         fadeEnds(s, kFadeIn, kFadeOut);
-        scaleToPeak(s, kEffectPeakDb);
+        scaleToLoudness(s, kEffectLoudnessDb);
     } else {
-        scaleToPeak(s, kMusicPeakDb);
+        scaleToLoudness(s, kMusicLoudnessDb);
     }
     return s;
 }

@@ -9,8 +9,8 @@
 namespace sound_gen {
 
 enum class Kind {
-    Effect,  // mono one-shot: ends faded to silence, peaks at -3 dBFS
-    Music,   // seamless loop: peaks at -6 dBFS, no fades
+    Effect,  // mono one-shot: ends faded to silence; all at one loudness
+    Music,   // seamless loop, no fades; all at one loudness, under the effects'
 };
 
 struct SoundEntry {

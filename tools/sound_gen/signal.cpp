@@ -43,6 +43,37 @@ void scaleToPeak(Signal& s, double db) {
     for (float& v : s.samples) v *= gain;
 }
 
+double loudness(const Signal& s) {
+    std::size_t frames = s.frames();
+    if (frames == 0) return 0;
+    std::size_t window = std::min(framesFor(kLoudnessWindow), frames);
+    auto power = [&](std::size_t i) {
+        double sum = 0;
+        for (int c = 0; c < s.channels; ++c) {
+            double v = s.at(i, c);
+            if (std::isfinite(v)) sum += v * v;
+        }
+        return sum / s.channels;
+    };
+    // A running sum over the window. In double its rounding stays far below what is heard; the
+    // clamp below only keeps a silent stretch's leftover from going negative.
+    double sum = 0;
+    for (std::size_t i = 0; i < window; ++i) sum += power(i);
+    double loudest = sum;
+    for (std::size_t i = window; i < frames; ++i) {
+        sum += power(i) - power(i - window);
+        loudest = std::max(loudest, sum);
+    }
+    return std::sqrt(std::max(loudest, 0.0) / double(window));
+}
+
+void scaleToLoudness(Signal& s, double db) {
+    double level = loudness(s);
+    if (level <= 0) return;
+    auto gain = float(fromDb(db) / level);
+    for (float& v : s.samples) v *= gain;
+}
+
 void fadeEnds(Signal& s, double inSeconds, double outSeconds) {
     std::size_t frames = s.frames();
     std::size_t in = std::min(framesFor(inSeconds), frames);

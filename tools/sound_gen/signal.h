@@ -37,6 +37,16 @@ double peak(const Signal& s);
 // Scales so the largest sample sits at `db` dBFS. Silence stays silence.
 void scaleToPeak(Signal& s, double db);
 
+// How loud the sound is heard, as an amplitude: the RMS over its loudest kLoudnessWindow (all
+// channels together; NaNs count as silence). A sound shorter than the window is measured over its
+// whole length: padding a click with silence would rate it far quieter than it sounds, and
+// mastering it up to the others would then push its peak past full scale.
+constexpr double kLoudnessWindow = 0.4;  // seconds
+double loudness(const Signal& s);
+
+// Scales so loudness() is `db` dBFS. Silence stays silence.
+void scaleToLoudness(Signal& s, double db);
+
 // Raised-cosine fades over the first and last frames, so a one-shot starts and stops at zero.
 void fadeEnds(Signal& s, double inSeconds, double outSeconds);
 

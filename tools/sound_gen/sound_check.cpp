@@ -40,6 +40,7 @@ Measurement measure(const Signal& s) {
     }
     m.peakDb = toDb(top);
     m.rmsDb = s.samples.empty() ? toDb(0) : toDb(std::sqrt(sum / double(s.samples.size())));
+    m.loudnessDb = toDb(loudness(s));
     std::size_t frames = s.frames();
     if (frames < 2) return m;
     for (int c = 0; c < s.channels; ++c) {
@@ -65,9 +66,15 @@ std::vector<std::string> problems(const Signal& s, const Measurement& m, const L
     if (m.seconds < limits.minSeconds || m.seconds > limits.maxSeconds)
         out.push_back(format("lasts %.3f s", m.seconds) +
                       format(", expected %.2f to %.2f s", limits.minSeconds, limits.maxSeconds));
-    if (!(std::fabs(m.peakDb - limits.peakDb) <= limits.peakToleranceDb))
-        out.push_back(format("peaks at %.2f dBFS, expected %.1f dBFS", m.peakDb, limits.peakDb));
-    if (m.peakDb >= 0) out.push_back("clips: a sample reaches full scale");
+    if (!(std::fabs(m.loudnessDb - limits.loudnessDb) <= limits.loudnessToleranceDb))
+        out.push_back(
+            format("loudness %.1f dBFS, expected %.1f dBFS", m.loudnessDb, limits.loudnessDb) +
+            format(" within %.1f dB", limits.loudnessToleranceDb));
+    if (m.peakDb >= 0)
+        out.push_back("clips: a sample reaches full scale");
+    else if (m.peakDb > limits.peakCeilingDb)
+        out.push_back(format("peaks at %.2f dBFS, above the ceiling of %.1f dBFS", m.peakDb,
+                             limits.peakCeilingDb));
     // -60 dBFS: a step smaller than this at the start, the end or the seam is not heard.
     constexpr double kSilentEdge = 1e-3;
     if (limits.loops) {
@@ -85,9 +92,10 @@ std::vector<std::string> problems(const Signal& s, const Measurement& m, const L
 
 std::string summary(std::string_view path, const Signal& s, const Measurement& m, bool loops) {
     std::string line(path);
-    line.resize(std::max<std::size_t>(line.size() + 2, 22), ' ');
+    line.resize(std::max<std::size_t>(line.size() + 2, 29), ' ');
     line += s.channels == 1 ? "mono    " : "stereo  ";
-    line += format("%7.3f s  peak %6.2f dBFS  rms %6.1f dBFS", m.seconds, m.peakDb, m.rmsDb);
+    line += format("%7.3f s  loud %6.1f dBFS  peak %6.2f dBFS  rms %6.1f dBFS", m.seconds,
+                   m.loudnessDb, m.peakDb, m.rmsDb);
     if (loops) line += format("  seam step %.4f (nearby %.4f)", m.seamStep, m.seamNeighbourhood);
     return line;
 }
