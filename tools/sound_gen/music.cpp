@@ -330,7 +330,7 @@ Song runDesertSong() {
               .legato = 0.7,
               .echo = 0.2,
               .pattern = arpeggio({e, f, e, dm, e, f, am, e, dm, am, f, e, am, dm, f, e}, 16)});
-    // The root held underneath as a drone, quietly, a fifth and an octave over the bass.
+    // A quiet drone an octave over the bass: the root for a bar, then its fifth.
     song.tracks.push_back(Track{
         .voice = {.wave = Wave::Triangle, .env = {0.3, 1.0, 0.8, 0.4}, .gain = 0.12, .pan = -0.25},
         .legato = 1.0,
