@@ -42,8 +42,8 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("redrun_recording_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "_" + std::to_string(getpid()));  // two checkouts may test at once
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid()));  // two checkouts may test at once
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
