@@ -2,6 +2,7 @@
 // summary, through the real program; and a file that is not a recording is refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -38,9 +39,11 @@ std::string lastLineOf(const std::string& command) {
 class RecordingFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: other checkouts on the machine run the same test at once.
         dir_ = fs::temp_directory_path() /
                ("redrun_recording_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
