@@ -3,8 +3,10 @@
 namespace engine {
 
 PixelSize letterboxOf(PixelSize window) {
-    if (window.width * 16 <= window.height * 9) return {};
-    return {window.height * 9 / 16, window.height};
+    const int width = window.height * 9 / 16;
+    // A window too small for a pixel of play area is shown as it is, not as nothing.
+    if (window.width * 16 <= window.height * 9 || width <= 0) return {};
+    return {width, window.height};
 }
 
 SizeRequestWatch::Step SizeRequestWatch::check(double now, PixelSize wanted, PixelSize shown) {

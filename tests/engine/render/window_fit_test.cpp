@@ -17,7 +17,7 @@ TEST(WindowFit, PortraitPlayAreaInAnyWindow) {
         {{541, 960}, {540, 960}},      // a pixel wider already has bars
         {{1280, 900}, {506, 900}},     // a desktop screen, fullscreen
         {{1536, 2048}, {1152, 2048}},  // a 3:4 tablet
-        {{1, 1}, {0, 1}},              // the smallest window the desktop may give
+        {{1, 1}, {}},                  // too small for bars: shown as it is
     };
     for (const Case& c : cases)
         EXPECT_EQ(letterboxOf(c.window), c.play) << c.window.width << "x" << c.window.height;
