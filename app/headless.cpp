@@ -11,6 +11,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/input/screen.h"
 #include "engine/scene/scene_manager.h"
 #include "game/core/run_summary.h"
 
@@ -23,6 +24,8 @@ int runHeadless(const Options& options) {
     engine::Engine engine;
     // Nobody hears a headless run: its sounds advance without being mixed.
     engine.system<engine::Mixer>().setHeadlessCapture(false);
+    if (options.size)
+        engine.service<engine::Screen>().setSize(options.size->first, options.size->second);
     std::optional<Recording> replay;
     if (!options.replay.empty()) {
         std::string error;

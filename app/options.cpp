@@ -41,6 +41,9 @@ const char* usage() {
            "  --record FILE       keep the run's seed and touches in FILE, to replay it\n"
            "  --replay FILE       play a recorded run back headless (its seed, scene and\n"
            "                      touches) and print its summary\n"
+           "  --size WxH          the window's size, or the screen's when headless or with\n"
+           "                      --screenshot (64 to 4096 pixels a side; default 540x960\n"
+           "                      in a window, 1080x1920 without)\n"
            "  --data-dir DIR      where progress is kept (default: the per-user data folder)\n"
            "  --lang CODE         the system language to use (\"ru\", \"en\", ...)\n"
            "  --device-id ID      the device identifier to use\n"
@@ -122,6 +125,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.record, "a file name")) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay, "a file name")) return std::nullopt;
+        } else if (a == "--size") {
+            if (!value(v, "a size such as 1080x2520")) return std::nullopt;
+            const std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || parseNumber(v.substr(0, x), w) != Number::Ok ||
+                parseNumber(v.substr(x + 1), h) != Number::Ok || w < kMinSide || h < kMinSide ||
+                w > kMaxSide || h > kMaxSide) {
+                error = "--size needs WIDTHxHEIGHT, each 64 to 4096 pixels, got " + quoted(v);
+                return std::nullopt;
+            }
+            o.size = std::pair{w, h};
         } else if (a == "--data-dir") {
             if (!value(o.dataDir, "a folder")) return std::nullopt;
         } else if (a == "--lang") {
@@ -152,7 +166,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (!o.replay.empty()) {
         // The recording holds what these would choose.
         for (const char* other :
-             {"--autoplay", "--seed", "--scene", "--seconds", "--soak", "--screenshot"})
+             {"--autoplay", "--seed", "--scene", "--seconds", "--soak", "--screenshot", "--size"})
             if (std::find(seen.begin(), seen.end(), other) != seen.end()) {
                 error = std::string("--replay and ") + other +
                         " cannot be used together (the recording holds the run)";

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -23,7 +24,14 @@ struct Options {
     std::string deviceId;
     std::string record;  // the file a run is recorded to (a replay, too: it records alike)
     std::string replay;  // the recording to play back
+    // The window's size, or the screen's when headless or in a screenshot: pixels, width by
+    // height.
+    std::optional<std::pair<int, int>> size;
 };
+
+// The largest side --size takes: a screenshot's canvas is held whole in memory.
+constexpr int kMaxSide = 4096;
+constexpr int kMinSide = 64;
 
 // Parses the command line; on a mistake returns none and sets `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);

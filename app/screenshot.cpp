@@ -16,6 +16,7 @@ int runScreenshot(const Options& options) {
     // Nobody hears a headless run: its sounds advance without being mixed.
     engine.system<engine::Mixer>().setHeadlessCapture(false);
     engine::Screen& screen = engine.service<engine::Screen>();
+    if (options.size) screen.setSize(options.size->first, options.size->second);
     auto canvas = engine::makeOffscreenCanvas(screen.width(), screen.height());
     if (!canvas) return 1;
     if (int failed = startGame(engine, options)) return failed;

@@ -24,7 +24,8 @@ namespace app {
 
 int runWindowed(const Options& options) {
     std::string error;
-    auto window = engine::Window::open("Red Run", 540, 960, error);
+    const auto [width, height] = options.size.value_or(std::pair{540, 960});
+    auto window = engine::Window::open("Red Run", width, height, error);
     if (!window) {
         std::cerr << "redrun: " << error << ".\nRun it without a display with --headless "
                   << "(or take a picture with --screenshot FILE --seconds S).\n";

@@ -32,5 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options->seconds && (!std::isfinite(*options->seconds) || *options->seconds < 0))
         std::abort();
     if (!options->screenshot.empty() && !options->seconds) std::abort();
+    if (options->size) {
+        const auto [w, h] = *options->size;
+        if (w < app::kMinSide || h < app::kMinSide || w > app::kMaxSide || h > app::kMaxSide)
+            std::abort();
+    }
     return 0;
 }

@@ -11,6 +11,12 @@
 #include "engine/render/canvas_sdl.h"
 #include "engine/render/frame_pacing.h"
 #include "engine/render/window.h"
+#include "engine/render/window_fit.h"
+
+// Last: X11's headers define names (None, Status) that the engine's own headers use.
+#ifdef REDRUN_X11
+#include <SDL_syswm.h>
+#endif
 
 namespace engine {
 namespace {
@@ -36,10 +42,7 @@ public:
     bool pumpEvents(Engine& engine, const WindowEvents& events) override;
     Canvas& canvas() override { return canvas_; }
     void present() override;
-    void toggleFullscreen() override {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    void toggleFullscreen() override;
 
     bool setIcon(const std::string& file) override {
         SDL_Surface* icon = IMG_Load(file.c_str());
@@ -67,6 +70,14 @@ private:
     int playWidth_ = 0;  // the letterboxed play area; 0 while the window is the play area
     int playHeight_ = 0;
     void followSize(Engine& engine);
+    static double seconds() { return double(SDL_GetTicks64()) / 1000.0; }
+    PixelSize shownSize() const;
+    void setShownSize();
+    SizeRequestWatch sizeWatch_;
+    // What the window should become after a fullscreen change: the display's bounds, or the
+    // window it was before (SDL forgets that size once the window was given the desktop's).
+    SDL_Rect target_{};
+    SDL_Rect windowed_{};
     // Scenes hear of it in the next frame's input step, inside the failure boundary.
     void focus(Input& input, const WindowEvents& events, bool paused) {
         if (paused == paused_) return;
@@ -92,6 +103,20 @@ private:
     Uint64 checkStart_ = 0;  // the start of the frames counted since the last check
     int checkedFrames_ = 0;
 };
+
+void SdlWindow::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (full) {
+        target_ = windowed_;
+    } else {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &target_) != 0)
+            target_ = windowed_;
+    }
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sizeWatch_.requested(seconds());
+}
 
 void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
@@ -200,17 +225,18 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
     return open;
 }
 
-// The output size is read anew each time, so any resize (also one no window manager told
-// about, as F11 without one) is drawn at the window's real size.
-//
-// The game is portrait: a window wider than 9:16 shows a 9:16 play area in its middle, with
-// bars either side, so the counters and buttons stay inside it and the character cannot walk
-// into the bars. Narrower windows (taller phones) are the play area as they are.
+// The output size is read anew each time, so any resize (the player's, the desktop's) is drawn
+// at the window's real size; a fullscreen change the desktop left unanswered is carried out
+// here. A window wider than 9:16 is letterboxed (see letterboxOf) so the counters and buttons
+// stay inside the play area and the character cannot walk into the bars.
 void SdlWindow::followSize(Engine& engine) {
+    if (sizeWatch_.pending() && sizeWatch_.check(seconds(), {target_.w, target_.h}, shownSize()) ==
+                                    SizeRequestWatch::Step::Force)
+        setShownSize();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    int playW = w * 16 > h * 9 ? h * 9 / 16 : 0;
-    int playH = playW > 0 ? h : 0;
+    const PixelSize play = letterboxOf({w, h});
+    const int playW = play.width, playH = play.height;
     if (playW != playWidth_ || playH != playHeight_) {
         SDL_RenderSetLogicalSize(renderer_, playW, playH);
         playWidth_ = playW;
@@ -223,6 +249,49 @@ void SdlWindow::followSize(Engine& engine) {
         screen.setSize(sw, sh);
     }
 }
+
+#ifdef REDRUN_X11
+// Without a window manager SDL's fullscreen request goes unanswered while SDL already takes
+// the window for the desktop's size; X itself reports the size the window really has, and
+// with nobody managing the window it takes a size the program sets.
+bool x11Window(SDL_Window* window, Display*& display, ::Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+
+PixelSize SdlWindow::shownSize() const {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    XWindowAttributes attributes{};
+    if (x11Window(window_, display, xwindow) && XGetWindowAttributes(display, xwindow, &attributes))
+        return {attributes.width, attributes.height};
+    PixelSize size;
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
+
+void SdlWindow::setShownSize() {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11Window(window_, display, xwindow)) return;
+    const SDL_Rect to = target_;
+    log::info(str("The desktop did not resize the window; setting ", to.w, "x", to.h, " itself"));
+    XMoveResizeWindow(display, xwindow, to.x, to.y, unsigned(to.w), unsigned(to.h));
+    XRaiseWindow(display, xwindow);
+    XFlush(display);
+}
+#else
+PixelSize SdlWindow::shownSize() const {
+    PixelSize size;
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    return size;
+}
+void SdlWindow::setShownSize() {}
+#endif
 
 }  // namespace
 

@@ -40,7 +40,7 @@ Vec2 sideOf(AnchorEdge edge) {
 }  // namespace
 
 void UIAnchor::onCreate() {
-    sceneScaleX_ = placement().localScale().x;
+    sceneScale_ = placement().localScale().xy();
 }
 
 void UIAnchor::apply() {
@@ -60,13 +60,29 @@ void UIAnchor::apply() {
         Vec2 at = centre + Vec2{side.x * half.x, side.y * half.y} + offset;
         placement().setPosition({at.x, at.y, placement().position().z});
     }
-    if (!fitWidth || !element) return;
+    if (!fitWidth && !cover) return;
+    const Vec2 own = element ? element->size : Vec2{width, 0};
+    const float ownWidth = width > 0 ? width : own.x;
+    if (ownWidth <= 0) return;
     Placement* parent = placement().parent();
-    float parentScale = parent ? std::abs(parent->worldScale().x) : 1.0f;
-    float width = std::abs(element->size.x * sceneScaleX_) * parentScale;
-    float room = std::max(2.0f * (half.x - margin), 0.0f);
+    const Vec2 parentScale =
+        parent ? Vec2{std::abs(parent->worldScale().x), std::abs(parent->worldScale().y)}
+               : Vec2{1, 1};
+    float factor = 1;  // times the scene's own scale
+    if (fitWidth) {
+        const float shown = std::abs(ownWidth * sceneScale_.x) * parentScale.x;
+        const float room = std::max(2.0f * (half.x - margin), 0.0f);
+        if (shown > room) factor = room / shown;
+    }
+    if (cover && own.x > 0 && own.y > 0) {
+        const float shownX = std::abs(own.x * sceneScale_.x) * parentScale.x;
+        const float shownY = std::abs(own.y * sceneScale_.y) * parentScale.y;
+        if (shownX > 0 && shownY > 0)
+            factor = std::max({factor, 2.0f * half.x / shownX, 2.0f * half.y / shownY});
+    }
     Vec3 scale = placement().localScale();
-    scale.x = width > room ? sceneScaleX_ * room / width : sceneScaleX_;
+    scale.x = sceneScale_.x * factor;
+    if (keepAspect || cover) scale.y = sceneScale_.y * factor;
     placement().setLocalScale(scale);
 }
 

@@ -5,8 +5,11 @@
 // parent lasts one frame; change `offset` instead). Edge None leaves the position alone. With
 // fitWidth, the object's local x scale shrinks its widget to the view's width less two margins
 // when the view is narrower than the widget, and returns to the scene's own x scale when the
-// view is wide enough. On a screen widget (see ui_element.h) the view is the canvas, in canvas
-// pixels, whatever the camera.
+// view is wide enough. With keepAspect the y scale follows, so a picture or a group keeps its
+// shape; `width` fits a group of widgets that has no widget of its own (a screen's root). With
+// cover, the widget grows evenly until it covers the whole view (a background drawn for 9:16 on
+// a 3:4 or 9:21 screen) and never shrinks below the scene's scale. On a screen widget (see
+// ui_element.h) the view is the canvas, in canvas pixels, whatever the camera.
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 
@@ -45,6 +48,9 @@ public:
     Vec2 offset;  // units of the widget's space added to the edge point
     bool fitWidth = false;
     float margin = 0;  // units kept free at each side when fitting
+    bool keepAspect = false;
+    float width = 0;  // the fitted width, for an object without a widget; 0: the widget's
+    bool cover = false;
 
     static void describe(Settings<UIAnchor>& s) {
         s.field("edge", &UIAnchor::edge)
@@ -52,7 +58,11 @@ public:
             .range(-100000, 100000)
             .field("fitWidth", &UIAnchor::fitWidth)
             .field("margin", &UIAnchor::margin)
-            .range(-100000, 100000);
+            .range(-100000, 100000)
+            .field("keepAspect", &UIAnchor::keepAspect)
+            .field("width", &UIAnchor::width)
+            .range(0, 100000)
+            .field("cover", &UIAnchor::cover);
     }
 
     // Places (and fits) the object now; in the world, does nothing without a main camera.
@@ -64,7 +74,7 @@ protected:
     void onFrame() override { apply(); }
 
 private:
-    float sceneScaleX_ = 1;  // the local x scale the object had before any fitting
+    Vec2 sceneScale_{1, 1};  // the local scale the object had before any fitting
 };
 
 }  // namespace engine

@@ -28,10 +28,11 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o->lang, "ru");
     EXPECT_EQ(o->deviceId, "x");
 
-    o = parse({"--screenshot", "shot.png", "--seconds", "0"}, error);
+    o = parse({"--screenshot", "shot.png", "--seconds", "0", "--size", "1080x2520"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->screenshot, "shot.png");
     EXPECT_EQ(o->seconds, 0.0);
+    EXPECT_EQ(o->size, (std::pair{1080, 2520}));
 
     // A soak is a headless run.
     o = parse({"--soak", "--scene", "2", "--seconds", "36000"}, error);
@@ -77,6 +78,15 @@ TEST(Options, RefusesWhatCannotWorkAndSaysWhy) {
         {{"--scene", "2.5"}, "got \"2.5\""},
         {{"--seed", "18446744073709551616"}, "--seed needs a whole number from 0 to"},
         {{"--seed", "-1"}, "--seed needs a whole number from 0 to"},
+        // Sizes: both sides, whole pixels, within what a canvas can hold.
+        {{"--size", "1080"}, "--size needs WIDTHxHEIGHT, each 64 to 4096 pixels, got \"1080\""},
+        {{"--size", "1080x"}, "got \"1080x\""},
+        {{"--size", "x1920"}, "got \"x1920\""},
+        {{"--size", "1080x1920x2"}, "got \"1080x1920x2\""},
+        {{"--size", "63x1920"}, "got \"63x1920\""},
+        {{"--size", "1080x4097"}, "got \"1080x4097\""},
+        {{"--size", "-540x960"}, "got \"-540x960\""},
+        {{"--replay", "r", "--size", "540x960"}, "--replay and --size cannot be used together"},
         // The command line's own mistakes.
         {{"--scene", "2", "--scene", "3"}, "--scene is given twice"},
         {{"--headless", "--headless"}, "--headless is given twice"},

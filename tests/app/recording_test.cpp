@@ -2,14 +2,13 @@
 // summary, through the real program; and a file that is not a recording is refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/recording.h"
 #include "game/game.h"
@@ -40,10 +39,11 @@ std::string lastLineOf(const std::string& command) {
 class RecordingFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: other checkouts on the machine run the same test at once.
         dir_ = fs::temp_directory_path() /
                ("redrun_recording_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));  // two checkouts may test at once
+                std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -67,7 +67,7 @@ TEST_F(RecordingFolder, EveryWorldReplaysToTheSummaryItWasRecordedWith) {
         const fs::path file = dir_ / (name + ".rec");
         // Each run keeps its own progress, so the replay starts from what the recording did.
         std::string recorded =
-            lastLineOf(program("--headless --autoplay --seconds 20 --scene " +
+            lastLineOf(program("--headless --autoplay --seed 5 --seconds 20 --scene " +
                                    std::to_string(index) + " --record " + file.string(),
                                name + ".a"));
         // The replay, recorded in its turn, saw the same touch in every frame.

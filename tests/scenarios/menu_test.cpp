@@ -1,11 +1,15 @@
-// The menu scene drawn: the main, worlds and skins screens in English and Russian, with every
-// text inside its box and every button big enough for a thumb. The pictures are written to
-// REDRUN_MENU_SHOTS when it names a folder (to look at them), else to the stage's own folder.
+// The menu scene drawn: the main, worlds and skins screens in English and Russian, on a 9:16
+// phone, a taller 9:21 one and a 3:4 tablet, with every text inside its box, every button big
+// enough for a thumb and inside the screen, and the background covering the whole screen. The
+// pictures are written to REDRUN_MENU_SHOTS when it names a folder (to look at them), else to
+// the stage's own folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
@@ -31,27 +35,53 @@ void expectTextsFit(const std::string& screen) {
     }
 }
 
-void expectThumbSizedButtons(const std::string& screen) {
+// A thumb is 0.8 units on a 9:16 phone: a tenth of the screen's height, a seventh of its
+// width. A taller phone is no wider in the hand, so there it is the same share of the width.
+void expectThumbSizedButtons(const std::string& screen, float viewWidth) {
+    const float thumb = 0.8f * std::min(1.0f, viewWidth / 5.625f);
     for (auto& button : engine::findAll<engine::UIButton>()) {
         if (!button->object().activeInHierarchy()) continue;
         auto graphic = button->graphic();
         ASSERT_TRUE(graphic) << button->object().name();
         const engine::Vec2 size = graphic->worldSize();
-        EXPECT_GE(std::min(size.x, size.y), 0.8f) << screen << ": " << button->object().name();
+        EXPECT_GE(std::min(size.x, size.y), thumb) << screen << ": " << button->object().name();
     }
 }
 
-class MenuShots : public ::testing::TestWithParam<const char*> {};
+// Nothing the player reads or presses is cut by the screen's sides.
+void expectInsideTheScreen(const std::string& screen, int width) {
+    const engine::Camera& camera = *engine::Camera::main();
+    auto inside = [&](const engine::UIElement& e) {
+        if (!e.object().activeInHierarchy()) return;
+        const engine::ScreenRect r = e.rectPixels(camera);
+        EXPECT_GE(r.min.x, -0.5f) << screen << ": " << e.object().name();
+        EXPECT_LE(r.max.x, float(width) + 0.5f) << screen << ": " << e.object().name();
+    };
+    for (auto& button : engine::findAll<engine::UIButton>())
+        if (auto graphic = button->graphic()) inside(*graphic);
+    for (auto& text : engine::findAll<engine::UIText>())
+        if (!text->text.empty()) inside(*text);
+}
+
+struct Shots {
+    const char* language;
+    int width, height;
+};
+
+class MenuShots : public ::testing::TestWithParam<Shots> {};
 
 TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
+    const Shots shots = GetParam();
+    const std::string suffix = std::string(shots.language) + "_" + std::to_string(shots.width) +
+                               "x" + std::to_string(shots.height);
     Stage::Options options;
-    options.language = GetParam();
+    options.language = shots.language;
     Stage stage(options);
     testing::startGameIn(stage, AllGameController::kMenuScene);
     AllGameController::instance()->IncreaseCoins(700);
-    auto canvas = engine::makeOffscreenCanvas(540, 960);
+    auto canvas = engine::makeOffscreenCanvas(shots.width, shots.height);
     ASSERT_TRUE(canvas);
-    stage.setScreenSize(540, 960);
+    stage.setScreenSize(shots.width, shots.height);
     stage.runFor(6);  // the intro has slid the controls in
     const char* folderVar = std::getenv("REDRUN_MENU_SHOTS");
     const std::filesystem::path folder = folderVar ? folderVar : stage.tempFolder();
@@ -60,14 +90,23 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
     auto shoot = [&](const std::string& name) {
         stage.frame();
         renderer.drawTo(*canvas);
-        const std::filesystem::path file = folder / ("menu_" + name + "_" + GetParam() + ".png");
+        const std::filesystem::path file = folder / ("menu_" + name + "_" + suffix + ".png");
         EXPECT_TRUE(engine::savePng(*canvas, file.string()));
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
         expectTextsFit(name);
-        expectThumbSizedButtons(name);
-        return canvas->readPixel(270, 480);
+        expectThumbSizedButtons(name, 2 * engine::Camera::main()->halfExtents().x);
+        expectInsideTheScreen(name, shots.width);
+        return canvas->readPixel(shots.width / 2, shots.height / 2);
     };
     const engine::Color main = shoot("main");
+    // The background reaches every corner: none of the camera's own colour shows.
+    const engine::Color clear = engine::Camera::main()->backgroundColor;
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{shots.width - 2, shots.height - 2}}) {
+        const engine::Color c = canvas->readPixel(x, y);
+        EXPECT_GT(std::abs(c.r - clear.r) + std::abs(c.g - clear.g) + std::abs(c.b - clear.b),
+                  0.05f)
+            << "corner " << x << "," << y;
+    }
     menu.Levels();
     menu.navigateLevels(0);  // a locked world with its price
     const engine::Color worlds = shoot("worlds");
@@ -78,7 +117,11 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
     EXPECT_NE(main.r + main.g + main.b, worlds.r + worlds.g + worlds.b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MenuShots, ::testing::Values("en", "ru"));
+// 9:16, then 9:21 (a tall phone) and 3:4 (a tablet); Russian has the longest texts.
+INSTANTIATE_TEST_SUITE_P(LanguagesAndAspects, MenuShots,
+                         ::testing::Values(Shots{"en", 540, 960}, Shots{"ru", 540, 960},
+                                           Shots{"en", 360, 840}, Shots{"ru", 360, 840},
+                                           Shots{"en", 768, 1024}, Shots{"ru", 768, 1024}));
 
 }  // namespace
 }  // namespace game

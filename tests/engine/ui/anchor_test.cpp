@@ -121,5 +121,41 @@ TEST(UIAnchor, FitWidthNarrowsAWidgetWiderThanTheViewAndOnlyThen) {
     }
 }
 
+TEST(UIAnchor, AGroupFitsEvenlyAndABackgroundCoversEveryAspect) {
+    struct Case {
+        int width, height;
+        float group;       // the group's scale, both axes: 5.625 units fitted into the view
+        float background;  // a 6 × 11 picture grown to cover the view
+    };
+    const Case cases[] = {
+        {900, 2100, (30.0f / 7) / 5.625f, 1},  // 9:21: the group shrinks, 11 > 10 high
+        {1080, 1920, 1, 1},                    // 9:16: both as the scene has them
+        {1440, 1920, 1, 7.5f / 6},             // 3:4: the picture widens to 7.5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        UiRig rig(c.width, c.height);
+        auto& group = rig.stage.createWith<UIAnchor>("Screen");
+        group.fitWidth = true;
+        group.keepAspect = true;
+        group.width = 5.625f;
+        auto& button = rig.widget<UIImage>("Button", {2.3f, 0}, {1, 1});
+        button.object().setParent(&group.object(), false);
+        group.apply();
+        EXPECT_NEAR(group.placement().localScale().x, c.group, 1e-5);
+        EXPECT_NEAR(group.placement().localScale().y, c.group, 1e-5);
+        // The outermost button is inside the view.
+        EXPECT_LE(button.placement().position().x + 0.5f * c.group,
+                  rig.camera->halfExtents().x + 1e-4f);
+
+        auto& picture = rig.widget<UIImage>("Background", {0, 0}, {6, 11});
+        auto& cover = picture.object().addComponent<UIAnchor>();
+        cover.cover = true;
+        cover.apply();
+        EXPECT_NEAR(picture.placement().localScale().x, c.background, 1e-5);
+        EXPECT_NEAR(picture.placement().localScale().y, c.background, 1e-5);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
