@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
@@ -121,7 +122,12 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
 INSTANTIATE_TEST_SUITE_P(LanguagesAndAspects, MenuShots,
                          ::testing::Values(Shots{"en", 540, 960}, Shots{"ru", 540, 960},
                                            Shots{"en", 360, 840}, Shots{"ru", 360, 840},
-                                           Shots{"en", 768, 1024}, Shots{"ru", 768, 1024}));
+                                           Shots{"en", 768, 1024}, Shots{"ru", 768, 1024}),
+                         [](const ::testing::TestParamInfo<Shots>& shot) {
+                             return std::string(shot.param.language) + "_" +
+                                    std::to_string(shot.param.width) + "x" +
+                                    std::to_string(shot.param.height);
+                         });
 
 }  // namespace
 }  // namespace game
