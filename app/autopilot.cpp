@@ -9,6 +9,7 @@
 #include "engine/input/screen.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/placement.h"
 #include "engine/scene/scene_object.h"
 
@@ -50,6 +51,18 @@ constexpr float kEdgeCost = 4.0f;
 constexpr float kPickupCost = 1.0f;  // per unit still to go, per second to get there
 constexpr float kChange = 0.4f;      // cost of a full turn-about, against dithering
 constexpr float kTeleport = 1.0f;    // units in a frame: a pooled object put somewhere new
+
+// The boss world, by what it shows: a key, cages it opens, and projectiles that hurt the boss.
+constexpr const char* kKeyTag = "OpenKeyBoss";
+constexpr const char* kCageTag = "Cage";
+constexpr const char* kBossHurtingTag = "Projectile2";
+constexpr const char* kEnemyTag = "EnemiesTag";
+constexpr const char* kCagerTag = "CageItFly";
+constexpr float kBossRadius = 0.45f;  // an enemy this big is the boss
+constexpr float kCarried = 0.6f;      // units: a taken key stays this near the character
+constexpr float kWaiting = 0.3f;      // units a second: a projectile this slow is not launched
+constexpr float kLureBehind = 2.6f;   // units from the boss, away from the projectile...
+constexpr float kLureLeast = 1.8f;    // ...or as little as this where the view ends sooner
 
 // How far `q` (a circle of `radius`) is from `b`'s outline; below zero when they overlap.
 float gap(Vec2 q, float radius, const Autopilot::Body& b, Vec2 centre) {
@@ -134,15 +147,71 @@ Vec2 Autopilot::plan(Vec2 at, float radius, const std::vector<Body>& hazards, co
     return best;
 }
 
+std::optional<Vec2> Autopilot::lurePoint(Vec2 boss, Vec2 shot, Vec2 halfView) {
+    Vec2 away = boss - shot;
+    float length = away.length();
+    if (length < 1e-3f) return std::nullopt;
+    away = away / length;
+    // Along the ray from the boss away from the projectile, as far as the view allows.
+    Vec2 room = halfView - Vec2{kEdgeRoom, kEdgeRoom};
+    float reach = kLureBehind;
+    auto limit = [&](float p, float d, float half) {
+        if (d > 1e-4f) reach = std::min(reach, (half - p) / d);
+        if (d < -1e-4f) reach = std::min(reach, (-half - p) / d);
+    };
+    limit(boss.x, away.x, room.x);
+    limit(boss.y, away.y, room.y);
+    if (reach < kLureLeast) return std::nullopt;
+    return boss + away * reach;
+}
+
+std::optional<Autopilot::Body> Autopilot::bossWorldGoal(engine::Engine& engine, Vec2 at,
+                                                        Vec2 halfView) {
+    if (biggest_) {
+        std::optional<Vec2> best;
+        for (Vec2 shot : waitingShots_) {
+            std::optional<Vec2> spot = lurePoint(biggest_->centre, shot, halfView);
+            if (spot && (!best || (*spot - at).length() < (*best - at).length())) best = spot;
+        }
+        if (best) return Body{*best, {}, {}, 0.1f};
+    }
+    auto key = engine.findObjectWithTag(kKeyTag);
+    if (!key) return std::nullopt;
+    auto sprite = key->findComponent<engine::SpriteRenderer>();
+    if (sprite && !sprite->enabled()) {  // hidden: nothing to take
+        keyCarried_ = false;
+        return std::nullopt;
+    }
+    // A free key lies still; a taken one follows the character (and rests beside it).
+    Vec2 keyAt = key->placement().position().xy();
+    Vec2 moved = keyAt - keyBefore_;
+    keyBefore_ = keyAt;
+    bool follows = moved.length() > 1e-4f && moved.length() < kTeleport;
+    keyCarried_ = follows || (keyCarried_ && (keyAt - at).length() < kCarried);
+    if (!keyCarried_) {
+        // Each opened cage lets a cager in: another is only asked for once none hunts.
+        if (cagersSeen_ > 0) return std::nullopt;
+        return Body{keyAt, {}, {}, 0.2f};
+    }
+    // Carried: to the nearest cage.
+    std::optional<Body> cage;
+    engine.forEachObjectWithTag(kCageTag, [&](engine::SceneObject& o) {
+        Vec2 c = o.placement().position().xy();
+        if (!cage || (c - at).length() < (cage->centre - at).length()) cage = Body{c, {}, {}, 0.2f};
+    });
+    return cage;
+}
+
 Autopilot::Autopilot(engine::Engine&) {
     hazards_.reserve(64);
     seen_.reserve(64);
     seenBefore_.reserve(64);
+    waitingShots_.reserve(16);
 }
 
 // Adds the colliders of `o` to this frame's hazards, moving at the speed `o` moved since the
 // last frame.
-void Autopilot::see(engine::SceneObject& o, float step) {
+void Autopilot::see(engine::SceneObject& o, float step, const char* tag) {
     const engine::Placement& place = o.placement();
     Vec2 at = place.position().xy();
     Vec2 velocity;
@@ -178,6 +247,15 @@ void Autopilot::see(engine::SceneObject& o, float step) {
     });
     // Something tagged as a hazard but without a shape still hurts: give it a small one.
     if (hazards_.size() == before) hazards_.push_back({at, velocity, {}, 0.25f});
+
+    if (std::string_view(tag) == kBossHurtingTag && velocity.length() < kWaiting)
+        waitingShots_.push_back(at);
+    if (std::string_view(tag) == kCagerTag) ++cagersSeen_;
+    if (std::string_view(tag) == kEnemyTag)
+        for (std::size_t i = before; i < hazards_.size(); ++i)
+            if (hazards_[i].radius >= kBossRadius &&
+                (!biggest_ || hazards_[i].radius > biggest_->radius))
+                biggest_ = hazards_[i];
 }
 
 // The pickup in play, kept while it stays in play; looked for again a few times a second.
@@ -201,7 +279,10 @@ void Autopilot::endFrame(engine::Engine& engine) {
     if (engine.clock().timeScale() == 0) return;  // paused or over: leave the finger resting
     auto player = engine.findObjectWithTag("Player");
     auto camera = engine::Camera::main();
-    if (!player || !camera) {
+    // Without a character there is nothing to steer; a touch the game no longer sees (a screen
+    // laid over the last run's end took it) steers nothing either. Either way, lift the finger,
+    // as a player would, and put it down afresh when there is something to steer.
+    if (!player || !camera || (finger_ && input.touchCount() == 0)) {
         if (finger_) input.release();
         finger_.reset();
         return;
@@ -211,12 +292,16 @@ void Autopilot::endFrame(engine::Engine& engine) {
     std::swap(seen_, seenBefore_);
     seen_.clear();
     hazards_.clear();
+    waitingShots_.clear();
+    biggest_.reset();
+    cagersSeen_ = 0;
     for (const char* tag : kHazardTags)
-        engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) { see(o, step); });
+        engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) { see(o, step, tag); });
 
+    Vec2 at = player->placement().position().xy();
     findPickup(engine);
-    std::optional<Body> pickup;
-    if (pickup_) {
+    std::optional<Body> pickup = bossWorldGoal(engine, at, camera->halfExtents());
+    if (!pickup && pickup_) {
         pickup = Body{pickup_->placement().position().xy(), {}, {}, 0.17f};
         if (auto c = pickup_->findComponent<engine::Collider2D>()) {
             engine::ColliderShape s = c->shape(pickup_->placement().worldScale());
@@ -229,8 +314,8 @@ void Autopilot::endFrame(engine::Engine& engine) {
         engine::ColliderShape s = c->shape(player->placement().worldScale());
         if (s.kind == engine::ColliderShape::Kind::Circle) radius = s.radius;
     }
-    Vec2 want = plan(player->placement().position().xy(), radius, hazards_,
-                     pickup ? &*pickup : nullptr, camera->halfExtents(), lastVelocity_);
+    Vec2 want = plan(at, radius, hazards_, pickup ? &*pickup : nullptr, camera->halfExtents(),
+                     lastVelocity_);
     bool standing = want.length() <= kStandStill;
     lastVelocity_ = standing ? Vec2{} : want;
 

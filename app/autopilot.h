@@ -9,6 +9,12 @@
 // each by how close it comes to the hazards' predicted shapes, to the view's edges, and how
 // soon it reaches the pickup. A wall's gap is found that way: the plans through the pieces
 // score badly, the ones through the gap do not.
+//
+// In the boss world it also heads for what that world asks of a player, instead of the pickup:
+// the key while it shows, lies free and no cager let in by an earlier cage hunts; the nearest
+// cage while the key follows the character; and, whenever a projectile that hurts the boss
+// waits to be launched, the spot beyond the boss from it, so that the boss stands between the
+// two when the projectile flies at the character (a charge then runs along the same line).
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -37,10 +43,16 @@ public:
     void endFrame(engine::Engine& engine) override;
 
     // The velocity (world units per second) the bot wants for a character of `radius` at `at`
-    // that last moved at `lastVelocity`; zero to stay. `pickup` is the one in play, if any.
+    // that last moved at `lastVelocity`; zero to stay. `pickup` is where it wants to go, if
+    // anywhere: the pickup in play or the boss world's goal.
     static engine::Vec2 plan(engine::Vec2 at, float radius, const std::vector<Body>& hazards,
                              const Body* pickup, engine::Vec2 halfView,
                              engine::Vec2 lastVelocity = {});
+
+    // Where to stand so that `boss` is between the waiting projectile at `shot` and the
+    // character, with room to dodge inside the view; none when the boss is too near an edge.
+    static std::optional<engine::Vec2> lurePoint(engine::Vec2 boss, engine::Vec2 shot,
+                                                 engine::Vec2 halfView);
 
 private:
     struct Seen {
@@ -48,8 +60,11 @@ private:
         engine::Vec2 position;
         engine::Vec2 velocity;
     };
-    void see(engine::SceneObject& o, float step);
+    void see(engine::SceneObject& o, float step, const char* tag);
     void findPickup(engine::Engine& engine);
+    // The boss world's goal for this frame, if it has one (see the top).
+    std::optional<Body> bossWorldGoal(engine::Engine& engine, engine::Vec2 at,
+                                      engine::Vec2 halfView);
 
     std::optional<engine::Vec2> finger_;  // where the bot's finger rests, pixels
     bool restLeft_ = false;
@@ -57,6 +72,13 @@ private:
     // This frame's hazards and where each was seen, last frame's too: kept to reuse storage.
     std::vector<Body> hazards_;
     std::vector<Seen> seen_, seenBefore_;
+    // This frame's biggest enemy (the boss, if any) and the boss-hurting projectiles that stand
+    // still, not yet launched.
+    std::optional<Body> biggest_;
+    std::vector<engine::Vec2> waitingShots_;
+    int cagersSeen_ = 0;      // enemies that cage the character, in play this frame
+    engine::Vec2 keyBefore_;  // where the key was last frame
+    bool keyCarried_ = false;
     engine::Ref<engine::SceneObject> pickup_;
     int pickupSearchIn_ = 0;  // frames until the next look for a pickup
 };

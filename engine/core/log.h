@@ -44,6 +44,8 @@ public:
     int count(LogLevel level, std::string_view fragment = {}) const;
     bool contains(std::string_view fragment) const;
     void clear() { entries_.clear(); }
+    // Room for `n` entries, so that recording them needs no allocation (for tests that count).
+    void reserve(std::size_t n) { entries_.reserve(n); }
 
 private:
     friend void log::write(LogLevel, std::string_view);

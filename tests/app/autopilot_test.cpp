@@ -90,6 +90,30 @@ TEST(Autopilot, StandsWhenNothingCallsForAMove) {
     EXPECT_EQ(got, (Vec2{0, 0}));
 }
 
+// The spot that puts the boss between a waiting projectile and the character: on the ray from
+// the projectile through the boss, short of the view's edges, or none where there is no room.
+TEST(Autopilot, LuresTheBossBetweenAWaitingProjectileAndItself) {
+    struct Case {
+        const char* what;
+        Vec2 boss, shot;
+        std::optional<Vec2> spot;
+    };
+    const Case cases[] = {
+        {"the projectile above the boss: below it", {0, 1}, {0, 3}, Vec2{0, -1.6f}},
+        {"the projectile to the left: to the right", {-1, 0}, {-2.5f, 0}, Vec2{1.6f, 0}},
+        {"an edge near: as far as it allows", {0, -2.2f}, {0, 1}, Vec2{0, -4.3f}},
+        {"the boss at the edge, away from the projectile: no room", {2, 0}, {0, 0}, {}},
+        {"the projectile on the boss: no line", {1, 1}, {1, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        std::optional<Vec2> got = Autopilot::lurePoint(c.boss, c.shot, kHalfView);
+        ASSERT_EQ(got.has_value(), c.spot.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_LT(Vec2::distance(*got, *c.spot), 1e-3f)
+            << c.what << ": " << got->x << "," << got->y;
+    }
+}
+
 TEST(Autopilot, ItsDragsSteerTheCharacterAwayFromAHazard) {
     engine::testing::Stage stage;
     stage.engine().addSystem<Autopilot>();

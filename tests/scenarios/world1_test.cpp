@@ -32,6 +32,9 @@ using engine::Vec3;
 using engine::testing::Stage;
 
 constexpr int kWorld1Scene = 3;
+// The first seed whose run the bot wins on this stage: the boss falls after 69 s of play, with a
+// cage opened on the way (seed 1 is caught at 46 s).
+constexpr std::uint64_t kWinningSeed = 2;
 
 TEST(World1, AMinuteOfPlayLogsNoFaultAndStaysWithinThePoolsBuffers) {
     Stage::Options options;
@@ -55,6 +58,34 @@ TEST(World1, AMinuteOfPlayLogsNoFaultAndStaysWithinThePoolsBuffers) {
     EXPECT_GT(mostInPlay, 2);
     // The run may end: the boss that the bot does not flee lands hits faster than the top-ups.
     EXPECT_GE(Score::instance()->currentScore(), 30);
+    EXPECT_EQ(testing::unexpectedWarnings(stage.log()), "");
+    EXPECT_EQ(stage.log().count(engine::LogLevel::Error), 0);
+}
+
+// The bot plays the whole loop unaided and wins: a regression check of the bot and of the
+// world's values together (see kWinningSeed). A change to either that loses this run is worth a
+// look before a new seed is picked.
+TEST(World1, TheAutoplayBotBeatsTheBossWithinFiveMinutes) {
+    Stage::Options options;
+    options.seed = kWinningSeed;
+    Stage stage(options);
+    stage.engine().system<engine::Mixer>().setHeadlessCapture(false);
+    stage.engine().addSystem<app::Autopilot>();
+    testing::startGameIn(stage, kWorld1Scene);
+    double played = 0;
+    while (!GameStateController::instance()->isGameOver() && played < 300) {
+        stage.runFor(1.0);
+        played += 1.0;
+    }
+    ASSERT_TRUE(GameStateController::instance()->isGameOver()) << "still playing at 300 s";
+    // The whole loop was played on the way: the key was carried into a cage at least once.
+    int shut = 0;
+    for (auto& cage : stage.engine().allObjects())
+        shut += cage->hasTag("Cage") && cage->activeSelf();
+    EXPECT_LT(shut, 3);
+    stage.runFor(1.0);
+    EXPECT_TRUE(Score::instance()->bossisdead) << "lost after " << played << " s";
+    EXPECT_EQ(GameStateController::instance()->gameOverScoreText->text, "Boss defeated");
     EXPECT_EQ(testing::unexpectedWarnings(stage.log()), "");
     EXPECT_EQ(stage.log().count(engine::LogLevel::Error), 0);
 }
@@ -148,6 +179,26 @@ TEST(World1, TheKeyOpensACageTheFigureRunsACagerComesAndTheKeyReturnsOnceItRests
     EXPECT_LT(std::abs(keyAt.y), 5.0f);
     EXPECT_FALSE(GameStateController::instance()->isGameOver());
     EXPECT_EQ(testing::unexpectedWarnings(w.stage.log(), true), "");
+}
+
+// The bot sees the key lying free, takes it, and carries it into a cage, which frees the figure.
+TEST(World1, TheBotTakesTheKeyAndCarriesItIntoACage) {
+    BossWorld w;
+    w.stage.engine().addSystem<app::Autopilot>();
+    auto shut = [&] {
+        int n = 0;
+        for (const char* cage : {"Cage1", "Cage2", "Cage3"}) n += w.named(cage).activeSelf();
+        return n;
+    };
+    double ran = 0;
+    while (shut() == 3 && ran < 10) {
+        w.stage.runFor(0.25);
+        ran += 0.25;
+    }
+    EXPECT_LT(shut(), 3) << "no cage opened in " << ran << " s";
+    EXPECT_EQ(w.carried(), 0);
+    EXPECT_GE(w.figureStage(), 0);
+    EXPECT_FALSE(GameStateController::instance()->isGameOver());
 }
 
 TEST(World1, FourHitsOfTheWorldsProjectilesBeatTheBossAndOnlyTheFirstVictoryPays) {
