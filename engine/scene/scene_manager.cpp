@@ -120,7 +120,10 @@ std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) 
     Pending p;
     p.buildIndex = buildIndex;
     p.file = sceneFile(buildIndex);
-    p.document = std::async(std::launch::async, [file = p.file] { return readJsonFile(file); });
+    // Where no thread can be started (a browser page without workers) the file is read when
+    // the load is applied instead.
+    p.document = std::async(std::launch::async | std::launch::deferred,
+                            [file = p.file] { return readJsonFile(file); });
     p.requestFrame = engine_.clock().frame();
     p.background = true;
     p.progress = progress;
