@@ -21,6 +21,8 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/services/local_games_service.h"
 #include "game/core/run_summary.h"
 #include "game/game.h"
 
@@ -69,6 +71,7 @@ void frame(void* arg) {
             page.presented = true;
             EM_ASM({
                 window.redrunReady = true;
+                window.redrunReadyAt = performance.now();
                 console.log("redrun: first frame");
             });
         }
@@ -114,6 +117,12 @@ int runWindowed(const Options& options) {
     page->events.focusChanged = [&mixer](bool paused) { mixer.setMuted(paused); };
     // The first frame needs the real canvas size before the scene lays itself out.
     page->window->pumpEvents(engine, page->events);
+    // A page the bot plays (the browser test's) has nobody to answer the sign-in question or
+    // to close a full-screen advert, as a headless run has not.
+    if (options.autoplay) {
+        if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
+        if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
+    }
     if (int failed = startGame(engine, options)) return failed;
     engine.system<engine::Renderer>().attach(&page->window->canvas());
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
