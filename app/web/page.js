@@ -34,7 +34,8 @@
   // Every change under the data folder marks it; the sync runs once the frame that made the
   // change has returned, so a frame's writes (a store's commit and its journal) go together.
   function under(path) {
-    return typeof path === 'string' && (path === dataDir || path.indexOf(dataDir + '/') === 0);
+    return typeof path === 'string' && (path === dataDir || path.indexOf(dataDir + '/') === 0) &&
+        persistent(path);
   }
   function changed() {
     if (dirty) return;
@@ -50,8 +51,27 @@
     };
   }
 
+  // The raster cache only saves start-up work and is refilled as sprites are drawn; kept in
+  // IndexedDB it would make the first visit's syncs (and every start's read) megabytes long,
+  // holding up the small writes that matter. It stays in memory for the visit.
+  var cacheDir = dataDir + '/raster-cache';
+  function persistent(path) {
+    return path !== cacheDir && path.indexOf(cacheDir + '/') !== 0;
+  }
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    var localSet = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = function (mount, callback) {
+      localSet(mount, function (err, set) {
+        if (!err) {
+          Object.keys(set.entries).forEach(function (path) {
+            if (!persistent(path)) delete set.entries[path];
+          });
+        }
+        callback(err, set);
+      });
+    };
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // main() waits for what an earlier visit kept.
