@@ -60,8 +60,8 @@ public:
 
     UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
                  Color color, bool wrap = false) {
-        return ScreenWidgets::text(o, r, std::move(value), style, size, TextAlignment::MiddleCenter,
-                                   color, wrap);
+        return ScreenWidgets::text(o, r, std::move(value), style, size,
+                                   TextAlignment::MiddleCenter, color, wrap);
     }
     SceneObject& button(std::string name, const ScreenRect& r, std::string label, float u,
                         std::function<void()> action) {
