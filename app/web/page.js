@@ -1,6 +1,6 @@
 // Runs before the game starts: the program's options come from the page's address, and the
-// data folder (the settings store, the device id, the raster cache) lives on IndexedDB so that
-// progress outlives the tab.
+// data folder (the settings stores, the device id) lives on IndexedDB so that progress outlives
+// the tab.
 (function () {
   'use strict';
 
