@@ -20,6 +20,17 @@ namespace {
 constexpr double kDefaultSeconds = 60.0;
 }  // namespace
 
+std::string runSummaryLine(engine::Engine& engine) {
+    game::RunSummary run = game::currentRunSummary();
+    nlohmann::ordered_json summary = {
+        {"scene", engine.scenes().currentBuildIndex()},
+        {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
+        {"score", run.score},
+        {"coins", run.coins},
+        {"ended", std::string(engine::enumName(run.ended))}};
+    return summary.dump();
+}
+
 int runHeadless(const Options& options) {
     engine::Engine engine;
     // Nobody hears a headless run: its sounds advance without being mixed.
@@ -45,14 +56,7 @@ int runHeadless(const Options& options) {
         runUntil(engine, options.seconds.value_or(kDefaultSeconds));
     }
 
-    game::RunSummary run = game::currentRunSummary();
-    nlohmann::ordered_json summary = {
-        {"scene", engine.scenes().currentBuildIndex()},
-        {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
-        {"score", run.score},
-        {"coins", run.coins},
-        {"ended", std::string(engine::enumName(run.ended))}};
-    std::cout << summary.dump() << std::endl;
+    std::cout << runSummaryLine(engine) << std::endl;
     return saveRecordingOf(engine, options) ? 0 : 1;
 }
 

@@ -108,6 +108,14 @@ void SceneManager::load(int buildIndex) {
     pending_ = std::make_unique<Pending>(std::move(p));
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser page has no thread to read on (and its std::async never returns): the file is
+// read when the load is applied.
+constexpr std::launch kBackgroundRead = std::launch::deferred;
+#else
+constexpr std::launch kBackgroundRead = std::launch::async;
+#endif
+
 std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) {
     auto progress = std::make_shared<SceneLoad>();
     progress->buildIndex_ = buildIndex;
@@ -120,7 +128,7 @@ std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) 
     Pending p;
     p.buildIndex = buildIndex;
     p.file = sceneFile(buildIndex);
-    p.document = std::async(std::launch::async, [file = p.file] { return readJsonFile(file); });
+    p.document = std::async(kBackgroundRead, [file = p.file] { return readJsonFile(file); });
     p.requestFrame = engine_.clock().frame();
     p.background = true;
     p.progress = progress;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -409,7 +410,7 @@ private:
         for (auto& h : handlers_) handlers.push_back(h.second);
         const AdReward reward{LocalAdNetwork::kRewardType, LocalAdNetwork::kRewardAmount};
         std::string failure;
-        std::thread([&] {
+        auto payAll = [&] {
             for (auto& handler : handlers) {
                 try {
                     if (handler) handler(reward);
@@ -419,7 +420,13 @@ private:
                     failure = "unknown failure";
                 }
             }
-        }).join();
+        };
+        // Where no thread can be started (a browser page without workers) they are paid here.
+        try {
+            std::thread(payAll).join();
+        } catch (const std::system_error&) {
+            payAll();
+        }
         log::info(str("Adverts: rewarded video \"", unit_, "\" paid"));
         if (!failure.empty()) log::error(str("Adverts: a reward handler failed: ", failure));
     }

@@ -25,6 +25,14 @@ target_link_libraries(sound_synth PRIVATE redrun_warnings)
 
 add_executable(sound_gen ${SOUND_GEN_DIR}/main.cpp)
 target_link_libraries(sound_gen PRIVATE sound_synth redrun_warnings)
+# Built for the browser, the generator runs under node, writing straight to the build folder
+# (without node's fetch, which this emscripten's loader would take for a web page's).
+set(_sound_gen_runner)
+if(EMSCRIPTEN)
+    find_program(REDRUN_NODE node REQUIRED)
+    target_link_options(sound_gen PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+    set(_sound_gen_runner ${REDRUN_NODE} --no-experimental-fetch)
+endif()
 
 set(REDRUN_GENERATED_RESOURCES ${CMAKE_BINARY_DIR}/generated/resources)
 set_property(GLOBAL PROPERTY REDRUN_GENERATED_RESOURCES ${REDRUN_GENERATED_RESOURCES})
@@ -47,7 +55,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SOUND_GEN_DIR}/
 add_custom_command(
     OUTPUT ${_sound_files}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:sound_gen> ${REDRUN_GENERATED_RESOURCES}
+            ${_sound_gen_runner} $<TARGET_FILE:sound_gen> ${REDRUN_GENERATED_RESOURCES}
     DEPENDS sound_gen
     COMMENT "Synthesising the game's sounds"
     VERBATIM)

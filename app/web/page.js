@@ -1,0 +1,100 @@
+// Runs before the game starts: the program's options come from the page's address, and the
+// data folder (the settings stores, the device id) lives on IndexedDB so that progress outlives
+// the tab.
+(function () {
+  'use strict';
+
+  // ?scene=2&seed=5&autoplay&seconds=30 -> --scene 2 --seed 5 --autoplay --seconds 30
+  var args = [];
+  var dataDir = '/data';
+  new URLSearchParams(window.location.search).forEach(function (value, key) {
+    args.push('--' + key);
+    if (value !== '') args.push(value);
+    if (key === 'data-dir') dataDir = value;
+  });
+  if (args.indexOf('--data-dir') < 0) args.push('--data-dir', dataDir);
+  Module['arguments'] = args;
+
+  var syncing = false;
+  var dirty = false;
+
+  // Writes what changed in the data folder to IndexedDB. One sync at a time; writes that come
+  // while one runs are taken by the next.
+  function flush() {
+    if (syncing || !dirty) return;
+    syncing = true;
+    dirty = false;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('redrun: progress not kept in the browser (' + err + ')');
+      flush();
+    });
+  }
+
+  // Every change under the data folder marks it; the sync runs once the frame that made the
+  // change has returned, so a frame's writes (a store's commit and its journal) go together.
+  function under(path) {
+    return typeof path === 'string' && (path === dataDir || path.indexOf(dataDir + '/') === 0) &&
+        persistent(path);
+  }
+  function changed() {
+    if (dirty) return;
+    dirty = true;
+    setTimeout(flush, 0);
+  }
+  function watch(name, pathOf) {
+    var original = FS[name];
+    FS[name] = function () {
+      var result = original.apply(FS, arguments);
+      if (under(pathOf.apply(null, arguments))) changed();
+      return result;
+    };
+  }
+
+  // The raster cache only saves start-up work and is refilled as sprites are drawn; kept in
+  // IndexedDB it would make the first visit's syncs (and every start's read) megabytes long,
+  // holding up the small writes that matter. It stays in memory for the visit.
+  var cacheDir = dataDir + '/raster-cache';
+  function persistent(path) {
+    return path !== cacheDir && path.indexOf(cacheDir + '/') !== 0;
+  }
+
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    var localSet = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = function (mount, callback) {
+      localSet(mount, function (err, set) {
+        if (!err) {
+          Object.keys(set.entries).forEach(function (path) {
+            if (!persistent(path)) delete set.entries[path];
+          });
+        }
+        callback(err, set);
+      });
+    };
+    FS.mkdirTree(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    // main() waits for what an earlier visit kept.
+    addRunDependency('redrun-data');
+    FS.syncfs(true, function (err) {
+      if (err) console.error('redrun: earlier progress cannot be read (' + err + ')');
+      watch('write', function (stream) { return stream.path; });
+      watch('ftruncate', function (fd) {
+        var stream = FS.getStream(fd);
+        return stream && stream.path;
+      });
+      watch('truncate', function (path) { return path; });
+      watch('unlink', function (path) { return path; });
+      watch('rmdir', function (path) { return path; });
+      watch('mkdir', function (path) { return path; });
+      watch('rename', function (from) { return from; });
+      removeRunDependency('redrun-data');
+    });
+  });
+
+  // Leaving the page: what is still unsynced goes now.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') flush();
+  });
+  window.addEventListener('pagehide', flush);
+})();

@@ -1,0 +1,135 @@
+// The game in a browser page: the desktop's window and frame, but the browser owns the loop.
+//
+// emscripten_set_main_loop_arg hands control back after every frame and is called again on the
+// browser's next animation frame, which paces it with the display as vsync does on the desktop.
+// ASYNCIFY would keep the desktop's blocking loop as it is, but it rewrites every function that
+// may sit below a yield, which grows the module and slows every call of the frame.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "app/headless.h"
+#include "app/recording.h"
+#include "app/startup.h"
+#include "app/windowed.h"
+#include "engine/audio/mixer.h"
+#include "engine/engine.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/services/local_games_service.h"
+#include "game/core/run_summary.h"
+#include "game/game.h"
+
+namespace app {
+namespace {
+
+// Everything the frames share; it lives as long as the page.
+struct Page {
+    Options options;
+    std::unique_ptr<engine::Window> window;
+    engine::Engine engine;
+    engine::WindowEvents events;
+    Uint64 last = 0;
+    bool presented = false;
+    bool stopped = false;
+    game::RunEnd ended = game::RunEnd::Running;
+};
+
+Page* thePage = nullptr;
+
+// The page's test waits for the summary line, as it would for a headless run's last line.
+void printSummary(Page& page) {
+    std::cout << runSummaryLine(page.engine) << std::endl;
+}
+
+void stop(Page& page) {
+    page.stopped = true;
+    emscripten_cancel_main_loop();
+    page.engine.system<engine::Renderer>().attach(nullptr);
+    printSummary(page);
+    saveRecordingOf(page.engine, page.options);
+}
+
+void frame(void* arg) {
+    Page& page = *static_cast<Page*>(arg);
+    if (page.stopped) return;
+    if (!page.window->pumpEvents(page.engine, page.events)) return stop(page);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float real = float(double(now - page.last) / double(SDL_GetPerformanceFrequency()));
+    page.last = now;
+    page.engine.frame(std::min(real, engine::Clock::kMaxRealStep));
+    // Nothing new drawn: the canvas keeps the last picture and the browser calls again.
+    if (page.engine.system<engine::Renderer>().drewLastFrame()) {
+        page.window->present();
+        if (!page.presented) {
+            page.presented = true;
+            EM_ASM({
+                window.redrunReady = true;
+                window.redrunReadyAt = performance.now();
+                console.log("redrun: first frame");
+            });
+        }
+    }
+    // A run that ends says how, once, as a headless run would at its end.
+    const game::RunEnd ended = game::currentRunSummary().ended;
+    if (ended != page.ended && ended != game::RunEnd::Running) printSummary(page);
+    page.ended = ended;
+    if (page.options.seconds && page.engine.clock().time() >= *page.options.seconds)
+        return stop(page);
+    if (engine::platform::quitRequested()) stop(page);
+}
+
+// A hidden tab takes the path of a lost focus on the desktop: muted, and the run hears of it.
+// The browser stops calling frames while hidden, so one frame runs now to hand the pause on.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (!thePage || thePage->stopped) return EM_FALSE;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event->hidden ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    if (event->hidden) frame(thePage);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+int runWindowed(const Options& options) {
+    std::string error;
+    auto window = engine::Window::open("Red Run", 540, 960, error);
+    if (!window) {
+        std::cerr << "redrun: " << error << '\n';
+        return 2;
+    }
+    auto* page = new Page;
+    page->options = options;
+    page->window = std::move(window);
+    thePage = page;
+    engine::Engine& engine = page->engine;
+    auto& mixer = engine.system<engine::Mixer>();
+    mixer.openDevice();
+    page->events.audioDeviceLost = [&mixer] { mixer.deviceLost(); };
+    page->events.focusChanged = [&mixer](bool paused) { mixer.setMuted(paused); };
+    // The first frame needs the real canvas size before the scene lays itself out.
+    page->window->pumpEvents(engine, page->events);
+    // A page the bot plays (the browser test's) has nobody to answer the sign-in question or
+    // to close a full-screen advert, as a headless run has not.
+    if (options.autoplay) {
+        if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
+        if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
+    }
+    if (int failed = startGame(engine, options)) return failed;
+    engine.system<engine::Renderer>().attach(&page->window->canvas());
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    page->last = SDL_GetPerformanceCounter();
+    // Never returns: the page's frames run from the browser's event loop from here on.
+    emscripten_set_main_loop_arg(frame, page, 0, EM_TRUE);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the game as a web page into build/web/ and serves it on this machine only.
+#   scripts/web.sh               libraries (scripts/web-deps.sh), page, then serve it
+#   scripts/web.sh --build-only  the same without serving
+# The port is $PORT (default 8080); build jobs are $WEB_JOBS (default 3).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+serve=1
+case "${1:-}" in
+    "") ;;
+    --build-only) serve=0 ;;
+    *) echo "usage: scripts/web.sh [--build-only]" >&2; exit 2 ;;
+esac
+jobs="${WEB_JOBS:-3}"
+# emcc's JavaScript optimiser needs Debian's acorn (node-acorn), see web-deps.sh.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+WEB_DEPS_JOBS="$jobs" "$root/scripts/web-deps.sh"
+cd "$root"
+if [[ ! -f build/web/CMakeCache.txt ]]; then
+    emcmake cmake --preset web >&2
+fi
+cmake --build build/web --parallel "$jobs" --target redrun
+
+[[ $serve -eq 1 ]] || exit 0
+port="${PORT:-8080}"
+echo "Red Run: http://127.0.0.1:$port/"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
