@@ -1,6 +1,7 @@
 #include "game/run/all_game_controller.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -37,6 +38,11 @@ void AllGameController::onCreate() {
     SkinsBuyed = SPlayerPrefs::GetInt("BOUGHT_SKINS", 0);
     BronzeCollected = SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0);
     Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
+    // One line of what was kept, so a player's report or the browser test can tell that
+    // progress survived a restart.
+    engine::log::info("Progress: best " + std::to_string(highScore) + ", best in world 2 " +
+                      std::to_string(SPlayerPrefs::GetInt(HIGHSCORE_KEY2, 0)) + ", coins " +
+                      std::to_string(AllCoins) + ", bronze " + std::to_string(BronzeCoins));
     // The music player's channels start at the music volume; a saved mute silences them.
     if (isMuted == 1)
         if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();

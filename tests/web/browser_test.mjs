@@ -1,0 +1,283 @@
+// Plays the web build in headless Chromium as a phone would: a 390 x 844 touch screen.
+//
+//   node tests/web/browser_test.mjs [--dir build/web] [--out build/web-test]
+//
+// It serves the page itself on loopback, then: loads the menu on a fresh profile, starts
+// world 0, drags the character with a finger and checks it followed, stands still until the
+// world's hazards end the run and the game-over panel shows, reloads and finds the run's best
+// kept; given the desktop program (--desktop build/release/app/redrun), it records a run of
+// each world with it and replays each in the page to the same summary line. Screenshots go to
+// the --out folder. Exits non-zero on the
+// first failure, saying what it waited for.
+import { createServer } from 'node:http';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { chromium } from 'playwright-core';
+
+const args = parseArgs(process.argv.slice(2));
+const root = resolve(args.dir ?? 'build/web');
+const out = resolve(args.out ?? 'build/web-test');
+const page_name = args.page ?? 'redrun.html';
+mkdirSync(out, { recursive: true });
+
+function parseArgs(list) {
+  const result = {};
+  for (let i = 0; i < list.length; i += 2) {
+    if (!list[i].startsWith('--') || i + 1 >= list.length) fail(`bad argument "${list[i]}"`);
+    result[list[i].slice(2)] = list[i + 1];
+  }
+  return result;
+}
+
+function fail(message) {
+  console.error(`browser test: FAILED: ${message}`);
+  process.exit(1);
+}
+
+function step(message) {
+  console.log(`browser test: ${message}`);
+}
+
+// --- a static server on loopback ------------------------------------------------------------
+
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.ico': 'image/x-icon',
+};
+
+function serve(folder) {
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    const file = normalize(join(folder, path));
+    // Only files inside the served folder; everything else is "not found".
+    if (file !== folder && !file.startsWith(folder + sep)) return notFound(res);
+    try {
+      if (!statSync(file).isFile()) return notFound(res);
+      res.writeHead(200, { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(readFileSync(file));
+    } catch {
+      notFound(res);
+    }
+  });
+  return new Promise(done => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+function notFound(res) {
+  res.writeHead(404);
+  res.end();
+}
+
+// --- the page's console -----------------------------------------------------------------------
+
+class Console {
+  constructor(page) {
+    this.lines = [];
+    this.waiters = [];
+    page.on('console', msg => this.add(msg.text()));
+    page.on('pageerror', error => this.add(`[page error] ${error.message}`));
+  }
+  add(line) {
+    this.lines.push(line);
+    if (process.env.REDRUN_WEB_VERBOSE) console.log(`  | ${line}`);
+    this.waiters = this.waiters.filter(w => !w.check(line));
+  }
+  mark() {
+    return this.lines.length;
+  }
+  // The first line from `from` on that matches `pattern`, waiting up to `seconds`.
+  wait(pattern, seconds, from = 0) {
+    const found = this.lines.slice(from).find(l => pattern.test(l));
+    if (found) return Promise.resolve(found);
+    return new Promise((done, failed) => {
+      const timer = setTimeout(() => failed(new Error(
+          `no console line like ${pattern} within ${seconds} s; the last lines:\n  ` +
+          this.lines.slice(-15).join('\n  '))), seconds * 1000);
+      this.waiters.push({ check: line => {
+        if (!pattern.test(line)) return false;
+        clearTimeout(timer);
+        done(line);
+        return true;
+      } });
+    });
+  }
+  faults(from = 0) {
+    return this.lines.slice(from).filter(l => /^\[(error|warning)\]|\[page error\]/.test(l));
+  }
+}
+
+const kSummary = /^\{"scene":\d+,.*"ended":"\w+"\}$/;
+const kProgress = /^\[info\] Progress: best (\d+), best in world 2 (\d+), coins (\d+), bronze (\d+)$/;
+
+// Records 20 s of the bot in `scene` with the desktop program; returns its summary line.
+function record(program, scene, file) {
+  const data = mkdtempSync(join(tmpdir(), 'redrun-web-'));
+  try {
+    const printed = execFileSync(program, ['--headless', '--autoplay', '--seconds', '20',
+                                           '--scene', String(scene), '--seed', '5',
+                                           '--record', file, '--data-dir', data],
+                                 { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return printed.trim().split('\n').pop();
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
+}
+
+function progressOf(line) {
+  const [, best, best2, coins, bronze] = line.match(kProgress).map(Number);
+  return { best, best2, coins, bronze };
+}
+
+// --- looking at the screen ------------------------------------------------------------------
+
+// Where the player's red is on the screen, in CSS pixels, below the counters along the top:
+// the mean of the pixels close to the character's colour.
+async function redCentre(page) {
+  const shot = (await page.screenshot()).toString('base64');
+  return page.evaluate(async data => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const { data: px, width, height } = g.getImageData(0, 0, image.width, image.height);
+    let sx = 0, sy = 0, n = 0;
+    for (let y = Math.floor(height * 0.15); y < height; ++y)
+      for (let x = 0; x < width; ++x) {
+        const i = (y * width + x) * 4;
+        const [r, gr, b] = [px[i], px[i + 1], px[i + 2]];
+        // The character's red (#E53935) and its shades; not the orange of danger accents.
+        if (r > 170 && gr < 90 && b < 90 && r - gr > 110) { sx += x; sy += y; ++n; }
+      }
+    const scale = width / window.innerWidth;
+    return n < 20 ? null : { x: sx / n / scale, y: sy / n / scale, pixels: n };
+  }, shot);
+}
+
+// A finger on the touch screen, through the DevTools protocol: touches reach the page as
+// real touch events, which the game reads as fingers.
+class Finger {
+  constructor(cdp) {
+    this.cdp = cdp;
+  }
+  async down(x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  }
+  async move(x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
+  }
+  async up() {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+  // Drags from (x, y) by (dx, dy) over `seconds`, one move per frame.
+  async drag(page, x, y, dx, dy, seconds) {
+    await this.down(x, y);
+    const moves = Math.round(seconds * 60);
+    for (let i = 1; i <= moves; ++i) {
+      await this.move(x + (dx * i) / moves, y + (dy * i) / moves);
+      await page.waitForTimeout(1000 / 60);
+    }
+  }
+}
+
+// --- the test ---------------------------------------------------------------------------------
+
+async function open(page, query, log) {
+  const from = log.mark();
+  const started = Date.now();
+  await page.goto(`${base}/${page_name}${query}`);
+  await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 60000 });
+  const firstFrame = await page.evaluate(() => window.redrunFirstFrameMs ?? null);
+  return { from, firstFrame, wall: Date.now() - started };
+}
+
+const server = await serve(root);
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+let status = 0;
+try {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const log = new Console(page);
+  const finger = new Finger(await context.newCDPSession(page));
+  const report = {};
+
+  // A fresh profile starts on the menu with nothing kept.
+  let visit = await open(page, '', log);
+  report.firstFrameMs = visit.firstFrame;
+  const fresh = progressOf(await log.wait(kProgress, 30, visit.from));
+  if (fresh.best !== 0 || fresh.coins !== 0) fail(`a fresh profile has progress: ${JSON.stringify(fresh)}`);
+  await page.waitForTimeout(1500);
+  await page.screenshot({ path: join(out, 'menu.png') });
+  step(`menu shown, first frame ${visit.firstFrame?.toFixed(0)} ms after navigation`);
+
+  // World 0: the character follows a drag to the right.
+  visit = await open(page, '?scene=2&seed=5', log);
+  await page.waitForTimeout(1000);
+  const before = await redCentre(page);
+  if (!before) fail('no red character on the screen of world 0');
+  await finger.drag(page, 195, 640, 120, -60, 0.6);
+  await page.waitForTimeout(300);
+  const after = await redCentre(page);
+  await finger.up();
+  await page.screenshot({ path: join(out, 'run.png') });
+  if (!after || after.x - before.x < 25 || before.y - after.y < 10)
+    fail(`the character did not follow the drag: ${JSON.stringify({ before, after })}`);
+  step(`the character followed the drag from (${before.x.toFixed(0)}, ${before.y.toFixed(0)}) ` +
+       `to (${after.x.toFixed(0)}, ${after.y.toFixed(0)})`);
+
+  // Standing still, the world's hazards end the run; the game-over panel follows.
+  const summaryLine = await log.wait(kSummary, 120, visit.from);
+  const summary = JSON.parse(summaryLine);
+  if (summary.ended !== 'died') fail(`the run ended "${summary.ended}", not "died"`);
+  await page.waitForTimeout(3000);
+  await page.screenshot({ path: join(out, 'gameover.png') });
+  step(`the run ended: ${summaryLine}`);
+  const faults = log.faults(visit.from);
+  if (faults.length) fail(`the run logged faults:\n  ${faults.join('\n  ')}`);
+
+  // A reload finds the run's best and its coins kept; a second reload changes nothing.
+  visit = await open(page, '', log);
+  const kept = progressOf(await log.wait(kProgress, 30, visit.from));
+  if (kept.best !== summary.score) fail(`best ${kept.best} kept, the run scored ${summary.score}`);
+  if (kept.coins < summary.coins) fail(`${kept.coins} coins kept, the run took ${summary.coins}`);
+  visit = await open(page, '', log);
+  const again = progressOf(await log.wait(kProgress, 30, visit.from));
+  if (JSON.stringify(again) !== JSON.stringify(kept))
+    fail(`a second reload changed progress: ${JSON.stringify(kept)} then ${JSON.stringify(again)}`);
+  step(`progress kept across reloads: ${JSON.stringify(kept)}`);
+
+  // Runs recorded by the desktop program replay in the browser to the desktop's summary line.
+  if (args.desktop) {
+    report.replays = [];
+    for (const scene of [2, 3, 4]) {
+      const name = `scene-${scene}.rec`;
+      const desktop = record(args.desktop, scene, join(root, name));
+      visit = await open(page, `?replay=${name}`, log);
+      const line = await log.wait(kSummary, 120, visit.from);
+      report.replays.push({ scene, desktop, browser: line });
+      if (line !== desktop) fail(`scene ${scene} replayed to ${line}, the desktop's ${desktop}`);
+      step(`scene ${scene}'s recording replayed to the desktop's ${line}`);
+    }
+  }
+  writeFileSync(join(out, 'report.json'), JSON.stringify(report, null, 2));
+  step(`passed; screenshots in ${out}`);
+} catch (error) {
+  console.error(`browser test: FAILED: ${error.message}`);
+  status = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(status);
