@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Idempotent and silent when everything is present.
+#   scripts/install-deps.sh        the desktop build and its tests
+#   scripts/install-deps.sh web    also the web build and its browser test
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = web ]; then
+  # emscripten and what building Debian's sources with it takes; Chromium for the test.
+  packages+=(emscripten node-acorn dpkg-dev tcl chromium)
+  # A node of the machine's own (with its npm) is kept; Debian's otherwise.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,7 @@ jobs="${WEB_JOBS:-3}"
 # emcc's JavaScript optimiser needs Debian's acorn (node-acorn), see web-deps.sh.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
+"$root/scripts/install-deps.sh" web
 WEB_DEPS_JOBS="$jobs" "$root/scripts/web-deps.sh"
 cd "$root"
 if [[ ! -f build/web/CMakeCache.txt ]]; then

@@ -13,6 +13,21 @@
     if (key === 'data-dir') dataDir = value;
   });
   if (args.indexOf('--data-dir') < 0) args.push('--data-dir', dataDir);
+
+  // ?replay=NAME plays the recording NAME that sits beside the page: it is fetched into the
+  // page's memory before main runs. Only a plain file name is taken, so an address cannot
+  // point the page at another folder or site.
+  var replayAt = args.indexOf('--replay');
+  var replayName = replayAt >= 0 ? args[replayAt + 1] : null;
+  if (replayName !== null && replayName !== undefined) {
+    if (/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(replayName)) {
+      args[replayAt + 1] = '/recordings/' + replayName;
+    } else {
+      console.error('redrun: --replay takes the name of a file beside the page, not "' +
+                    replayName + '"');
+      replayName = null;
+    }
+  }
   Module['arguments'] = args;
 
   var syncing = false;
@@ -72,6 +87,21 @@
         callback(err, set);
       });
     };
+    if (replayName) {
+      addRunDependency('redrun-replay');
+      fetch(replayName, { cache: 'no-store' }).then(function (response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function (bytes) {
+        FS.mkdirTree('/recordings');
+        FS.writeFile('/recordings/' + replayName, new Uint8Array(bytes));
+      }).catch(function (err) {
+        // The program then says that the file cannot be read, and exits as on the desktop.
+        console.error('redrun: recording "' + replayName + '" not fetched (' + err.message + ')');
+      }).finally(function () {
+        removeRunDependency('redrun-replay');
+      });
+    }
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // main() waits for what an earlier visit kept.

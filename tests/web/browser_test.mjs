@@ -20,7 +20,7 @@ import { chromium } from 'playwright-core';
 const args = parseArgs(process.argv.slice(2));
 const root = resolve(args.dir ?? 'build/web');
 const out = resolve(args.out ?? 'build/web-test');
-const page_name = args.page ?? 'redrun.html';
+const page_name = args.page ?? 'index.html';
 mkdirSync(out, { recursive: true });
 
 function parseArgs(list) {
@@ -105,8 +105,11 @@ class Console {
       } });
     });
   }
+  // Errors and warnings, but the games service's note that the player did not sign in,
+  // which every run without a signed-in player has.
   faults(from = 0) {
-    return this.lines.slice(from).filter(l => /^\[(error|warning)\]|\[page error\]/.test(l));
+    return this.lines.slice(from).filter(
+        l => /^\[(error|warning)\]|\[page error\]/.test(l) && l !== '[warning] Sign-in failed...');
   }
 }
 
@@ -151,8 +154,11 @@ async function redCentre(page) {
       for (let x = 0; x < width; ++x) {
         const i = (y * width + x) * 4;
         const [r, gr, b] = [px[i], px[i + 1], px[i + 2]];
-        // The character's red (#E53935) and its shades; not the orange of danger accents.
-        if (r > 170 && gr < 90 && b < 90 && r - gr > 110) { sx += x; sy += y; ++n; }
+        // The character's body red, #E53935; the walls' reds are darker, the danger
+        // accents orange.
+        if (Math.abs(r - 229) <= 8 && Math.abs(gr - 57) <= 8 && Math.abs(b - 53) <= 8) {
+          sx += x; sy += y; ++n;
+        }
       }
     const scale = width / window.innerWidth;
     return n < 20 ? null : { x: sx / n / scale, y: sy / n / scale, pixels: n };
@@ -174,6 +180,11 @@ class Finger {
   async up() {
     await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
+  async tap(page, x, y) {
+    await this.down(x, y);
+    await page.waitForTimeout(80);
+    await this.up();
+  }
   // Drags from (x, y) by (dx, dy) over `seconds`, one move per frame.
   async drag(page, x, y, dx, dy, seconds) {
     await this.down(x, y);
@@ -187,12 +198,15 @@ class Finger {
 
 // --- the test ---------------------------------------------------------------------------------
 
-async function open(page, query, log) {
+// Loads the page with `query` and waits for its first frame (a replay draws none: it plays
+// its recorded frames headless, as on the desktop, and prints its summary line).
+async function open(page, query, log, { drawn = true } = {}) {
   const from = log.mark();
   const started = Date.now();
   await page.goto(`${base}/${page_name}${query}`);
+  if (!drawn) return { from, firstFrame: null, wall: Date.now() - started };
   await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 60000 });
-  const firstFrame = await page.evaluate(() => window.redrunFirstFrameMs ?? null);
+  const firstFrame = await page.evaluate(() => window.redrunReadyAt ?? null);
   return { from, firstFrame, wall: Date.now() - started };
 }
 
@@ -218,21 +232,31 @@ try {
   report.firstFrameMs = visit.firstFrame;
   const fresh = progressOf(await log.wait(kProgress, 30, visit.from));
   if (fresh.best !== 0 || fresh.coins !== 0) fail(`a fresh profile has progress: ${JSON.stringify(fresh)}`);
-  await page.waitForTimeout(1500);
+  // The first start asks to sign in to the games service; the player says "Not now", the
+  // left button of the question in the middle of the screen.
+  await page.waitForTimeout(1000);
+  await page.screenshot({ path: join(out, 'sign-in.png') });
+  await finger.tap(page, 390 * 0.3, 844 * 0.571);
+  await log.wait(/Games service: sign-in declined/, 10, visit.from);
+  await page.waitForTimeout(4000);  // the menu's buttons come in
   await page.screenshot({ path: join(out, 'menu.png') });
   step(`menu shown, first frame ${visit.firstFrame?.toFixed(0)} ms after navigation`);
 
   // World 0: the character follows a drag to the right.
   visit = await open(page, '?scene=2&seed=5', log);
+  // The games profile was kept too: the answer is not asked for again.
+  await log.wait(/not asking again at start/, 10, visit.from);
   await page.waitForTimeout(1000);
+  await page.screenshot({ path: join(out, 'run-start.png') });
   const before = await redCentre(page);
   if (!before) fail('no red character on the screen of world 0');
-  await finger.drag(page, 195, 640, 120, -60, 0.6);
-  await page.waitForTimeout(300);
+  // Short, and looked at straight away: the world's hazards may end the run soon after.
+  await finger.drag(page, 195, 640, 90, -45, 0.35);
+  await page.waitForTimeout(150);
   const after = await redCentre(page);
   await finger.up();
   await page.screenshot({ path: join(out, 'run.png') });
-  if (!after || after.x - before.x < 25 || before.y - after.y < 10)
+  if (!after || after.x - before.x < 20 || before.y - after.y < 8)
     fail(`the character did not follow the drag: ${JSON.stringify({ before, after })}`);
   step(`the character followed the drag from (${before.x.toFixed(0)}, ${before.y.toFixed(0)}) ` +
        `to (${after.x.toFixed(0)}, ${after.y.toFixed(0)})`);
@@ -264,7 +288,7 @@ try {
     for (const scene of [2, 3, 4]) {
       const name = `scene-${scene}.rec`;
       const desktop = record(args.desktop, scene, join(root, name));
-      visit = await open(page, `?replay=${name}`, log);
+      visit = await open(page, `?replay=${name}`, log, { drawn: false });
       const line = await log.wait(kSummary, 120, visit.from);
       report.replays.push({ scene, desktop, browser: line });
       if (line !== desktop) fail(`scene ${scene} replayed to ${line}, the desktop's ${desktop}`);

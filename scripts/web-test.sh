@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The browser test: builds the web page (scripts/web.sh --build-only) and the desktop program
+# (build/release), then plays the page in headless Chromium on an emulated phone
+# (tests/web/browser_test.mjs): a drag, a run to its game-over panel, progress kept across
+# reloads, and each world's desktop recording replayed to the desktop's summary line.
+# Screenshots and report.json go to build/web-test/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/install-deps.sh" web
+"$root/scripts/web.sh" --build-only
+
+release="$root/build/release"
+if [ ! -f "$release/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$release" --parallel "$(nproc)" --target redrun
+
+cd "$root/tests/web"
+# The test's one package, at the version the lock file names.
+if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --silent
+fi
+exec node browser_test.mjs --dir "$root/build/web" --out "$root/build/web-test" \
+  --desktop "$release/app/redrun"
