@@ -13,6 +13,7 @@
 #include "game/game.h"
 
 namespace app {
+namespace recording_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,4 +133,5 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
 }
 
 }  // namespace
+}  // namespace recording_test
 }  // namespace app

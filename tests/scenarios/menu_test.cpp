@@ -17,6 +17,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace menu_test {
 namespace {
 
 using engine::testing::Stage;
@@ -81,4 +82,5 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
 INSTANTIATE_TEST_SUITE_P(Languages, MenuShots, ::testing::Values("en", "ru"));
 
 }  // namespace
+}  // namespace menu_test
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "tests/support/frame_allocations.h"
 
 namespace game {
+namespace world0_allocations_test {
 namespace {
 
 constexpr int kWorld0Scene = 2;
@@ -82,4 +83,5 @@ TEST(World0Allocations, TwoMinutesOfAutoplayRunsAllocateNothingAfterEachRunsFirs
 }
 
 }  // namespace
+}  // namespace world0_allocations_test
 }  // namespace game

@@ -25,6 +25,7 @@
 #include "tests/scenarios/pool_buffers.h"
 
 namespace game {
+namespace world1_test {
 namespace {
 
 using engine::SceneObject;
@@ -218,4 +219,5 @@ TEST(World1, TheVictoryPanelIsDrawnOverTheWorld) {
 }
 
 }  // namespace
+}  // namespace world1_test
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace anchor_test {
 namespace {
 
 struct ScreenSize {
@@ -122,4 +123,5 @@ TEST(UIAnchor, FitWidthNarrowsAWidgetWiderThanTheViewAndOnlyThen) {
 }
 
 }  // namespace
+}  // namespace anchor_test
 }  // namespace engine::testing
