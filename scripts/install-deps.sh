@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make ninja-build pkg-config
+  cmake g++ make ninja-build pkg-config lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev
   fonts-dejavu-core

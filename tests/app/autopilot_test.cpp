@@ -11,6 +11,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace app {
+namespace autopilot_test {
 namespace {
 
 using engine::Vec2;
@@ -133,4 +134,5 @@ TEST(Autopilot, ItsDragsSteerTheCharacterAwayFromAHazard) {
 }
 
 }  // namespace
+}  // namespace autopilot_test
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/options.h"
 
 namespace app {
+namespace options_test {
 namespace {
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
@@ -123,4 +124,5 @@ TEST(Options, TheUsageStatesTheLimitOfGameTime) {
 }
 
 }  // namespace
+}  // namespace options_test
 }  // namespace app

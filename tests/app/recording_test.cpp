@@ -14,6 +14,7 @@
 #include "game/game.h"
 
 namespace app {
+namespace recording_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,4 +136,5 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
 }
 
 }  // namespace
+}  // namespace recording_test
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace app {
+namespace soak_test {
 namespace {
 
 constexpr int kWorld0Scene = 2;
@@ -90,4 +91,5 @@ TEST(Soak, APausedRunStopsItAfterASecondOfFrames) {
 }
 
 }  // namespace
+}  // namespace soak_test
 }  // namespace app

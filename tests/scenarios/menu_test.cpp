@@ -22,6 +22,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace menu_test {
 namespace {
 
 using engine::testing::Stage;
@@ -130,4 +131,5 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndAspects, MenuShots,
                          });
 
 }  // namespace
+}  // namespace menu_test
 }  // namespace game

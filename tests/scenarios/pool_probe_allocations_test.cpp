@@ -14,6 +14,7 @@
 #include "tests/support/frame_allocations.h"
 
 namespace game {
+namespace pool_probe_allocations_test {
 namespace {
 
 constexpr int kLive = 200;
@@ -86,4 +87,5 @@ TEST(PoolProbeAllocations, TwoHundredLiveAndTwoHundredPooledAllocateNothingPerFr
 }
 
 }  // namespace
+}  // namespace pool_probe_allocations_test
 }  // namespace game

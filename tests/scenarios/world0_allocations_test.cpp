@@ -2,6 +2,7 @@
 #include "tests/scenarios/autoplay_allocations.h"
 
 namespace game {
+namespace world0_allocations_test {
 namespace {
 
 constexpr int kScene = 2;
@@ -13,4 +14,5 @@ TEST(World0Allocations, TwoMinutesOfAutoplayRunsAllocateNothingAfterEachRunsFirs
 }
 
 }  // namespace
+}  // namespace world0_allocations_test
 }  // namespace game

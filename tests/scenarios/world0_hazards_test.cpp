@@ -14,6 +14,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace world0_hazards_test {
 namespace {
 
 using engine::testing::Stage;
@@ -133,4 +134,5 @@ TEST(World0Hazards, TwoMinutesOfRunsSweepWallsFireLaunchersAndKeepEveryCopyInThe
 }
 
 }  // namespace
+}  // namespace world0_hazards_test
 }  // namespace game

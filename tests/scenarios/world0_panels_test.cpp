@@ -8,6 +8,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace world0_panels_test {
 namespace {
 
 struct Binding {
@@ -53,4 +54,5 @@ TEST(World0Panels, EveryButtonCallsTheRunsController) {
 }
 
 }  // namespace
+}  // namespace world0_panels_test
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace world0_test {
 namespace {
 
 using engine::testing::Stage;
@@ -202,4 +203,5 @@ TEST(World0, ThePauseAndGameOverPanelsAreDrawnOverTheWorld) {
 }
 
 }  // namespace
+}  // namespace world0_test
 }  // namespace game

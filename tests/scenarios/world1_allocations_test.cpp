@@ -3,6 +3,7 @@
 #include "tests/scenarios/autoplay_allocations.h"
 
 namespace game {
+namespace world1_allocations_test {
 namespace {
 
 constexpr int kScene = 3;
@@ -14,4 +15,5 @@ TEST(World1Allocations, TwoMinutesOfAutoplayRunsAllocateNothingAfterEachRunsFirs
 }
 
 }  // namespace
+}  // namespace world1_allocations_test
 }  // namespace game

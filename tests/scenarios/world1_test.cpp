@@ -25,6 +25,7 @@
 #include "tests/scenarios/pool_buffers.h"
 
 namespace game {
+namespace world1_test {
 namespace {
 
 using engine::SceneObject;
@@ -269,4 +270,5 @@ TEST(World1, TheVictoryPanelIsDrawnOverTheWorld) {
 }
 
 }  // namespace
+}  // namespace world1_test
 }  // namespace game

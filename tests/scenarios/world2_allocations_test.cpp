@@ -3,6 +3,7 @@
 #include "tests/scenarios/autoplay_allocations.h"
 
 namespace game {
+namespace world2_allocations_test {
 namespace {
 
 constexpr int kScene = 4;
@@ -14,4 +15,5 @@ TEST(World2Allocations, TwoMinutesOfAutoplayRunsAllocateNothingAfterEachRunsFirs
 }
 
 }  // namespace
+}  // namespace world2_allocations_test
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "tests/scenarios/pool_buffers.h"
 
 namespace game {
+namespace world2_test {
 namespace {
 
 constexpr int kWorld2Scene = 4;
@@ -48,4 +49,5 @@ TEST(World2, AMinuteOfPlayLogsNoFaultAndStaysWithinThePoolsBuffers) {
 }
 
 }  // namespace
+}  // namespace world2_test
 }  // namespace game

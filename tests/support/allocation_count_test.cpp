@@ -10,6 +10,7 @@
 #include "tests/support/frame_allocations.h"
 
 namespace redrun_testing {
+namespace allocation_count_test {
 namespace {
 
 // Kept out of the optimiser's reach, so the allocating loop is not folded away.
@@ -58,4 +59,5 @@ TEST(AllocationCount, FrameAllocationsNamesTheFramesThatAllocatedAfterTheWarmUp)
 }
 
 }  // namespace
+}  // namespace allocation_count_test
 }  // namespace redrun_testing

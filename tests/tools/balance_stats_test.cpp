@@ -6,6 +6,7 @@
 #include "tools/balance/balance_stats.h"
 
 namespace balance {
+namespace balance_stats_test {
 namespace {
 
 TEST(BalanceStats, PercentilesFallBetweenTheNearestRanks) {
@@ -53,4 +54,5 @@ TEST(BalanceStats, TheTablesCountEachCauseAndSumTheCoins) {
 }
 
 }  // namespace
+}  // namespace balance_stats_test
 }  // namespace balance

@@ -23,6 +23,7 @@
 #include "tools/sound_gen/wav_writer.h"
 
 namespace sound_gen {
+namespace sound_gen_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -301,4 +302,5 @@ TEST(SoundCheck, CatchesTheFaultsItIsThereFor) {
 }
 
 }  // namespace
+}  // namespace sound_gen_test
 }  // namespace sound_gen

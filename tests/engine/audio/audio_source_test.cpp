@@ -11,6 +11,7 @@
 #include "tests/engine/audio/audio_clips.h"
 
 namespace engine::testing {
+namespace audio_source_test {
 namespace {
 
 using ::testing::Each;
@@ -322,4 +323,5 @@ TEST(AudioSource, SceneFilesAndCopiesSetItUp) {
 }
 
 }  // namespace
+}  // namespace audio_source_test
 }  // namespace engine::testing

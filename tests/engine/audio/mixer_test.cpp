@@ -11,6 +11,7 @@
 #include "tests/engine/audio/audio_clips.h"
 
 namespace engine::testing {
+namespace mixer_test {
 namespace {
 
 using ::testing::Each;
@@ -143,4 +144,5 @@ TEST(Mixer, AnOpenDeviceDrivesTheVoicesInsteadOfFrames) {
 }
 
 }  // namespace
+}  // namespace mixer_test
 }  // namespace engine::testing

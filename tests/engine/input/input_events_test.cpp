@@ -5,6 +5,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace input_events_test {
 namespace {
 
 class Listener : public Component {
@@ -54,4 +55,5 @@ TEST(InputEvents, FocusChangesAreQueuedIntoTheNextFramesInputStep) {
 }
 
 }  // namespace
+}  // namespace input_events_test
 }  // namespace engine::testing

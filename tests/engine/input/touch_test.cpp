@@ -4,6 +4,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace touch_test {
 namespace {
 
 struct Seen {
@@ -96,4 +97,5 @@ TEST(Touch, DeltaIsTheMoveSinceTheLastFrame) {
 }
 
 }  // namespace
+}  // namespace touch_test
 }  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include "tests/engine/physics/physics_rig.h"
 
 namespace engine::testing {
+namespace contact_test {
 namespace {
 
 PhysicsWorld& worldOf(Stage& stage) {
@@ -216,4 +217,5 @@ TEST(Contacts, ScaleSizeAndOffsetChangesArePickedUpBeforeTheNextStep) {
 }
 
 }  // namespace
+}  // namespace contact_test
 }  // namespace engine::testing

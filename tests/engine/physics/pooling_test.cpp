@@ -6,6 +6,7 @@
 #include "tests/engine/physics/physics_rig.h"
 
 namespace engine::testing {
+namespace pooling_test {
 namespace {
 
 constexpr float kNear = 1e-4f;
@@ -177,4 +178,5 @@ TEST(Pooling, AnObjectWhoseOnlyColliderIsDisabledLeavesTheWorldAndKeepsItsBody) 
 }
 
 }  // namespace
+}  // namespace pooling_test
 }  // namespace engine::testing

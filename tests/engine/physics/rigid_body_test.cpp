@@ -6,6 +6,7 @@
 #include "tests/engine/physics/physics_rig.h"
 
 namespace engine::testing {
+namespace rigid_body_test {
 namespace {
 
 constexpr float kNear = 1e-4f;
@@ -226,4 +227,5 @@ TEST(PhysicsSettings, AreReadFromSceneFilesByTheirNames) {
 }
 
 }  // namespace
+}  // namespace rigid_body_test
 }  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include "tests/engine/physics/physics_rig.h"
 
 namespace engine::testing {
+namespace step_count_test {
 namespace {
 
 constexpr float k60 = 1.0f / 60.0f;
@@ -44,4 +45,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, Steps, ::testing::ValuesIn(kStepCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+}  // namespace step_count_test
 }  // namespace engine::testing

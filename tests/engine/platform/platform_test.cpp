@@ -12,6 +12,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace platform_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -321,4 +322,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddress,
                                            "https://example.com/a b", "ftp://https://x"));
 
 }  // namespace
+}  // namespace platform_test
 }  // namespace engine::testing

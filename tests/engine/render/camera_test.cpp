@@ -5,6 +5,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace camera_test {
 namespace {
 
 TEST(Camera, TheTaggedCameraIsMainElseTheFirst) {
@@ -62,4 +63,5 @@ TEST(Camera, ConvertsBetweenWorldAndPixels) {
 }
 
 }  // namespace
+}  // namespace camera_test
 }  // namespace engine::testing

@@ -6,6 +6,7 @@
 #include "engine/render/frame_pacing.h"
 
 namespace engine {
+namespace frame_pacing_test {
 namespace {
 
 TEST(FramePacing, WaitsOutTheRestOfTheDisplaysRefreshUnlessPresentingIsPaced) {
@@ -32,8 +33,8 @@ TEST(FramePacing, WaitsOutTheRestOfTheDisplaysRefreshUnlessPresentingIsPaced) {
         {-1.0, 60, false, 1.0 / 60},  // a counter that went back waits at most one refresh
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "since " << c.since << " s, " << c.hz << " Hz, "
-                                        << (c.paced ? "paced" : "not paced"));
+        SCOPED_TRACE(::testing::Message() << "since " << c.since << " s, " << c.hz << " Hz, "
+                                          << (c.paced ? "paced" : "not paced"));
         EXPECT_NEAR(framePause(c.since, c.hz, c.paced), c.pause, 1e-12);
     }
 }
@@ -55,11 +56,12 @@ TEST(FramePacing, PromisedVsyncIsBelievedOnlyWhenFramesCameNoFasterThanTheDispla
         {0.0, 0, 60, true},    // nothing counted yet
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.frames << " frames in " << c.seconds << " s at " << c.hz << " Hz");
         EXPECT_EQ(presentLooksPaced(c.seconds, c.frames, c.hz), c.paced);
     }
 }
 
 }  // namespace
+}  // namespace frame_pacing_test
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace frame_skip_test {
 namespace {
 
 // A square of `color` at its object's place, 2 world units wide.
@@ -131,4 +132,5 @@ TEST(FrameSkip, LosingThePictureDrawsTheNextFrame) {
 }
 
 }  // namespace
+}  // namespace frame_skip_test
 }  // namespace engine::testing

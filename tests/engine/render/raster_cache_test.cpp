@@ -15,6 +15,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace raster_cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +183,5 @@ TEST(RasterCache, StreamsAnEntryInBandsThatAddUpToThePicture) {
 }
 
 }  // namespace
+}  // namespace raster_cache_test
 }  // namespace engine::testing

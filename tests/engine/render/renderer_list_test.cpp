@@ -8,6 +8,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace renderer_list_test {
 namespace {
 
 class Marker : public Drawable {
@@ -47,4 +48,5 @@ TEST(RendererList, FollowsPoolingAndDestroyingInAnyOrder) {
 }
 
 }  // namespace
+}  // namespace renderer_list_test
 }  // namespace engine::testing

@@ -12,6 +12,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace screenshot_test {
 namespace {
 
 constexpr Color kSky{0, 0, 1, 1};
@@ -117,4 +118,5 @@ TEST(Screenshot, ALineIsAStripOfItsWidth) {
 }
 
 }  // namespace
+}  // namespace screenshot_test
 }  // namespace engine::testing

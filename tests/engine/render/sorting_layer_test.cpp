@@ -7,6 +7,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace sorting_layer_test {
 namespace {
 
 constexpr const char* kDrawables[] = {"SpriteRenderer", "TrailRenderer", "LineRenderer", "UIText",
@@ -46,4 +47,5 @@ TEST(SortingLayer, AMisspeltLayerIsRefusedWithTheFileAndThePlace) {
 }
 
 }  // namespace
+}  // namespace sorting_layer_test
 }  // namespace engine::testing

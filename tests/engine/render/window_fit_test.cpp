@@ -5,6 +5,7 @@
 #include "engine/render/window_fit.h"
 
 namespace engine {
+namespace window_fit_test {
 namespace {
 
 TEST(WindowFit, PortraitPlayAreaInAnyWindow) {
@@ -53,4 +54,5 @@ TEST(WindowFit, UnansweredFullscreenIsForcedOnceAfterTheGrace) {
 }
 
 }  // namespace
+}  // namespace window_fit_test
 }  // namespace engine

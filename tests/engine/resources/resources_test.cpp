@@ -11,6 +11,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace resources_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,4 +249,5 @@ TEST_F(ResourcesTest, FoldersAreSearchedInOrderAndSvgBeforePng) {
 }
 
 }  // namespace
+}  // namespace resources_test
 }  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include "tests/engine/support/recorder.h"
 
 namespace engine::testing {
+namespace copy_test {
 namespace {
 
 class Linker : public Component {
@@ -113,4 +114,5 @@ TEST(Copy, AnInactiveSourceGivesAnInactiveCopy) {
 }
 
 }  // namespace
+}  // namespace copy_test
 }  // namespace engine::testing

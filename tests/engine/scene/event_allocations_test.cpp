@@ -10,6 +10,7 @@
 #include "tests/support/allocation_count.h"
 
 namespace engine::testing {
+namespace event_allocations_test {
 namespace {
 
 struct Listener {
@@ -47,4 +48,5 @@ TEST(EventAllocations, SwitchingATreeOffAndOnAllocatesNothingFromTheFirstTime) {
 }
 
 }  // namespace
+}  // namespace event_allocations_test
 }  // namespace engine::testing

@@ -4,6 +4,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace event_test {
 namespace {
 
 struct Listener {
@@ -138,4 +139,5 @@ TEST(Event, AListenerOutlivingItsEventIsFine) {
 }
 
 }  // namespace
+}  // namespace event_test
 }  // namespace engine::testing

@@ -4,6 +4,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace handle_test {
 namespace {
 
 class Marker : public Component {
@@ -152,4 +153,5 @@ TEST(Lifetime, DestroyTakesTheChildrenAndKeepAcrossLoadsTakesTheRoot) {
 }
 
 }  // namespace
+}  // namespace handle_test
 }  // namespace engine::testing

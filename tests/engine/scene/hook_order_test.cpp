@@ -7,6 +7,7 @@
 #include "tests/engine/support/recorder.h"
 
 namespace engine::testing {
+namespace hook_order_test {
 namespace {
 
 // Runs a frame and marks it in the journal, so cases can show what happened in which frame.
@@ -182,4 +183,5 @@ TEST(FailureBoundary, AThrowingHookIsLoggedAndTheFrameGoesOn) {
 }
 
 }  // namespace
+}  // namespace hook_order_test
 }  // namespace engine::testing

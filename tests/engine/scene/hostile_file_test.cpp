@@ -12,6 +12,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace hostile_file_test {
 namespace {
 
 class Limited : public Component {
@@ -371,4 +372,5 @@ TEST(BuildListEntries, PlainNamesAndRelativePathsInsideTheFolderLoad) {
 }
 
 }  // namespace
+}  // namespace hostile_file_test
 }  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace instance_test {
 namespace {
 
 class Probe : public Component {
@@ -269,4 +270,5 @@ TEST_F(Instances, ANeededSiblingMayComeAnywhereOnTheObject) {
 }
 
 }  // namespace
+}  // namespace instance_test
 }  // namespace engine::testing

@@ -11,6 +11,7 @@
 #include "tests/engine/support/recorder.h"
 
 namespace engine::testing {
+namespace lifecycle_test {
 namespace {
 
 class BeginAndContact : public Component {
@@ -102,4 +103,5 @@ TEST(Lifecycle, RoutinesWaitOnTheirOwnEnginesClock) {
 }
 
 }  // namespace
+}  // namespace lifecycle_test
 }  // namespace engine::testing

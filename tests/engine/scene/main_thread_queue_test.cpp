@@ -7,6 +7,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace main_thread_queue_test {
 namespace {
 
 class FrameCounter : public Component {
@@ -86,4 +87,5 @@ TEST(MainThreadQueue, APostAfterTheEngineIsGoneIsDropped) {
 }
 
 }  // namespace
+}  // namespace main_thread_queue_test
 }  // namespace engine::testing

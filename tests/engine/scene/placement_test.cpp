@@ -4,6 +4,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace placement_test {
 namespace {
 
 void expectNear(Vec3 a, Vec3 b) {
@@ -76,4 +77,5 @@ TEST(Placement, AnObjectCannotBecomeItsOwnAncestor) {
 }
 
 }  // namespace
+}  // namespace placement_test
 }  // namespace engine::testing

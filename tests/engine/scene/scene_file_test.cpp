@@ -6,6 +6,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace scene_file_test {
 namespace {
 
 class Counter : public Component {
@@ -116,4 +117,5 @@ TEST(SceneFile, ATemplateCopyPointsAtItsOwnRootAndChild) {
 }
 
 }  // namespace
+}  // namespace scene_file_test
 }  // namespace engine::testing

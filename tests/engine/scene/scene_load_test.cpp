@@ -7,6 +7,7 @@
 #include "tests/engine/support/recorder.h"
 
 namespace engine::testing {
+namespace scene_load_test {
 namespace {
 
 Journal* gJournal = nullptr;
@@ -104,4 +105,5 @@ TEST(SceneLoad, ARefusedSceneLeavesTheRunningOneInPlace) {
 }
 
 }  // namespace
+}  // namespace scene_load_test
 }  // namespace engine::testing

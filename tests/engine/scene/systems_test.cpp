@@ -8,6 +8,7 @@
 #include "engine/ui/ui_input.h"
 
 namespace engine::testing {
+namespace systems_test {
 namespace {
 
 // A program's own system, added before anything else asked for a system.
@@ -48,4 +49,5 @@ TEST(Systems, TheFrameOrderIsFixedWhenTheEngineStarts) {
 }
 
 }  // namespace
+}  // namespace systems_test
 }  // namespace engine::testing

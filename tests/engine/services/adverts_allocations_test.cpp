@@ -7,6 +7,7 @@
 #include "tests/support/frame_allocations.h"
 
 namespace engine {
+namespace adverts_allocations_test {
 namespace {
 
 constexpr int kWarmUpFrames = 10;
@@ -45,4 +46,5 @@ TEST(AdvertsAllocations, AdvertsOnScreenAllocateNothingPerFrame) {
 }
 
 }  // namespace
+}  // namespace adverts_allocations_test
 }  // namespace engine

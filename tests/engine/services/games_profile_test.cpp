@@ -18,6 +18,7 @@
 #include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
+namespace games_profile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,4 +213,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+}  // namespace games_profile_test
 }  // namespace engine::testing

@@ -19,6 +19,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace games_screens_test {
 namespace {
 
 struct CameraCase {
@@ -265,4 +266,5 @@ TEST(GamesScreens, EachScreenIsDrawnOverTheScene) {
 }
 
 }  // namespace
+}  // namespace games_screens_test
 }  // namespace engine::testing

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_text.h"
 
 namespace engine {
+namespace local_ad_network_test {
 namespace {
 
 using Fill = LocalAdNetwork::Fill;
@@ -365,4 +366,5 @@ TEST(LocalAdNetwork, OpenAdvertsAreLaidOutAgainForANewScreenSize) {
 }
 
 }  // namespace
+}  // namespace local_ad_network_test
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "tests/engine/services/service_rig.h"
 
 namespace engine::testing {
+namespace local_games_service_test {
 namespace {
 
 using Done = std::function<void(bool)>;
@@ -503,4 +504,5 @@ TEST(LocalGamesService, TheQuestionAndTheScreensAreDrawnOverTheScene) {
 }
 
 }  // namespace
+}  // namespace local_games_service_test
 }  // namespace engine::testing

@@ -23,6 +23,7 @@
 #include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
+namespace settings_store_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -537,4 +538,5 @@ TEST(SettingsStore, AWriteToARemovedFileIsAnError) {
 }
 
 }  // namespace
+}  // namespace settings_store_test
 }  // namespace engine::testing

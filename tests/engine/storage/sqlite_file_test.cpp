@@ -12,6 +12,7 @@
 #include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
+namespace sqlite_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,4 +72,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+}  // namespace sqlite_file_test
 }  // namespace engine::testing

@@ -5,6 +5,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace stage_test {
 namespace {
 
 TEST(Stage, HasItsOwnDataFolderWithARealSettingsFile) {
@@ -29,4 +30,5 @@ TEST(Stage, SetsTheLanguageTheGameSees) {
 }
 
 }  // namespace
+}  // namespace stage_test
 }  // namespace engine::testing

@@ -5,6 +5,7 @@
 #include "engine/time/random.h"
 
 namespace engine {
+namespace random_test {
 namespace {
 
 TEST(Random, WholeRangesIncludeBothEnds) {
@@ -46,4 +47,5 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
 }
 
 }  // namespace
+}  // namespace random_test
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "tests/support/allocation_count.h"
 
 namespace engine::testing {
+namespace routine_allocations_test {
 namespace {
 
 class Counter : public Component {
@@ -57,4 +58,5 @@ TEST(RoutineAllocations, StartingRoutinesAfterTheFirstOnesReusesTheirFrames) {
 }
 
 }  // namespace
+}  // namespace routine_allocations_test
 }  // namespace engine::testing

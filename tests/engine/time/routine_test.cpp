@@ -6,6 +6,7 @@
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
+namespace routine_test {
 namespace {
 
 class Waiter : public Component {
@@ -128,4 +129,5 @@ TEST(Routine, AnInactiveObjectStartsNone) {
 }
 
 }  // namespace
+}  // namespace routine_test
 }  // namespace engine::testing

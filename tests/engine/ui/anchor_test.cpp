@@ -8,6 +8,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace anchor_test {
 namespace {
 
 struct ScreenSize {
@@ -158,4 +159,5 @@ TEST(UIAnchor, AGroupFitsEvenlyAndABackgroundCoversEveryAspect) {
 }
 
 }  // namespace
+}  // namespace anchor_test
 }  // namespace engine::testing

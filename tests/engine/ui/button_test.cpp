@@ -11,6 +11,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace button_test {
 namespace {
 
 // Writes down the arguments of the calls buttons make.
@@ -184,4 +185,5 @@ TEST(UIButton, AnOwnSizeIsTheTapRectangle) {
 }
 
 }  // namespace
+}  // namespace button_test
 }  // namespace engine::testing

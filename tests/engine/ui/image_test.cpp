@@ -7,6 +7,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace image_test {
 namespace {
 
 constexpr Color kSky{0, 0, 1, 1};
@@ -87,4 +88,5 @@ TEST(UIImage, AHeldButtonDrawsSmallerAndTintedAndRestoresOnRelease) {
 }
 
 }  // namespace
+}  // namespace image_test
 }  // namespace engine::testing

@@ -7,6 +7,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace text_draw_test {
 namespace {
 
 // The lit pixels (brighter than `above`) of a screen rectangle, row by row.
@@ -114,4 +115,5 @@ TEST(UITextDraw, TheShadowIsNearBlackUnderTheText) {
 }
 
 }  // namespace
+}  // namespace text_draw_test
 }  // namespace engine::testing

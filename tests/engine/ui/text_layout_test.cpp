@@ -9,6 +9,7 @@
 #include "tests/engine/ui/ui_rig.h"
 
 namespace engine::testing {
+namespace text_layout_test {
 namespace {
 
 constexpr float kCanvasPerUnit = 192;  // camera size 5
@@ -128,4 +129,5 @@ TEST(UITextLayout, TheLayoutFollowsItsTextSizeAndCamera) {
 }
 
 }  // namespace
+}  // namespace text_layout_test
 }  // namespace engine::testing

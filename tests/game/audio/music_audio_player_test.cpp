@@ -12,6 +12,7 @@
 #include "tests/game/audio/music_rig.h"
 
 namespace game {
+namespace music_audio_player_test {
 namespace {
 
 using engine::LogLevel;
@@ -211,4 +212,5 @@ TEST(MusicAudioPlayer, ASavedMuteSilencesThePlayerAsTheControllerIsCreated) {
 }
 
 }  // namespace
+}  // namespace music_audio_player_test
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "tests/game/audio/music_rig.h"
 
 namespace game {
+namespace scene_music_test {
 namespace {
 
 using engine::Ref;
@@ -133,4 +134,5 @@ TEST(UIAudioClip, TheClickAndTheEntrySoundAreHeardOnlyWithTheSoundOn) {
 }
 
 }  // namespace
+}  // namespace scene_music_test
 }  // namespace game

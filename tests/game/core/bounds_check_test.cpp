@@ -10,6 +10,7 @@
 #include "tests/game/core/view_rig.h"
 
 namespace game {
+namespace bounds_check_test {
 namespace {
 
 using engine::Vec2;
@@ -179,4 +180,5 @@ TEST(BoundsCheck, NeverRaisesLeftInTheFrameItRaisedEntered) {
 }
 
 }  // namespace
+}  // namespace bounds_check_test
 }  // namespace game

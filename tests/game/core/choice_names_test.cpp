@@ -6,6 +6,7 @@
 #include "game/game.h"
 
 namespace game {
+namespace choice_names_test {
 namespace {
 
 using engine::testing::Stage;
@@ -48,4 +49,5 @@ TEST(ChoiceNames, AnUnknownNameStopsTheSceneFile) {
 }
 
 }  // namespace
+}  // namespace choice_names_test
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/game.h"
 
 namespace game {
+namespace object_pool_test {
 namespace {
 
 using engine::LogLevel;
@@ -279,4 +280,5 @@ TEST(PoolObjectOutOfBounds, GivesBackOnlyAfterTheObjectWasInsideAndLeft) {
 }
 
 }  // namespace
+}  // namespace object_pool_test
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "tests/game/core/view_rig.h"
 
 namespace game {
+namespace placement_test {
 namespace {
 
 using engine::LogLevel;
@@ -214,4 +215,5 @@ TEST(PointWithinBounds, OutsidePointsLieOneMarginBeyondAnEdgeWithTheSidewaysMarg
 }
 
 }  // namespace
+}  // namespace placement_test
 }  // namespace game

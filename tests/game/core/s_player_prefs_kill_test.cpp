@@ -19,6 +19,7 @@
 #include "game/core/s_player_prefs.h"
 
 namespace game {
+namespace s_player_prefs_kill_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +176,5 @@ TEST(SPlayerPrefs, ProgressWrittenWhileTheGameIsKilledIsKeptWhole) {
 }
 
 }  // namespace
+}  // namespace s_player_prefs_kill_test
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "game/core/s_player_prefs.h"
 
 namespace game {
+namespace s_player_prefs_test {
 namespace {
 
 using engine::testing::Stage;
@@ -114,4 +115,5 @@ TEST(SPlayerPrefs, ADamagedEntryReadsAsTheDefaultAndIsLeftAsItIs) {
 }
 
 }  // namespace
+}  // namespace s_player_prefs_test
 }  // namespace game

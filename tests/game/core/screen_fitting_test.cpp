@@ -12,6 +12,7 @@
 #include "tests/game/core/view_rig.h"
 
 namespace game {
+namespace screen_fitting_test {
 namespace {
 
 using engine::Vec2;
@@ -161,4 +162,5 @@ TEST(DisableObjectOnPlatform, EachHidesItsObjectOnItsOwnPlatformOnly) {
 }
 
 }  // namespace
+}  // namespace screen_fitting_test
 }  // namespace game

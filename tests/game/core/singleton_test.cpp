@@ -10,6 +10,7 @@
 #include "game/core/singleton.h"
 
 namespace game {
+namespace singleton_test {
 namespace {
 
 using engine::testing::Stage;
@@ -160,4 +161,5 @@ TEST(PersistentObject, TheSmallerIdKeepsItsObjectTheOtherGoesAtOnce) {
 }
 
 }  // namespace
+}  // namespace singleton_test
 }  // namespace game

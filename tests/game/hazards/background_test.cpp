@@ -19,6 +19,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace background_test {
 namespace {
 
 using engine::testing::Stage;
@@ -149,4 +150,5 @@ TEST(ChangeBGscr, ShowsTheFurthestUnlockedWorldsBackdrop) {
 }
 
 }  // namespace
+}  // namespace background_test
 }  // namespace game

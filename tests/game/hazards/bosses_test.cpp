@@ -14,6 +14,7 @@
 #include "tests/game/hazards/hit_rig.h"
 
 namespace game {
+namespace bosses_test {
 namespace {
 
 using engine::SceneObject;
@@ -208,4 +209,5 @@ TEST(MoveToPlayerPositionBoss1_2, FollowsTheRunningFigureNotThePlayer) {
 }
 
 }  // namespace
+}  // namespace bosses_test
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "tests/game/hazards/enemy_rig.h"
 
 namespace game {
+namespace enemy_movers_test {
 namespace {
 
 using engine::Vec3;
@@ -142,4 +143,5 @@ TEST(EnemyMovers, WithThePlayerDestroyedNothingMovesOrFails) {
 }
 
 }  // namespace
+}  // namespace enemy_movers_test
 }  // namespace game

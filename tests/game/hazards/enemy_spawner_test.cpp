@@ -16,6 +16,7 @@
 #include "tests/game/hazards/spawner_rig.h"
 
 namespace game {
+namespace enemy_spawner_test {
 namespace {
 
 using engine::Ref;
@@ -322,4 +323,5 @@ TEST(EnemySpawner, TheChainEnds) {
 }
 
 }  // namespace
+}  // namespace enemy_spawner_test
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "tests/game/hazards/launcher_rig.h"
 
 namespace game {
+namespace launchers_test {
 namespace {
 
 using engine::Vec2;
@@ -148,4 +149,5 @@ TEST(Spawn360Projectiles, ARingOfNoneSendsNothingAndStays) {
 }
 
 }  // namespace
+}  // namespace launchers_test
 }  // namespace game

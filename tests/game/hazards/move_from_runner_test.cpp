@@ -7,6 +7,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace move_from_runner_test {
 namespace {
 
 using engine::Vec3;
@@ -73,4 +74,5 @@ TEST(MoveFromRunner, TheEscapeCourseLeavesToTheLeftAndHalfSpeedHalvesTheStep) {
 }
 
 }  // namespace
+}  // namespace move_from_runner_test
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace move_in_direction_test {
 namespace {
 
 using engine::Vec3;
@@ -67,4 +68,5 @@ TEST(MovementDirectionFactory, MakesAUnitDirectionForEachOfTheFourAndNoneOtherwi
 }
 
 }  // namespace
+}  // namespace move_in_direction_test
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "tests/game/hazards/spawner_rig.h"
 
 namespace game {
+namespace points_spawner_test {
 namespace {
 
 using engine::Ref;
@@ -223,4 +224,5 @@ TEST(PointsSpawner, TheChainEnds) {
 }
 
 }  // namespace
+}  // namespace points_spawner_test
 }  // namespace game

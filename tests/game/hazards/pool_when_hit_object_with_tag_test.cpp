@@ -14,6 +14,7 @@
 #include "tests/game/hazards/hit_rig.h"
 
 namespace game {
+namespace pool_when_hit_object_with_tag_test {
 namespace {
 
 using engine::SceneObject;
@@ -263,4 +264,5 @@ TEST(PoolWhenHitObjectWithTagRed, TheImmunityStretchesInSlowMotionAndShrinksWhen
 }
 
 }  // namespace
+}  // namespace pool_when_hit_object_with_tag_test
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace scale_test {
 namespace {
 
 using engine::Vec3;
@@ -118,4 +119,5 @@ TEST(Scale, StandsStillWhileTimeIsStopped) {
 }
 
 }  // namespace
+}  // namespace scale_test
 }  // namespace game

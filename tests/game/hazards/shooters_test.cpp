@@ -10,6 +10,7 @@
 #include "tests/game/hazards/enemy_rig.h"
 
 namespace game {
+namespace shooters_test {
 namespace {
 
 using engine::Vec3;
@@ -149,4 +150,5 @@ TEST(Shooters, ASpikeFliesFiveDegreesOffTheAimAtTenUnitsASecond) {
 }
 
 }  // namespace
+}  // namespace shooters_test
 }  // namespace game

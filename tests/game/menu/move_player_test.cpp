@@ -11,6 +11,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace move_player_test {
 namespace {
 
 using engine::testing::Stage;
@@ -62,4 +63,5 @@ TEST(MovePlayer, AReturningPlayerStartsAtTheChase) {
 }
 
 }  // namespace
+}  // namespace move_player_test
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace rewarded_video_test {
 namespace {
 
 using engine::LocalAdNetwork;
@@ -119,4 +120,5 @@ TEST(RewardedVideo, WithNothingLoadedShowRewardChangesAndSavesNothing) {
 }
 
 }  // namespace
+}  // namespace rewarded_video_test
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace ui_menu_test {
 namespace {
 
 using engine::testing::Stage;
@@ -301,4 +302,5 @@ TEST(ShareAndRate, RussianButtonsAreBold) {
 }
 
 }  // namespace
+}  // namespace ui_menu_test
 }  // namespace game

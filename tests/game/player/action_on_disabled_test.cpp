@@ -8,6 +8,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace action_on_disabled_test {
 namespace {
 
 struct Listener : engine::Component {
@@ -33,4 +34,5 @@ TEST(ActionOnDisabled, TellsItsListenersUntilTheRunIsOver) {
 }
 
 }  // namespace
+}  // namespace action_on_disabled_test
 }  // namespace game

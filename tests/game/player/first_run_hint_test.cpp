@@ -6,6 +6,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace first_run_hint_test {
 namespace {
 
 engine::SceneObject* hint(engine::testing::Stage& stage) {
@@ -43,4 +44,5 @@ TEST(FirstRunHint, ShowsUntilTheFirstDragOfTheFirstRunOnly) {
 }
 
 }  // namespace
+}  // namespace first_run_hint_test
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "tests/game/player/player_rig.h"
 
 namespace game {
+namespace pickups_test {
 namespace {
 
 using testing::PlayerRig;
@@ -117,4 +118,5 @@ TEST(Pickups, SlowMotionTokenAndScorePoint) {
 }
 
 }  // namespace
+}  // namespace pickups_test
 }  // namespace game

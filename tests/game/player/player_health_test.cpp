@@ -8,6 +8,7 @@
 #include "tests/game/player/player_rig.h"
 
 namespace game {
+namespace player_health_test {
 namespace {
 
 using engine::LogLevel;
@@ -194,4 +195,5 @@ TEST(PlayerHealth, ALifePickupAfterAHitRestoresOneStepOfSize) {
 }
 
 }  // namespace
+}  // namespace player_health_test
 }  // namespace game

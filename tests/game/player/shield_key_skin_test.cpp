@@ -12,6 +12,7 @@
 #include "tests/game/player/player_rig.h"
 
 namespace game {
+namespace shield_key_skin_test {
 namespace {
 
 using engine::LogLevel;
@@ -201,4 +202,5 @@ TEST(ScorePanel, TheLifeIconsShowTheRealCountFromTheStart) {
 }
 
 }  // namespace
+}  // namespace shield_key_skin_test
 }  // namespace game

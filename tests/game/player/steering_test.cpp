@@ -8,6 +8,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace steering_test {
 namespace {
 
 using engine::TouchScript;
@@ -105,4 +106,5 @@ TEST(Steering, PausedNothingMoves) {
 }
 
 }  // namespace
+}  // namespace steering_test
 }  // namespace game

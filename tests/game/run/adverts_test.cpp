@@ -15,6 +15,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace adverts_test {
 namespace {
 
 using engine::LocalAdNetwork;
@@ -186,4 +187,5 @@ TEST(RunAdverts, TheBannerIsUpWhilePausedAndDownWhilePlaying) {
 }
 
 }  // namespace
+}  // namespace adverts_test
 }  // namespace game

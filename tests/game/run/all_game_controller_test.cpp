@@ -11,6 +11,7 @@
 #include "game/run/all_game_controller.h"
 
 namespace game {
+namespace all_game_controller_test {
 namespace {
 
 using engine::testing::Stage;
@@ -99,4 +100,5 @@ TEST(Texts, RussianExactlyWhenTheSystemLanguageIsRussian) {
 }
 
 }  // namespace
+}  // namespace all_game_controller_test
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace score_test {
 namespace {
 
 using engine::testing::Stage;
@@ -185,4 +186,5 @@ TEST(Score, LivesShowAsIconsUpToThreeAndAsACountAbove) {
 }
 
 }  // namespace
+}  // namespace score_test
 }  // namespace game

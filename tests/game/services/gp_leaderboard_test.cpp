@@ -14,6 +14,7 @@
 #include "game/services/gpgs_ids.h"
 
 namespace game {
+namespace gp_leaderboard_test {
 namespace {
 
 using engine::GamesScreen;
@@ -218,4 +219,5 @@ TEST(GPGSIds, EveryIdIsInTheGamesCatalogueOnceWithTextsInBothLanguages) {
 }
 
 }  // namespace
+}  // namespace gp_leaderboard_test
 }  // namespace game

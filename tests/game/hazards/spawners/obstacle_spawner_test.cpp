@@ -15,6 +15,7 @@
 #include "tests/game/support/game_start.h"
 
 namespace game {
+namespace obstacle_spawner_test {
 namespace {
 
 using engine::SceneObject;
@@ -231,4 +232,5 @@ TEST(ObstacleSpawner, WithoutAPoolOrItsTemplateItStopsQuietly) {
 }
 
 }  // namespace
+}  // namespace obstacle_spawner_test
 }  // namespace game

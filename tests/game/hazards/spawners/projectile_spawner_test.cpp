@@ -13,6 +13,7 @@
 #include "tests/game/hazards/launcher_rig.h"
 
 namespace game {
+namespace projectile_spawner_test {
 namespace {
 
 struct SpawnerRig : testing::LauncherRig {
@@ -106,4 +107,5 @@ TEST(ProjectileSpawner, WithoutAPoolTheDropsEndQuietly) {
 }
 
 }  // namespace
+}  // namespace projectile_spawner_test
 }  // namespace game
