@@ -100,14 +100,14 @@ bool decodeOgg(std::string_view bytes, AudioClipData& clip, std::string& error) 
     size_t channels = size_t(h.channels);
     std::vector<AudioSample> samples(std::min(h.frames, bytes.size() * 64) * channels);
     size_t frames = 0;
+    bool longer = false;
     for (;;) {
         if (frames * channels == samples.size()) {
             if (frames >= h.frames) {
                 // Full at the declared length: anything more means the last page lied.
                 short probe[256];
-                if (stb_vorbis_get_samples_short_interleaved(h.stream.get(), h.channels, probe,
-                                                             256) > 0)
-                    ++frames;
+                longer = stb_vorbis_get_samples_short_interleaved(h.stream.get(), h.channels, probe,
+                                                                  256) > 0;
                 break;
             }
             samples.resize(std::min(samples.size() * 2, h.frames * channels));
@@ -118,9 +118,10 @@ bool decodeOgg(std::string_view bytes, AudioClipData& clip, std::string& error) 
         if (got <= 0) break;
         frames += size_t(got);
     }
-    if (frames != h.frames) {
-        error = "damaged: decoded " + std::to_string(frames) + " frames of the " +
-                std::to_string(h.frames) + " the stream declares";
+    if (longer || frames != h.frames) {
+        error = "damaged: it decodes to " + std::string(longer ? "more than " : "") +
+                std::to_string(frames) + " frames, its last page declares " +
+                std::to_string(h.frames);
         return false;
     }
     samples.resize(frames * channels);

@@ -311,6 +311,8 @@ const BrokenOggCase kBrokenOggs[] = {
     {"HeadersOnly", [](const std::string& good) { return good.substr(0, 60); }, false},
     {"LastPageClaimsMore",
      [](const std::string& good) { return setLastGranule(good, kOggFrames + 48000); }, true},
+    {"LastPageClaimsFewer",
+     [](const std::string& good) { return setLastGranule(good, kOggFrames - 48000); }, true},
 };
 
 class BrokenOgg : public ResourcesTest, public ::testing::WithParamInterface<BrokenOggCase> {};
