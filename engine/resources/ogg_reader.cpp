@@ -35,12 +35,66 @@ bool endsWithLastPage(std::string_view bytes) {
     return false;
 }
 
+std::uint32_t le32(std::string_view b, size_t at) {
+    return byteAt(b, at) | byteAt(b, at + 1) << 8 | byteAt(b, at + 2) << 16 |
+           std::uint32_t(byteAt(b, at + 3)) << 24;
+}
+
+// The decoder sizes its copies of the comment header's texts from the lengths the file gives
+// and writes them without checking them against the packet, so a damaged length overruns its
+// memory. The comment packet (the second, starting on the second page) is checked first: every
+// length must fit in the bytes that follow it.
+bool commentsFit(std::string_view bytes) {
+    std::string packet;
+    size_t at = 0;
+    for (int page = 0; bytes.size() - at >= kOggPageHeader && bytes.substr(at, 4) == "OggS";
+         ++page) {
+        size_t segments = byteAt(bytes, at + 26);
+        size_t body = at + kOggPageHeader + segments;
+        if (body > bytes.size()) return false;
+        for (size_t i = 0; i < segments; ++i) {
+            size_t lace = byteAt(bytes, at + kOggPageHeader + i);
+            if (body + lace > bytes.size()) return false;
+            if (page > 0) packet.append(bytes.substr(body, lace));
+            body += lace;
+            if (page > 0 && lace < 255) {
+                // 1 type byte and "vorbis", the vendor text, then the count and the comments.
+                size_t read = 7;
+                auto text = [&] {
+                    if (packet.size() - read < 4) return false;
+                    size_t len = le32(packet, read);
+                    read += 4;
+                    if (len > packet.size() - read) return false;
+                    read += len;
+                    return true;
+                };
+                if (packet.size() < read || !text() || packet.size() - read < 4) return false;
+                size_t count = le32(packet, read);
+                read += 4;
+                if (count > (packet.size() - read) / 4) return false;
+                for (size_t c = 0; c < count; ++c)
+                    if (!text()) return false;
+                return true;
+            }
+        }
+        at = body;
+    }
+    return false;
+}
+
 struct Closer {
     void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
 using Stream = std::unique_ptr<stb_vorbis, Closer>;
 
+// The decoder works in memory we give it rather than its own mallocs: it leaks them when a
+// damaged file fails part-way through its setup, and the arena caps what a hostile file can ask
+// for. The music needs about 200 KB; the arena grows until the setup fits, up to the cap.
+constexpr size_t kArenaStart = size_t(256) << 10;
+constexpr size_t kArenaCap = size_t(32) << 20;
+
 struct Header {
+    std::vector<char> arena;  // declared first: the stream lives in it
     Stream stream;
     int sampleRate = 0;
     int channels = 0;
@@ -52,11 +106,23 @@ bool openStream(std::string_view bytes, Header& h, std::string& error) {
         error = "file is too large";
         return false;
     }
+    if (!commentsFit(bytes)) {
+        error = "damaged or missing comment header";
+        return false;
+    }
     int code = 0;
-    h.stream.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                          int(bytes.size()), &code, nullptr));
+    for (size_t size = kArenaStart; !h.stream && size <= kArenaCap; size *= 2) {
+        h.arena.assign(size, 0);
+        stb_vorbis_alloc alloc{h.arena.data(), int(size)};
+        h.stream.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              int(bytes.size()), &code, &alloc));
+        if (code != VORBIS_outofmem) break;
+    }
     if (!h.stream) {
-        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+        error =
+            code == VORBIS_outofmem
+                ? "its decoder setup needs more than " + std::to_string(kArenaCap >> 20) + " MB"
+                : "not a readable Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
         return false;
     }
     stb_vorbis_info info = stb_vorbis_get_info(h.stream.get());

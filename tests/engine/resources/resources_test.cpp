@@ -280,18 +280,41 @@ struct BrokenOggCase {
     bool loads;  // the header passes and the fault shows when it is played
 };
 
-// Rewrites the last page's sample count and its checksum, so the page is valid but wrong.
+// The checksum of the page at `at` made right again after an edit, so the page is valid but
+// wrong. Ogg's CRC-32: polynomial 0x04C11DB7, not reflected, from zero, over the whole page.
+void fixChecksum(std::string& ogg, std::size_t at) {
+    std::size_t segments = static_cast<unsigned char>(ogg[at + 26]);
+    std::size_t end = at + 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) end += static_cast<unsigned char>(ogg[at + 27 + i]);
+    for (std::size_t i = 0; i < 4; ++i) ogg[at + 22 + i] = 0;
+    std::uint32_t crc = 0;
+    for (std::size_t i = at; i < end; ++i) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(ogg[i])) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (std::size_t i = 0; i < 4; ++i) ogg[at + 22 + i] = char(crc >> (8 * i));
+}
+
 std::string setLastGranule(const std::string& ogg, std::uint64_t frames) {
     std::string out = ogg;
     std::size_t at = lastPage(ogg);
     for (std::size_t i = 0; i < 8; ++i) out[at + 6 + i] = char(frames >> (8 * i));
-    for (std::size_t i = 0; i < 4; ++i) out[at + 22 + i] = 0;
-    std::uint32_t crc = 0;  // Ogg's CRC-32: polynomial 0x04C11DB7, not reflected, from zero
-    for (std::size_t i = at; i < out.size(); ++i) {
-        crc ^= std::uint32_t(static_cast<unsigned char>(out[i])) << 24;
-        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-    }
-    for (std::size_t i = 0; i < 4; ++i) out[at + 22 + i] = char(crc >> (8 * i));
+    fixChecksum(out, at);
+    return out;
+}
+
+// The comment header claiming 2^29 + 1 comments: a count whose table, at 8 bytes an entry,
+// wraps a 32-bit size to 8 bytes.
+std::string hugeCommentCount(const std::string& ogg) {
+    std::string out = ogg;
+    std::size_t page = ogg.find("OggS", 4);
+    std::size_t packet = page + 27 + std::size_t(static_cast<unsigned char>(ogg[page + 26]));
+    std::size_t vendor = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        vendor |= std::size_t(static_cast<unsigned char>(ogg[packet + 7 + i])) << (8 * i);
+    std::uint32_t count = (1u << 29) + 1;
+    for (std::size_t i = 0; i < 4; ++i) out[packet + 11 + vendor + i] = char(count >> (8 * i));
+    fixChecksum(out, page);
     return out;
 }
 
@@ -309,6 +332,7 @@ const BrokenOggCase kBrokenOggs[] = {
     // Whole pages, but not the last: read alone, it looks like a shorter stream.
     {"CutAtAPage", [](const std::string& good) { return good.substr(0, lastPage(good)); }, false},
     {"HeadersOnly", [](const std::string& good) { return good.substr(0, 60); }, false},
+    {"CommentCountPastItsPacket", hugeCommentCount, false},
     {"LastPageClaimsMore",
      [](const std::string& good) { return setLastGranule(good, kOggFrames + 48000); }, true},
     {"LastPageClaimsFewer",
