@@ -94,7 +94,7 @@ constexpr size_t kArenaStart = size_t(256) << 10;
 constexpr size_t kArenaCap = size_t(32) << 20;
 
 struct Header {
-    std::vector<char> arena;  // declared first: the stream lives in it
+    std::unique_ptr<char[]> arena;  // declared first: the stream lives in it
     Stream stream;
     int sampleRate = 0;
     int channels = 0;
@@ -112,8 +112,8 @@ bool openStream(std::string_view bytes, Header& h, std::string& error) {
     }
     int code = 0;
     for (size_t size = kArenaStart; !h.stream && size <= kArenaCap; size *= 2) {
-        h.arena.assign(size, 0);
-        stb_vorbis_alloc alloc{h.arena.data(), int(size)};
+        h.arena.reset(new char[size]);  // not cleared, as its own mallocs are not
+        stb_vorbis_alloc alloc{h.arena.get(), int(size)};
         h.stream.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                               int(bytes.size()), &code, &alloc));
         if (code != VORBIS_outofmem) break;
