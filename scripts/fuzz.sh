@@ -5,12 +5,12 @@
 #
 #   scripts/fuzz.sh [--merge] [seconds] [target...]
 #
-# seconds: per target, 60 unless given. target: scene_loader, player_prefs, options (all
-# unless given). --merge adds the new inputs that reach new coverage to fuzz/corpus/ after the
+# seconds: per target, 60 unless given. target: scene_loader, player_prefs, options,
+# audio_clip (all unless given). --merge adds the new inputs that reach new coverage to fuzz/corpus/ after the
 # run. FUZZ_ARGS passes more libFuzzer flags (e.g. FUZZ_ARGS=-only_ascii=1).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-all_targets=(scene_loader player_prefs options)
+all_targets=(scene_loader player_prefs options audio_clip)
 
 merge=0
 seconds=60
@@ -69,8 +69,9 @@ for t in "${targets[@]}"; do
   flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$run/findings/")
   [ -f "$root/fuzz/$t.dict" ] && flags+=(-dict="$root/fuzz/$t.dict")
-  # Scene files may grow past the default 4 KB: deep nesting and long texts need the room.
-  [ "$t" = scene_loader ] && flags+=(-max_len=16384)
+  # Scene files may grow past the default 4 KB: deep nesting and long texts need the room; an
+  # Ogg file's setup header alone is about that size.
+  [ "$t" = scene_loader ] || [ "$t" = audio_clip ] && flags+=(-max_len=16384)
   mkdir -p "$scratch/$t"
   (
     start=$(date +%s)

@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build pkg-config lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev
+  libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev libstb-dev
+  vorbis-tools
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -216,10 +216,20 @@ build_nettle() {
     stamp nettle
 }
 
-# With names (sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle, plus headers) only those
+# The Ogg Vorbis decoder the music needs is one header of Debian's libstb-dev, as on the desktop.
+build_stb() {
+    built stb && return
+    local vorbis=/usr/include/stb/stb_vorbis.h
+    [[ -f $vorbis ]] || { say "needs libstb-dev"; exit 1; }
+    mkdir -p "$prefix/include/stb"
+    cp "$vorbis" "$prefix/include/stb/"
+    stamp stb
+}
+
+# With names (sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle, plus headers, stb) only those
 # are built; SDL2_image and SDL2_ttf need SDL2 (and FreeType) first.
 libs=("$@")
-[[ ${#libs[@]} -gt 0 ]] || libs=(headers sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle)
+[[ ${#libs[@]} -gt 0 ]] || libs=(headers stb sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle)
 for lib in "${libs[@]}"; do
     "build_$lib"
 done

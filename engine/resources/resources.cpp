@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/resources/ogg_reader.h"
 #include "engine/resources/png_size.h"
 #include "engine/resources/svg_size.h"
 #include "engine/resources/wav_reader.h"
@@ -60,7 +61,7 @@ const char* kindName(ResourceKind kind) {
 
 std::vector<std::string_view> extensions(ResourceKind kind) {
     if (kind == ResourceKind::Sprite) return {".svg", ".png"};  // SVG first: it scales cleanly
-    return {".wav"};
+    return {".wav", ".ogg"};  // effects are WAV, music Ogg Vorbis: a path names one of them
 }
 
 // Scene files name resources, so a path must not reach outside the resource folders.
@@ -134,9 +135,14 @@ bool decodeSprite(const fs::path& file, SpriteData& sprite, std::string& error) 
     return true;
 }
 
+bool isOgg(const fs::path& file) {
+    return file.extension() == ".ogg";
+}
+
 bool readClip(const fs::path& file, AudioClipData& clip, std::string& error) {
     std::string bytes;
-    return readFile(file, bytes, error) && readWavHeader(bytes, clip, error);
+    if (!readFile(file, bytes, error)) return false;
+    return isOgg(file) ? readOggHeader(bytes, clip, error) : readWavHeader(bytes, clip, error);
 }
 
 // Failures are not cached: every load of a missing or broken resource logs again, so each
@@ -245,7 +251,10 @@ void decode(const AudioClip& clip) {
     std::call_once(d->decoding, [d] {
         std::string bytes, error;
         AudioClipData decoded;
-        if (!readFile(d->file, bytes, error) || !decodeWav(bytes, decoded, error)) {
+        bool ok =
+            readFile(d->file, bytes, error) &&
+            (isOgg(d->file) ? decodeOgg(bytes, decoded, error) : decodeWav(bytes, decoded, error));
+        if (!ok) {
             log::error(str("Cannot decode audio clip \"", d->path, "\" from ", d->file.string(),
                            ": ", error));
             return;

@@ -1,5 +1,6 @@
 // The sound generator: what it writes must load in the game (read back through the engine's own
-// resource lookup and WAV decoder), keep its levels and lengths, and loop without a click; the
+// resource lookup and decoders, the music from the Ogg Vorbis the build encoded), keep its
+// levels and lengths, and loop without a click; the
 // sequencer must fold a loop's tail onto its start exactly; bad patterns and bad sounds must be
 // refused rather than shipped.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +29,10 @@ namespace sound_gen_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// At the quality the build encodes with, the loops keep 24.7 to 32 dB of signal over the
+// encoding's difference.
+constexpr double kMinMusicSnrDb = 20;
 
 // The file's first `limit` bytes (all of it by default).
 std::string readFile(const fs::path& file, std::size_t limit = std::string::npos) {
@@ -53,40 +59,76 @@ Signal sine(int channels, double hz, std::size_t frames, double gain = 0.5) {
     return s;
 }
 
-// The sounds as the build wrote them (game_sounds), found the way the game finds them.
+Signal toSignal(const engine::AudioClipData& data) {
+    Signal s;
+    s.channels = data.channels;
+    for (engine::AudioSample v : data.samples) s.samples.push_back(engine::sampleToFloat(v));
+    return s;
+}
+
+// The sounds as the build wrote them (game_sounds), found the way the game finds them; the
+// music's WAVs as the generator wrote them before encoding.
 class GeneratedSounds : public ::testing::Test {
 protected:
     void SetUp() override { engine::resources::setFolders({root_}); }
     void TearDown() override { engine::resources::setFolders({}); }
+    fs::path written(const SoundEntry& entry) const {
+        return (entry.kind == Kind::Music ? sources_ : root_) / (std::string(entry.path) + ".wav");
+    }
     const fs::path root_ = REDRUN_GENERATED_RESOURCES;
+    const fs::path sources_ = REDRUN_SOUND_SOURCES;
 };
 
-TEST_F(GeneratedSounds, EveryFileLoadsAs16BitPcmAt48kHzWithinItsLimits) {
+TEST_F(GeneratedSounds, EveryFileLoadsAt48kHzWithinItsLimits) {
     for (const SoundEntry& entry : catalogue()) {
         SCOPED_TRACE(std::string(entry.path));
         bool effect = entry.kind == Kind::Effect;
-        std::string bytes = readFile(root_ / (std::string(entry.path) + ".wav"), 44);
-        ASSERT_GE(bytes.size(), 44u);
-        EXPECT_EQ(bytes.substr(12, 4), "fmt ");
-        EXPECT_EQ(le(bytes, 20, 2), 1u) << "integer PCM";
-        EXPECT_EQ(le(bytes, 24, 4), 48000u);
-        EXPECT_EQ(le(bytes, 34, 2), 16u) << "bits per sample";
-        EXPECT_EQ(le(bytes, 22, 2), effect ? 1u : 2u) << "effects are mono, music stereo";
+        std::optional<fs::path> file =
+            engine::resources::find(engine::ResourceKind::Clip, entry.path);
+        ASSERT_TRUE(file);
+        // A music WAV left in the folder would be found before the .ogg.
+        EXPECT_EQ(file->extension(), effect ? ".wav" : ".ogg");
+        if (effect) {
+            std::string bytes = readFile(*file, 44);
+            ASSERT_GE(bytes.size(), 44u);
+            EXPECT_EQ(bytes.substr(12, 4), "fmt ");
+            EXPECT_EQ(le(bytes, 20, 2), 1u) << "integer PCM";
+            EXPECT_EQ(le(bytes, 34, 2), 16u) << "bits per sample";
+        }
 
         engine::AudioClip clip = engine::resources::loadClip(entry.path);
         ASSERT_TRUE(clip);
         engine::resources::decode(clip);
         const engine::AudioClipData& data = *clip.data();
+        EXPECT_EQ(data.sampleRate, 48000);
+        EXPECT_EQ(data.channels, effect ? 1 : 2) << "effects are mono, music stereo";
         EXPECT_GE(clip.length(), entry.minSeconds);
         EXPECT_LE(clip.length(), entry.maxSeconds);
-        // Measured on what the game reads back, after the 16-bit rounding.
-        Signal decoded;
-        decoded.channels = data.channels;
-        for (engine::AudioSample v : data.samples)
-            decoded.samples.push_back(engine::sampleToFloat(v));
+        // Measured on what the game reads back, after the 16-bit rounding and the encoding.
+        Signal decoded = toSignal(data);
         Limits limits = limitsFor(entry);
         EXPECT_NEAR(toDb(loudness(decoded)), limits.loudnessDb, limits.loudnessToleranceDb);
         EXPECT_LE(toDb(peak(decoded)), limits.peakCeilingDb) << "nothing comes near full scale";
+
+        if (!effect) {
+            // The encoding keeps every frame, so the loop's seam stays where it was made, and
+            // changes what is heard little: the level holds, and the difference stays far under
+            // the music (a block's shift in time, or another loop's file, would not).
+            engine::AudioClipData wav;
+            std::string error;
+            ASSERT_TRUE(engine::resources::decodeWav(readFile(written(entry)), wav, error))
+                << error;
+            ASSERT_EQ(data.samples.size(), wav.samples.size()) << "the exact length";
+            Signal source = toSignal(wav);
+            EXPECT_NEAR(toDb(loudness(decoded)), toDb(loudness(source)), 0.25);
+            double signal = 0, noise = 0;
+            for (std::size_t i = 0; i < source.samples.size(); ++i) {
+                signal += double(source.samples[i]) * source.samples[i];
+                double d = double(decoded.samples[i]) - source.samples[i];
+                noise += d * d;
+            }
+            EXPECT_GE(10 * std::log10(signal / noise), kMinMusicSnrDb);
+        }
 
         auto frames = data.samples.size() / std::size_t(data.channels);
         auto at = [&](std::size_t frame, int c) {
@@ -142,8 +184,7 @@ TEST_F(GeneratedSounds, NoTwoSoundsAreAlike) {
 TEST_F(GeneratedSounds, RenderingAgainGivesTheSameBytes) {
     for (const SoundEntry& entry : catalogue()) {
         if (entry.kind == Kind::Music && entry.maxSeconds > 10) continue;
-        std::string written = readFile(root_ / (std::string(entry.path) + ".wav"));
-        EXPECT_TRUE(encodeWav(render(entry)) == written) << entry.path;
+        EXPECT_TRUE(encodeWav(render(entry)) == readFile(written(entry))) << entry.path;
     }
 }
 

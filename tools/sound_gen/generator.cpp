@@ -10,7 +10,8 @@
 
 namespace sound_gen {
 
-bool generateAll(const std::filesystem::path& root, std::ostream& out, std::ostream& err) {
+bool generateAll(const std::filesystem::path& root, const std::filesystem::path& musicRoot,
+                 std::ostream& out, std::ostream& err) {
     bool allWritten = true;
     for (const SoundEntry& entry : catalogue()) {
         std::string path(entry.path);
@@ -32,7 +33,8 @@ bool generateAll(const std::filesystem::path& root, std::ostream& out, std::ostr
             continue;
         }
         std::string error;
-        if (!writeWav(root / (path + ".wav"), s, error)) {
+        const std::filesystem::path& folder = entry.kind == Kind::Music ? musicRoot : root;
+        if (!writeWav(folder / (path + ".wav"), s, error)) {
             err << path << ": " << error << '\n';
             allWritten = false;
         }

@@ -1,10 +1,13 @@
-# The game's sounds, synthesised at build time into ${REDRUN_GENERATED_RESOURCES}/Audio/.
+# The game's sounds, synthesised at build time into ${REDRUN_GENERATED_RESOURCES}/Audio/: the
+# effects as .wav, the music as .ogg (Ogg Vorbis, encoded by the host's oggenc from WAVs written
+# to ${REDRUN_SOUND_SOURCES}/Audio/, outside the resource folder so a path finds one file).
 # Include from any directory after redrun_warnings exists. Defines:
 #   sound_synth           the synthesis library (standard library only; the tests use it too)
 #   sound_gen             the generator program
-#   game_sounds           (ALL) the generated .wav files; re-made when sound_gen changes
+#   game_sounds           (ALL) the generated files; re-made when sound_gen changes
 #   REDRUN_GENERATED_RESOURCES  the folder, as a normal variable in the including scope and as
 #                         the global property of the same name for directories added later.
+#   REDRUN_SOUND_SOURCES  the music's WAVs, likewise (the tests compare them with the .ogg).
 set(SOUND_GEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(sound_synth STATIC
@@ -36,14 +39,41 @@ endif()
 
 set(REDRUN_GENERATED_RESOURCES ${CMAKE_BINARY_DIR}/generated/resources)
 set_property(GLOBAL PROPERTY REDRUN_GENERATED_RESOURCES ${REDRUN_GENERATED_RESOURCES})
+set(REDRUN_SOUND_SOURCES ${CMAKE_BINARY_DIR}/generated/sound_src)
+set_property(GLOBAL PROPERTY REDRUN_SOUND_SOURCES ${REDRUN_SOUND_SOURCES})
+
+# Music is most of the download as WAV (30 MB of loops against 2.5 MB for all the rest). At
+# quality 4 a loop is an eleventh of its WAV with no change heard at the music's level; the
+# encoder runs on the host (web builds too) and a fixed stream serial keeps builds identical.
+find_program(REDRUN_OGGENC oggenc REQUIRED)
+set(REDRUN_MUSIC_QUALITY 4)
 
 # The outputs are the "Audio/..." paths listed in the catalogue, read from its source so that
 # adding a sound there is enough; editing the catalogue re-runs CMake.
 file(STRINGS ${SOUND_GEN_DIR}/catalogue.cpp _sound_lines REGEX "^ *{\"Audio/[A-Za-z0-9_]+\"")
 set(_sound_files)
+set(_music_files)
 foreach(_line IN LISTS _sound_lines)
-    string(REGEX MATCH "\"(Audio/[A-Za-z0-9_]+)\"" _ "${_line}")
-    list(APPEND _sound_files ${REDRUN_GENERATED_RESOURCES}/${CMAKE_MATCH_1}.wav)
+    string(REGEX MATCH "\"(Audio/[A-Za-z0-9_]+)\", *K::(Music|Effect)" _ "${_line}")
+    if(NOT CMAKE_MATCH_1)
+        message(FATAL_ERROR "no kind read from catalogue line: ${_line}")
+    elseif(CMAKE_MATCH_2 STREQUAL "Music")
+        set(_wav ${REDRUN_SOUND_SOURCES}/${CMAKE_MATCH_1}.wav)
+        set(_ogg ${REDRUN_GENERATED_RESOURCES}/${CMAKE_MATCH_1}.ogg)
+        list(APPEND _sound_files ${_wav})
+        list(APPEND _music_files ${_ogg})
+        # A build folder from before the music was encoded still holds its WAV, which the
+        # game would find first.
+        add_custom_command(
+            OUTPUT ${_ogg}
+            COMMAND ${CMAKE_COMMAND} -E rm -f ${REDRUN_GENERATED_RESOURCES}/${CMAKE_MATCH_1}.wav
+            COMMAND ${REDRUN_OGGENC} --quiet --quality=${REDRUN_MUSIC_QUALITY} --serial=1
+                    --output=${_ogg} ${_wav}
+            DEPENDS ${_wav}
+            VERBATIM)
+    else()
+        list(APPEND _sound_files ${REDRUN_GENERATED_RESOURCES}/${CMAKE_MATCH_1}.wav)
+    endif()
 endforeach()
 if(NOT _sound_files)
     message(FATAL_ERROR "no sounds found in ${SOUND_GEN_DIR}/catalogue.cpp")
@@ -56,7 +86,8 @@ add_custom_command(
     OUTPUT ${_sound_files}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             ${_sound_gen_runner} $<TARGET_FILE:sound_gen> ${REDRUN_GENERATED_RESOURCES}
+            ${REDRUN_SOUND_SOURCES}
     DEPENDS sound_gen
     COMMENT "Synthesising the game's sounds"
     VERBATIM)
-add_custom_target(game_sounds ALL DEPENDS ${_sound_files})
+add_custom_target(game_sounds ALL DEPENDS ${_sound_files} ${_music_files})

@@ -1,11 +1,15 @@
-// Sprites and clips from real files: sizes from SVG and PNG headers, decoded WAV samples, and
-// what a missing, broken or outside-the-folders resource gives.
+// Sprites and clips from real files: sizes from SVG and PNG headers, decoded WAV and Ogg Vorbis
+// samples, and what a missing, broken or outside-the-folders resource gives.
 #include "engine/resources/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <numbers>
 
 #include "engine/audio/mixer.h"
 #include "engine/testing/stage.h"
@@ -215,6 +219,149 @@ TEST_F(ResourcesTest, AWavWithMissingSamplesIsRefused) {
     EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "truncated"), 1);
 }
+
+// A stereo tone through the real encoder, made once per run: 96017 frames, enough for several
+// pages, and a length no Vorbis block size divides, so the decoder must trim the last block.
+constexpr std::size_t kOggFrames = 96017;
+float toneAt(std::size_t frame, int channel) {
+    double hz = channel == 0 ? 440.0 : 660.0;
+    return float(0.5 * std::sin(2 * std::numbers::pi * hz * double(frame) / 48000.0));
+}
+const std::string& oggTone(Stage& stage) {
+    static std::string bytes;
+    if (!bytes.empty()) return bytes;
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = 0; i < kOggFrames; ++i)
+        for (int c = 0; c < 2; ++c) samples.push_back(sampleFromFloat(toneAt(i, c)));
+    // The encoder refuses the odd-sized chunk the helper puts before the samples: cut it.
+    std::string plain = wav16(48000, 2, samples);
+    plain.erase(36, 12);
+    std::uint32_t riff = std::uint32_t(plain.size() - 8);
+    for (std::size_t i = 0; i < 4; ++i) plain[4 + i] = char(riff >> (8 * i));
+    fs::path wav = stage.writeFile("tone.wav", plain);
+    fs::path ogg = stage.tempFolder() / "tone.ogg";
+    std::string command = std::string(REDRUN_OGGENC) + " --quiet --quality=4 --serial=1 -o \"" +
+                          ogg.string() + "\" \"" + wav.string() + "\"";
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(ogg, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
+// Where the file's last Ogg page starts.
+std::size_t lastPage(const std::string& ogg) {
+    return ogg.rfind("OggS");
+}
+
+TEST_F(ResourcesTest, AnOggDecodesToItsExactLengthAndCloseToWhatWasEncoded) {
+    ASSERT_FALSE(oggTone(stage_).empty()) << "oggenc failed";
+    put("Audio/tone.ogg", oggTone(stage_));
+    AudioClip clip = resources::loadClip("Audio/tone");
+    ASSERT_FALSE(clip.empty());
+    const AudioClipData& d = *clip.data();
+    EXPECT_EQ(d.sampleRate, 48000);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_EQ(d.fileFrames, kOggFrames);
+    EXPECT_TRUE(d.samples.empty()) << "the header is read without decoding";
+    resources::decode(clip);
+    ASSERT_EQ(d.samples.size(), 2 * kOggFrames);
+    double worst = 0;
+    for (std::size_t i = 0; i < kOggFrames; ++i)
+        for (int c = 0; c < 2; ++c)
+            worst =
+                std::max(worst, double(std::fabs(d.sample(2 * i + std::size_t(c)) - toneAt(i, c))));
+    EXPECT_LT(worst, 0.02) << "channels in order, no shift in time";
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
+}
+
+struct BrokenOggCase {
+    const char* name;
+    std::string (*make)(const std::string& good);
+    bool loads;  // the header passes and the fault shows when it is played
+};
+
+// The checksum of the page at `at` made right again after an edit, so the page is valid but
+// wrong. Ogg's CRC-32: polynomial 0x04C11DB7, not reflected, from zero, over the whole page.
+void fixChecksum(std::string& ogg, std::size_t at) {
+    std::size_t segments = static_cast<unsigned char>(ogg[at + 26]);
+    std::size_t end = at + 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) end += static_cast<unsigned char>(ogg[at + 27 + i]);
+    for (std::size_t i = 0; i < 4; ++i) ogg[at + 22 + i] = 0;
+    std::uint32_t crc = 0;
+    for (std::size_t i = at; i < end; ++i) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(ogg[i])) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (std::size_t i = 0; i < 4; ++i) ogg[at + 22 + i] = char(crc >> (8 * i));
+}
+
+std::string setLastGranule(const std::string& ogg, std::uint64_t frames) {
+    std::string out = ogg;
+    std::size_t at = lastPage(ogg);
+    for (std::size_t i = 0; i < 8; ++i) out[at + 6 + i] = char(frames >> (8 * i));
+    fixChecksum(out, at);
+    return out;
+}
+
+// The comment header claiming 2^29 + 1 comments: a count whose table, at 8 bytes an entry,
+// wraps a 32-bit size to 8 bytes.
+std::string hugeCommentCount(const std::string& ogg) {
+    std::string out = ogg;
+    std::size_t page = ogg.find("OggS", 4);
+    std::size_t packet = page + 27 + std::size_t(static_cast<unsigned char>(ogg[page + 26]));
+    std::size_t vendor = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        vendor |= std::size_t(static_cast<unsigned char>(ogg[packet + 7 + i])) << (8 * i);
+    std::uint32_t count = (1u << 29) + 1;
+    for (std::size_t i = 0; i < 4; ++i) out[packet + 11 + vendor + i] = char(count >> (8 * i));
+    fixChecksum(out, page);
+    return out;
+}
+
+const BrokenOggCase kBrokenOggs[] = {
+    {"Empty", [](const std::string&) { return std::string(); }, false},
+    {"Garbage",
+     [](const std::string& good) {
+         std::string out = "OggS";
+         for (std::size_t i = 4; i < good.size(); ++i) out += char(i * 7919 % 251);
+         return out;
+     },
+     false},
+    {"CutMidPage", [](const std::string& good) { return good.substr(0, good.size() * 2 / 3); },
+     false},
+    // Whole pages, but not the last: read alone, it looks like a shorter stream.
+    {"CutAtAPage", [](const std::string& good) { return good.substr(0, lastPage(good)); }, false},
+    {"HeadersOnly", [](const std::string& good) { return good.substr(0, 60); }, false},
+    {"CommentCountPastItsPacket", hugeCommentCount, false},
+    {"LastPageClaimsMore",
+     [](const std::string& good) { return setLastGranule(good, kOggFrames + 48000); }, true},
+    {"LastPageClaimsFewer",
+     [](const std::string& good) { return setLastGranule(good, kOggFrames - 48000); }, true},
+};
+
+class BrokenOgg : public ResourcesTest, public ::testing::WithParamInterface<BrokenOggCase> {};
+
+TEST_P(BrokenOgg, IsOneErrorAndASilentClip) {
+    ASSERT_FALSE(oggTone(stage_).empty()) << "oggenc failed";
+    fs::path file = put("Audio/bad.ogg", GetParam().make(oggTone(stage_)));
+    AudioClip clip = resources::loadClip("Audio/bad");
+    EXPECT_EQ(clip.empty(), !GetParam().loads);
+    if (clip) {
+        EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
+        Mixer& mixer = stage_.engine().system<Mixer>();
+        Mixer::SourceId id = mixer.addSource({});
+        mixer.play(id, clip, true);
+        EXPECT_FALSE(mixer.isPlaying(id));
+        EXPECT_TRUE(clip.data()->samples.empty());
+        mixer.removeSource(id);
+    }
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), 1);
+    EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenOgg, ::testing::ValuesIn(kBrokenOggs),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ResourcesTest, PathsOutsideTheFoldersAreRefused) {
     // Real files sit where each refused path would lead.

@@ -1,0 +1,201 @@
+#include "engine/resources/ogg_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+namespace engine::resources {
+namespace {
+
+constexpr int kOggPageHeader = 27;
+constexpr unsigned kEndOfStream = 4;
+
+unsigned byteAt(std::string_view b, size_t at) {
+    return static_cast<unsigned char>(b[at]);
+}
+
+// The decoder takes the last page it can find as the end, so a file cut between pages reads as
+// a whole, shorter stream. A whole file ends exactly with a complete page marked as the last.
+bool endsWithLastPage(std::string_view bytes) {
+    for (size_t at = bytes.rfind("OggS"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : bytes.rfind("OggS", at - 1)) {
+        if (bytes.size() - at < kOggPageHeader) continue;
+        size_t segments = byteAt(bytes, at + 26);
+        size_t end = at + kOggPageHeader + segments;
+        if (end > bytes.size()) continue;
+        for (size_t i = 0; i < segments; ++i) end += byteAt(bytes, at + kOggPageHeader + i);
+        if (end != bytes.size()) return false;
+        return (byteAt(bytes, at + 5) & kEndOfStream) != 0;
+    }
+    return false;
+}
+
+std::uint32_t le32(std::string_view b, size_t at) {
+    return byteAt(b, at) | byteAt(b, at + 1) << 8 | byteAt(b, at + 2) << 16 |
+           std::uint32_t(byteAt(b, at + 3)) << 24;
+}
+
+// The decoder sizes its copies of the comment header's texts from the lengths the file gives
+// and writes them without checking them against the packet, so a damaged length overruns its
+// memory. The comment packet (the second, starting on the second page) is checked first: every
+// length must fit in the bytes that follow it.
+bool commentsFit(std::string_view bytes) {
+    std::string packet;
+    size_t at = 0;
+    for (int page = 0; bytes.size() - at >= kOggPageHeader && bytes.substr(at, 4) == "OggS";
+         ++page) {
+        size_t segments = byteAt(bytes, at + 26);
+        size_t body = at + kOggPageHeader + segments;
+        if (body > bytes.size()) return false;
+        for (size_t i = 0; i < segments; ++i) {
+            size_t lace = byteAt(bytes, at + kOggPageHeader + i);
+            if (body + lace > bytes.size()) return false;
+            if (page > 0) packet.append(bytes.substr(body, lace));
+            body += lace;
+            if (page > 0 && lace < 255) {
+                // 1 type byte and "vorbis", the vendor text, then the count and the comments.
+                size_t read = 7;
+                auto text = [&] {
+                    if (packet.size() - read < 4) return false;
+                    size_t len = le32(packet, read);
+                    read += 4;
+                    if (len > packet.size() - read) return false;
+                    read += len;
+                    return true;
+                };
+                if (packet.size() < read || !text() || packet.size() - read < 4) return false;
+                size_t count = le32(packet, read);
+                read += 4;
+                if (count > (packet.size() - read) / 4) return false;
+                for (size_t c = 0; c < count; ++c)
+                    if (!text()) return false;
+                return true;
+            }
+        }
+        at = body;
+    }
+    return false;
+}
+
+struct Closer {
+    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+using Stream = std::unique_ptr<stb_vorbis, Closer>;
+
+// The decoder works in memory we give it rather than its own mallocs: it leaks them when a
+// damaged file fails part-way through its setup, and the arena caps what a hostile file can ask
+// for. The music needs about 200 KB; the arena grows until the setup fits, up to the cap.
+constexpr size_t kArenaStart = size_t(256) << 10;
+constexpr size_t kArenaCap = size_t(32) << 20;
+
+struct Header {
+    std::unique_ptr<char[]> arena;  // declared first: the stream lives in it
+    Stream stream;
+    int sampleRate = 0;
+    int channels = 0;
+    size_t frames = 0;
+};
+
+bool openStream(std::string_view bytes, Header& h, std::string& error) {
+    if (bytes.size() > size_t(INT_MAX)) {
+        error = "file is too large";
+        return false;
+    }
+    if (!commentsFit(bytes)) {
+        error = "damaged or missing comment header";
+        return false;
+    }
+    int code = 0;
+    for (size_t size = kArenaStart; !h.stream && size <= kArenaCap; size *= 2) {
+        h.arena.reset(new char[size]);  // not cleared, as its own mallocs are not
+        stb_vorbis_alloc alloc{h.arena.get(), int(size)};
+        h.stream.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              int(bytes.size()), &code, &alloc));
+        if (code != VORBIS_outofmem) break;
+    }
+    if (!h.stream) {
+        error =
+            code == VORBIS_outofmem
+                ? "its decoder setup needs more than " + std::to_string(kArenaCap >> 20) + " MB"
+                : "not a readable Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+        return false;
+    }
+    stb_vorbis_info info = stb_vorbis_get_info(h.stream.get());
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 1 ||
+        info.sample_rate > 384000) {
+        error = "unsupported stream (" + std::to_string(info.channels) + " channels at " +
+                std::to_string(info.sample_rate) + " Hz); mono or stereo expected";
+        return false;
+    }
+    if (!endsWithLastPage(bytes)) {
+        error = "truncated: the file does not end with the stream's last page";
+        return false;
+    }
+    h.frames = stb_vorbis_stream_length_in_samples(h.stream.get());
+    if (h.frames == 0) {
+        error = "the stream's length cannot be read from its last page";
+        return false;
+    }
+    h.sampleRate = int(info.sample_rate);
+    h.channels = info.channels;
+    return true;
+}
+
+}  // namespace
+
+bool readOggHeader(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    Header h;
+    if (!openStream(bytes, h, error)) return false;
+    clip.sampleRate = h.sampleRate;
+    clip.channels = h.channels;
+    clip.fileFrames = h.frames;
+    return true;
+}
+
+bool decodeOgg(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    Header h;
+    if (!openStream(bytes, h, error)) return false;
+    // The declared length sizes the buffer, within what the file could plausibly hold, so a
+    // damaged last page cannot ask for gigabytes up front; a stream that decodes to another
+    // length than it declares is refused.
+    size_t channels = size_t(h.channels);
+    std::vector<AudioSample> samples(std::min(h.frames, bytes.size() * 64) * channels);
+    size_t frames = 0;
+    bool longer = false;
+    for (;;) {
+        if (frames * channels == samples.size()) {
+            if (frames >= h.frames) {
+                // Full at the declared length: anything more means the last page lied.
+                short probe[256];
+                longer = stb_vorbis_get_samples_short_interleaved(h.stream.get(), h.channels, probe,
+                                                                  256) > 0;
+                break;
+            }
+            samples.resize(std::min(samples.size() * 2, h.frames * channels));
+        }
+        size_t room = std::min(samples.size() - frames * channels, size_t(INT_MAX));
+        int got = stb_vorbis_get_samples_short_interleaved(
+            h.stream.get(), h.channels, samples.data() + frames * channels, int(room));
+        if (got <= 0) break;
+        frames += size_t(got);
+    }
+    if (longer || frames != h.frames) {
+        error = "damaged: it decodes to " + std::string(longer ? "more than " : "") +
+                std::to_string(frames) + " frames, its last page declares " +
+                std::to_string(h.frames);
+        return false;
+    }
+    samples.resize(frames * channels);
+    clip.sampleRate = h.sampleRate;
+    clip.channels = h.channels;
+    clip.fileFrames = frames;
+    clip.samples = std::move(samples);
+    return true;
+}
+
+}  // namespace engine::resources
