@@ -137,8 +137,8 @@ function progressOf(line) {
 
 // --- looking at the screen ------------------------------------------------------------------
 
-// Where the player's red is on the screen, in CSS pixels, below the counters along the top:
-// the mean of the pixels close to the character's colour.
+// Where the player's red is on the screen, in CSS pixels: the mean of the pixels close to the
+// character's colour (the hearts of the counters are a lighter red).
 async function redCentre(page) {
   const shot = (await page.screenshot()).toString('base64');
   return page.evaluate(async data => {
@@ -150,7 +150,7 @@ async function redCentre(page) {
     g.drawImage(image, 0, 0);
     const { data: px, width, height } = g.getImageData(0, 0, image.width, image.height);
     let sx = 0, sy = 0, n = 0;
-    for (let y = Math.floor(height * 0.15); y < height; ++y)
+    for (let y = 0; y < height; ++y)
       for (let x = 0; x < width; ++x) {
         const i = (y * width + x) * 4;
         const [r, gr, b] = [px[i], px[i + 1], px[i + 2]];
@@ -242,21 +242,27 @@ try {
   await page.screenshot({ path: join(out, 'menu.png') });
   step(`menu shown, first frame ${visit.firstFrame?.toFixed(0)} ms after navigation`);
 
-  // World 0: the character follows a drag to the right.
+  // World 0: the character follows a drag upwards.
   visit = await open(page, '?scene=2&seed=5', log);
   // The games profile was kept too: the answer is not asked for again.
   await log.wait(/not asking again at start/, 10, visit.from);
   await page.waitForTimeout(1000);
   await page.screenshot({ path: join(out, 'run-start.png') });
-  const before = await redCentre(page);
+  let before = null;
+  for (let look = 0; look < 5 && !before; ++look) before = await redCentre(page);
   if (!before) fail('no red character on the screen of world 0');
-  // Short, and looked at straight away: the world's hazards may end the run soon after.
-  await finger.drag(page, 195, 640, 90, -45, 0.35);
-  await page.waitForTimeout(150);
-  const after = await redCentre(page);
+  // Straight up, towards the gap the first wall leaves, and looked at while the finger is
+  // still down: a loaded machine may slow the page, and the world's hazards come soon.
+  await finger.drag(page, 195, 640, 0, -50, 0.35);
+  let after = null;
+  for (let look = 0; look < 5; ++look) {
+    after = await redCentre(page);
+    if (!after || before.y - after.y >= 15) break;
+    await page.waitForTimeout(100);
+  }
   await finger.up();
   await page.screenshot({ path: join(out, 'run.png') });
-  if (!after || after.x - before.x < 20 || before.y - after.y < 8)
+  if (!after || before.y - after.y < 15)
     fail(`the character did not follow the drag: ${JSON.stringify({ before, after })}`);
   step(`the character followed the drag from (${before.x.toFixed(0)}, ${before.y.toFixed(0)}) ` +
        `to (${after.x.toFixed(0)}, ${after.y.toFixed(0)})`);
