@@ -5,7 +5,7 @@
 // It serves the page itself on loopback, then: loads the menu on a fresh profile, starts
 // world 0, drags the character with a finger and checks it followed, stands still until the
 // world's hazards end the run and the game-over panel shows, reloads and finds the run's best
-// kept; given the desktop program (--desktop build/release/app/redrun), it records a run of
+// kept, lets the bot play the boss world to its end and finds its coins kept; given the desktop program (--desktop build/release/app/redrun), it records a run of
 // each world with it and replays each in the page to the same summary line. Screenshots go to
 // the --out folder. Exits non-zero on the
 // first failure, saying what it waited for.
@@ -114,6 +114,8 @@ class Console {
 }
 
 const kSummary = /^\{"scene":\d+,.*"ended":"\w+"\}$/;
+// Logged in the frame that books a finished run and shows its panel.
+const kBooked = /^\[info\] isi(True|False)$/;
 const kProgress = /^\[info\] Progress: best (\d+), best in world 2 (\d+), coins (\d+), bronze (\d+)$/;
 
 // Records 20 s of the bot in `scene` with the desktop program; returns its summary line.
@@ -271,22 +273,41 @@ try {
   const summaryLine = await log.wait(kSummary, 120, visit.from);
   const summary = JSON.parse(summaryLine);
   if (summary.ended !== 'died') fail(`the run ended "${summary.ended}", not "died"`);
-  await page.waitForTimeout(3000);
+  await log.wait(kBooked, 30, visit.from);
+  await page.waitForTimeout(1000);
   await page.screenshot({ path: join(out, 'gameover.png') });
   step(`the run ended: ${summaryLine}`);
   const faults = log.faults(visit.from);
   if (faults.length) fail(`the run logged faults:\n  ${faults.join('\n  ')}`);
 
-  // A reload finds the run's best and its coins kept; a second reload changes nothing.
+  // A reload finds the run's best kept.
   visit = await open(page, '', log);
   const kept = progressOf(await log.wait(kProgress, 30, visit.from));
   if (kept.best !== summary.score) fail(`best ${kept.best} kept, the run scored ${summary.score}`);
   if (kept.coins < summary.coins) fail(`${kept.coins} coins kept, the run took ${summary.coins}`);
+
+  // The bot plays the boss world, where coins come thick, to its end; a reload finds them
+  // added to the kept ones, and a second reload changes nothing.
+  visit = await open(page, '?scene=3&seed=6&autoplay', log);
+  const bossLine = await log.wait(kSummary, 300, visit.from);
+  const bossRun = JSON.parse(bossLine);
+  if (bossRun.ended === 'running' || bossRun.coins === 0)
+    fail(`the boss world's run ended ${bossLine}: no coins to keep`);
+  // The run is booked as its panel comes up, after the game-over delay; then a moment for
+  // the page to write it through.
+  await log.wait(kBooked, 30, visit.from);
+  await page.waitForTimeout(1000);
+  step(`the bot's run of the boss world ended: ${bossLine}`);
+  visit = await open(page, '', log);
+  const later = progressOf(await log.wait(kProgress, 30, visit.from));
+  if (later.coins < kept.coins + bossRun.coins)
+    fail(`${later.coins} coins kept, after ${kept.coins} and a run that took ${bossRun.coins}`);
+  if (later.best !== kept.best) fail(`the best went from ${kept.best} to ${later.best}`);
   visit = await open(page, '', log);
   const again = progressOf(await log.wait(kProgress, 30, visit.from));
-  if (JSON.stringify(again) !== JSON.stringify(kept))
-    fail(`a second reload changed progress: ${JSON.stringify(kept)} then ${JSON.stringify(again)}`);
-  step(`progress kept across reloads: ${JSON.stringify(kept)}`);
+  if (JSON.stringify(again) !== JSON.stringify(later))
+    fail(`a second reload changed progress: ${JSON.stringify(later)} then ${JSON.stringify(again)}`);
+  step(`progress kept across reloads: ${JSON.stringify(kept)}, then ${JSON.stringify(later)}`);
 
   // Runs recorded by the desktop program replay in the browser to the desktop's summary line.
   if (args.desktop) {
