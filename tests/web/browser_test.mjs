@@ -9,12 +9,11 @@
 // each world with it and replays each in the page to the same summary line. Screenshots go to
 // the --out folder. Exits non-zero on the
 // first failure, saying what it waited for.
-import { createServer } from 'node:http';
-import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { extname, join, normalize, resolve, sep } from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const args = parseArgs(process.argv.slice(2));
@@ -204,12 +203,11 @@ class Finger {
 // its recorded frames headless, as on the desktop, and prints its summary line).
 async function open(page, query, log, { drawn = true } = {}) {
   const from = log.mark();
-  const started = Date.now();
   await page.goto(`${base}/${page_name}${query}`);
-  if (!drawn) return { from, firstFrame: null, wall: Date.now() - started };
+  if (!drawn) return { from, firstFrame: null };
   await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 60000 });
   const firstFrame = await page.evaluate(() => window.redrunReadyAt ?? null);
-  return { from, firstFrame, wall: Date.now() - started };
+  return { from, firstFrame };
 }
 
 const server = await serve(root);
