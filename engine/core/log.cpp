@@ -3,6 +3,8 @@
 #include <iostream>
 #include <mutex>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 namespace {
 // Log writes may come from service threads (adverts answer on their own thread).
@@ -11,6 +13,7 @@ std::mutex& logMutex() {
     return m;
 }
 LogCapture* activeCapture = nullptr;
+LogAudit* openAudit = nullptr;
 
 const char* levelName(LogLevel level) {
     switch (level) {
@@ -24,6 +27,7 @@ const char* levelName(LogLevel level) {
 
 void log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(logMutex());
+    if (openAudit && level != LogLevel::Info) openAudit->lines_.push_back({level, std::string(text)});
     if (activeCapture) {
         activeCapture->entries_.push_back({level, std::string(text)});
         if (!activeCapture->echo_) return;
@@ -40,6 +44,53 @@ LogCapture::LogCapture(bool echo) : echo_(echo) {
 LogCapture::~LogCapture() {
     std::lock_guard lock(logMutex());
     activeCapture = previous_;
+}
+
+void LogCapture::expect(LogLevel level, std::string fragment) {
+    if (LogAudit* audit = LogAudit::open()) audit->claim(level, std::move(fragment));
+}
+
+LogAudit::LogAudit() {
+    std::lock_guard lock(logMutex());
+    ENGINE_ASSERT(!openAudit, "a log audit is already open");
+    openAudit = this;
+}
+
+LogAudit::~LogAudit() {
+    std::lock_guard lock(logMutex());
+    if (openAudit == this) openAudit = nullptr;
+}
+
+LogAudit* LogAudit::open() {
+    std::lock_guard lock(logMutex());
+    return openAudit;
+}
+
+void LogAudit::claim(LogLevel level, std::string fragment) {
+    std::lock_guard lock(logMutex());
+    claims_.push_back({level, std::move(fragment)});
+}
+
+std::string LogAudit::faults() const {
+    std::lock_guard lock(logMutex());
+    std::string out;
+    std::vector<bool> met(claims_.size(), false);
+    for (const LogEntry& line : lines_) {
+        bool claimed = false;
+        for (std::size_t i = 0; i < claims_.size(); ++i) {
+            if (claims_[i].level != line.level ||
+                line.text.find(claims_[i].fragment) == std::string::npos)
+                continue;
+            claimed = true;
+            met[i] = true;
+        }
+        if (!claimed) out += str("unclaimed ", levelName(line.level), ": ", line.text, '\n');
+    }
+    for (std::size_t i = 0; i < claims_.size(); ++i)
+        if (!met[i])
+            out += str("claimed ", levelName(claims_[i].level), " never came: \"",
+                       claims_[i].fragment, "\"\n");
+    return out;
 }
 
 std::vector<std::string> LogCapture::texts(LogLevel level) const {

@@ -46,12 +46,42 @@ public:
     void clear() { entries_.clear(); }
     // Room for `n` entries, so that recording them needs no allocation (for tests that count).
     void reserve(std::size_t n) { entries_.reserve(n); }
+    // Claims the warnings or errors of `level` that contain `fragment` as this test's own:
+    // the open LogAudit lets them pass, and fails the test if none comes.
+    void expect(LogLevel level, std::string fragment);
 
 private:
     friend void log::write(LogLevel, std::string_view);
     std::vector<LogEntry> entries_;
     bool echo_;
     LogCapture* previous_;
+};
+
+// A test's account of its log. While one is open, every warning and error written anywhere
+// (whichever capture records it, on any thread) is kept; the lines a test brings on itself are
+// claimed with LogCapture::expect or claim(). What nobody claimed, and a claim that no line met,
+// are faults: the failure boundary turns exceptions into error lines, so a test that never read
+// the log would otherwise pass over them. One audit is open at a time.
+class LogAudit {
+public:
+    LogAudit();
+    ~LogAudit();
+    LogAudit(const LogAudit&) = delete;
+    LogAudit& operator=(const LogAudit&) = delete;
+
+    static LogAudit* open();
+    void claim(LogLevel level, std::string fragment);
+    // The unclaimed lines and the unmet claims, one to a line; empty for a clean log.
+    std::string faults() const;
+
+private:
+    friend void log::write(LogLevel, std::string_view);
+    struct Claim {
+        LogLevel level;
+        std::string fragment;
+    };
+    std::vector<LogEntry> lines_;
+    std::vector<Claim> claims_;
 };
 
 }  // namespace engine

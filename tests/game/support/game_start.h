@@ -5,7 +5,8 @@
 //
 // `startQuietGameIn` starts a run scene from its real file with its spawners left out and its
 // pool empty, so that a test of one behaviour is not crossed by the world's enemies, walls and
-// pickups, and the pool holds only the items the test adds.
+// pickups, and the pool makes no copies ahead: its items keep their names (so what the test
+// gives back is pooled) with a buffer of none.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +27,8 @@ inline void startUp(engine::testing::Stage& stage) {
     if (auto* service = engine::localGamesService()) service->setRefuseSignIn(true);
     ASSERT_TRUE(stage.engine().scenes().loadNow(0));
     stage.frame();
+    // The refused sign-in is the start-up's own doing, not the test's.
+    stage.log().expect(engine::LogLevel::Warning, "Sign-in failed...");
 }
 
 inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
@@ -55,7 +58,8 @@ inline void startQuietGameIn(engine::testing::Stage& stage, int buildIndex) {
         }
         for (auto& c : it->at("components")) {
             spawns = spawns || c.value("component", "").find("Spawner") != std::string::npos;
-            if (c.value("component", "") == "ObjectPool") c["ObjectPoolItems"] = nlohmann::json::array();
+            if (c.value("component", "") == "ObjectPool")
+                for (auto& item : c["ObjectPoolItems"]) item["BufferAmount"] = 0;
         }
         it = spawns ? objects.erase(it) : it + 1;
     }
