@@ -50,6 +50,10 @@ void LogCapture::expect(LogLevel level, std::string fragment) {
     if (LogAudit* audit = LogAudit::open()) audit->claim(level, std::move(fragment));
 }
 
+void LogCapture::tolerate(LogLevel level, std::string fragment) {
+    if (LogAudit* audit = LogAudit::open()) audit->claim(level, std::move(fragment), false);
+}
+
 LogAudit::LogAudit() {
     std::lock_guard lock(logMutex());
     ENGINE_ASSERT(!openAudit, "a log audit is already open");
@@ -66,9 +70,9 @@ LogAudit* LogAudit::open() {
     return openAudit;
 }
 
-void LogAudit::claim(LogLevel level, std::string fragment) {
+void LogAudit::claim(LogLevel level, std::string fragment, bool required) {
     std::lock_guard lock(logMutex());
-    claims_.push_back({level, std::move(fragment)});
+    claims_.push_back({level, std::move(fragment), required});
 }
 
 std::string LogAudit::faults() const {
@@ -87,7 +91,7 @@ std::string LogAudit::faults() const {
         if (!claimed) out += str("unclaimed ", levelName(line.level), ": ", line.text, '\n');
     }
     for (std::size_t i = 0; i < claims_.size(); ++i)
-        if (!met[i])
+        if (!met[i] && claims_[i].required)
             out += str("claimed ", levelName(claims_[i].level), " never came: \"",
                        claims_[i].fragment, "\"\n");
     return out;

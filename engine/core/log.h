@@ -49,6 +49,9 @@ public:
     // Claims the warnings or errors of `level` that contain `fragment` as this test's own:
     // the open LogAudit lets them pass, and fails the test if none comes.
     void expect(LogLevel level, std::string fragment);
+    // As expect, but the line may never come: for fixtures whose set-up may bring a line in
+    // some later frame, or not at all when the test goes another way.
+    void tolerate(LogLevel level, std::string fragment);
 
 private:
     friend void log::write(LogLevel, std::string_view);
@@ -70,7 +73,7 @@ public:
     LogAudit& operator=(const LogAudit&) = delete;
 
     static LogAudit* open();
-    void claim(LogLevel level, std::string fragment);
+    void claim(LogLevel level, std::string fragment, bool required = true);
     // The unclaimed lines and the unmet claims, one to a line; empty for a clean log.
     std::string faults() const;
 
@@ -79,6 +82,7 @@ private:
     struct Claim {
         LogLevel level;
         std::string fragment;
+        bool required;
     };
     std::vector<LogEntry> lines_;
     std::vector<Claim> claims_;
