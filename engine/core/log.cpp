@@ -17,9 +17,12 @@ LogAudit* openAudit = nullptr;
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -27,7 +30,8 @@ const char* levelName(LogLevel level) {
 
 void log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(logMutex());
-    if (openAudit && level != LogLevel::Info) openAudit->lines_.push_back({level, std::string(text)});
+    if (openAudit && level != LogLevel::Info)
+        openAudit->lines_.push_back({level, std::string(text)});
     if (activeCapture) {
         activeCapture->entries_.push_back({level, std::string(text)});
         if (!activeCapture->echo_) return;

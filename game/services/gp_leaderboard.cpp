@@ -14,7 +14,8 @@ void GPLeaderboard::onBegin() {
 void GPLeaderboard::LogIn() {
     engine::GamesService& service = engine::gamesService();
     if (service.isSignedIn()) {
-        engine::log::warning("Error login");
+        // Already signed in: nothing for the player to do, so not a warning.
+        engine::log::info("Error login");
         return;
     }
     engine::log::info("Logged in");
@@ -32,7 +33,8 @@ void GPLeaderboard::SignInCallback(bool success) {
         engine::log::info("Signed in!");
         openScreen(type);
     } else {
-        engine::log::warning("Sign-in failed...");
+        // A declined or refused sign-in leaves the game as it is, without the service.
+        engine::log::info("Sign-in failed...");
     }
     type = 0;
 }

@@ -12,6 +12,7 @@
 
 #include "app/recording.h"
 #include "game/game.h"
+#include "tests/support/program_log.h"
 
 namespace app {
 namespace recording_test {
@@ -48,10 +49,14 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // What the program logged is the test's to claim, as if it had run in the test itself.
+    void TearDown() override {
+        redrun::testing::relayProgramLog(dir_ / "stderr.log", "redrun");
+        fs::remove_all(dir_);
+    }
     std::string program(const std::string& args, const std::string& dataDir) const {
         return std::string(REDRUN_PROGRAM) + " " + args + " --data-dir " +
-               (dir_ / dataDir).string() + " 2>/dev/null";
+               (dir_ / dataDir).string() + " 2>>" + (dir_ / "stderr.log").string();
     }
     fs::path dir_;
 };

@@ -10,12 +10,11 @@
 
 namespace game::testing {
 
-// The log's warnings but those the test brought on itself: the sign-in that the start-up
-// refuses, and (with `switchedOff`) the routines of spawners the test switched off.
+// The log's warnings but those the test brought on itself: (with `switchedOff`) the routines
+// of spawners the test switched off.
 inline std::string unexpectedWarnings(const engine::LogCapture& log, bool switchedOff = false) {
     std::string out;
     for (const auto& l : log.texts(engine::LogLevel::Warning)) {
-        if (l.find("Sign-in failed") != std::string::npos) continue;
         if (switchedOff && l.find("routine not started") != std::string::npos) continue;
         out += l + "\n";
     }

@@ -98,11 +98,18 @@ struct BossWorld {
     explicit BossWorld(Stage::Options options = {}) : stage(options) { start(); }
     void start() {
         testing::startGameIn(stage, kWorld1Scene);
-        for (const char* name :
-             {"EnemySpawner1", "EnemySpawner2", "PointsSpawner", "ProjectileSpawner"})
-            named(name).setActive(false);
+        switchOffSpawners();
         boss().moveUnitsPerSecond = 0;
         stage.runFor(0.6);  // past the body's immunity at the start
+    }
+    // The run's start then finds them inactive and says so; that is this fixture's doing.
+    void switchOffSpawners() {
+        for (const char* name :
+             {"EnemySpawner1", "EnemySpawner2", "PointsSpawner", "ProjectileSpawner"}) {
+            named(name).setActive(false);
+            stage.log().tolerate(engine::LogLevel::Warning,
+                                 engine::str("routine not started because ", name, " is inactive"));
+        }
     }
     SceneObject& named(const std::string& name) {
         for (auto& o : stage.engine().allObjects())
@@ -222,9 +229,7 @@ TEST(World1, FourHitsOfTheWorldsProjectilesBeatTheBossAndOnlyTheFirstVictoryPays
         if (victory == 1) {
             GameStateController::instance()->OnRestart();
             w.stage.frames(2);
-            for (const char* name :
-                 {"EnemySpawner1", "EnemySpawner2", "PointsSpawner", "ProjectileSpawner"})
-                w.named(name).setActive(false);
+            w.switchOffSpawners();
             w.boss().moveUnitsPerSecond = 0;
             EXPECT_EQ(w.markers(), std::vector<bool>(4, true));
         }

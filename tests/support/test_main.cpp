@@ -33,7 +33,8 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override {
         std::string faults = audit_->faults();
         audit_.reset();
-        if (!faults.empty()) ADD_FAILURE() << "the log holds lines the test did not claim:\n" << faults;
+        if (!faults.empty())
+            ADD_FAILURE() << "the log holds lines the test did not claim:\n" << faults;
         std::error_code ec;
         if (!fs::is_empty(userData_, ec) && !ec) {
             std::string left;
@@ -41,7 +42,8 @@ public:
                 left += entry.path().string() + "\n";
             ADD_FAILURE() << "the test wrote into the per-user data folder instead of its own:\n"
                           << left;
-            for (const auto& entry : fs::directory_iterator(userData_, ec)) fs::remove_all(entry, ec);
+            for (const auto& entry : fs::directory_iterator(userData_, ec))
+                fs::remove_all(entry, ec);
         }
     }
 

@@ -104,11 +104,9 @@ class Console {
       } });
     });
   }
-  // Errors and warnings, but the games service's note that the player did not sign in,
-  // which every run without a signed-in player has.
+  // Errors and warnings: a run in the page has none.
   faults(from = 0) {
-    return this.lines.slice(from).filter(
-        l => /^\[(error|warning)\]|\[page error\]/.test(l) && l !== '[warning] Sign-in failed...');
+    return this.lines.slice(from).filter(l => /^\[(error|warning)\]|\[page error\]/.test(l));
   }
 }
 

@@ -15,7 +15,7 @@ struct Choice {
     const char* type;
     const char* field;
     const char* wrong;
-    const char* known;             // the list of names the message offers
+    const char* known;              // the list of names the message offers
     const char* sibling = nullptr;  // a component the one tested needs beside it
 };
 
@@ -33,11 +33,13 @@ TEST(ChoiceNames, AnUnknownNameStopsTheSceneFile) {
           Choice{"PlaceAtCameraBounds", "lockAxis", "Z", "None, X, Y, XY"},
           Choice{"PlaceAtCameraBounds", "boundsLocation", "Up", "TopOffScreen"}}) {
         Stage stage;
-        std::string sibling = c.sibling ? engine::str(R"(, {"component": ")", c.sibling, R"("})") : "";
+        std::string sibling =
+            c.sibling ? engine::str(R"(, {"component": ")", c.sibling, R"("})") : "";
         std::string scene =
             engine::str(R"({"objects": [{"name": "Thing", "components": [)", R"({"component": ")",
                         c.type, R"(", ")", c.field, R"(": ")", c.wrong, R"("})", sibling, "]}]}");
         EXPECT_FALSE(stage.loadSceneText(scene, 2)) << c.type << "." << c.field;
+        stage.log().expect(engine::LogLevel::Error, engine::str("unknown value \"", c.wrong, "\""));
         ASSERT_EQ(stage.log().count(engine::LogLevel::Error), 1) << c.type << "." << c.field;
         const std::string& message = stage.log().entries().back().text;
         EXPECT_NE(message.find("scene2.json"), std::string::npos) << message;

@@ -146,6 +146,7 @@ TEST(ObjectPool, UnknownNamesAreLoggedAndChangeNothing) {
     SceneObject& stranger = rig.stage.createObject("Stranger");
     stranger.setParent(&holder);
     rig.pool().PoolObject(stranger);
+    rig.stage.log().expect(LogLevel::Warning, "Object not pooled: Stranger");
     EXPECT_EQ(rig.stage.log().texts(LogLevel::Warning),
               std::vector<std::string>{"Object not pooled: Stranger"});
     EXPECT_TRUE(stranger.activeSelf());
@@ -163,6 +164,7 @@ TEST(ObjectPool, AGiveBackBeforeTheFirstFrameQueuesBehindTheMadeCopies) {
     PoolRig rig(R"([{"BufferAmount": 2}, {"ObjectPrefab": {"template": "Enemy"}}])");
     SceneObject& early = rig.stage.createObject("Enemy");
     rig.pool().PoolObject(early);
+    rig.stage.log().expect(LogLevel::Warning, "Pool item 0 names no template");
     EXPECT_EQ(rig.stage.log().texts(LogLevel::Warning),
               std::vector<std::string>{"Pool item 0 names no template"});
     ASSERT_EQ(rig.pool().pooledObjects[1].size(), 2u);

@@ -100,6 +100,7 @@ TEST(PlaceAtCameraBounds, StopsWithItsMessages) {
     }
     {
         PlaceRig rig;  // no such location: the factory's error, at the parent's origin
+        rig.stage.log().expect(LogLevel::Error, "Bounds placement not set");
         rig.place.Setup(static_cast<BoundsLocation>(0), Axis::None);
         EXPECT_EQ(rig.position(), Vec3(0.25f, -0.75f, 3));
         EXPECT_EQ(rig.stage.log().texts(LogLevel::Error),
@@ -108,6 +109,7 @@ TEST(PlaceAtCameraBounds, StopsWithItsMessages) {
     }
     {
         ViewRig rig;  // no sprite renderer: nothing moves, nothing is kept
+        rig.stage.log().expect(LogLevel::Error, "No spriterenderer found: stopping placement");
         auto& place = rig.stage.createWith<PlaceAtCameraBounds>("Bare");
         place.placement().setPosition({1, 1, 1});
         place.Setup(BoundsLocation::Top, Axis::Y);

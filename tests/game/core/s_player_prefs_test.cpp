@@ -52,6 +52,7 @@ TEST(SPlayerPrefs, NumbersRoundTripAndFloatsAreWrittenWithAPoint) {
     EXPECT_EQ(SPlayerPrefs::GetString("F"), "0.00001");
     EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 0), 1e-5f);
     SPlayerPrefs::SetString("F", "2,5");  // a comma is not our format
+    stage.log().expect(engine::LogLevel::Error, "Saved value \"F\" is not a number");
     EXPECT_FLOAT_EQ(SPlayerPrefs::GetFloat("F", 1), 1);
 }
 
@@ -91,6 +92,8 @@ TEST(SPlayerPrefs, StoredNamesAreHexAndDependOnTheDevice) {
 TEST(SPlayerPrefs, ADamagedEntryReadsAsTheDefaultAndIsLeftAsItIs) {
     Stage stage;
     const std::string name = SPlayerPrefs::storedName("coins");
+    stage.log().expect(engine::LogLevel::Error, "Saved value \"coins\" cannot be deciphered");
+    stage.log().expect(engine::LogLevel::Error, "Saved value \"coins\" is not a whole number");
     struct Damage {
         const char* stored;
         const char* why;

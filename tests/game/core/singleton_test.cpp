@@ -115,6 +115,8 @@ TEST(Singleton, AUseOfTheInstanceDuringTeardownFailsAsAHookAndTheTeardownGoesOn)
         SCOPED_TRACE(c.hook);
         std::vector<std::string> seen;
         Stage stage;
+        stage.log().expect(engine::LogLevel::Error, std::string("Asker.") + c.hook +
+                                                        " failed on Asking: Ref<Probe> reads none");
         stage.createWith<Probe>("Keeper");
         engine::SceneObject& asking = stage.createObject("Asking");
         asking.addComponent<Asker>().askIn = c.hook;

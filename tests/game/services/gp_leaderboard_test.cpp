@@ -55,7 +55,7 @@ TEST(GPLeaderboard, ShowUIWithoutAPlayerSignsInFirstAndThenOpensTheScreen) {
             EXPECT_TRUE(rig.log().contains("Signed in!"));
             EXPECT_EQ(rig.service.openScreen(), GamesScreen::Achievements);
         } else {
-            EXPECT_EQ(rig.log().count(LogLevel::Warning, "Sign-in failed..."), 1);
+            EXPECT_EQ(rig.log().count(LogLevel::Info, "Sign-in failed..."), 1);
             EXPECT_EQ(rig.service.openScreen(), GamesScreen::None);
         }
     }
@@ -124,7 +124,7 @@ TEST(GPLeaderboard, NothingIsSentWhileSignedOutAndLogInWhileSignedInAsksNothing)
     rig.log().clear();
     rig.games.LogIn();
     rig.stage.frames(2);
-    EXPECT_EQ(rig.log().count(LogLevel::Warning, "Error login"), 1);
+    EXPECT_EQ(rig.log().count(LogLevel::Info, "Error login"), 1);
     EXPECT_FALSE(rig.log().contains("Logged in"));
     EXPECT_EQ(rig.service.timesAsked(), 1);
 
@@ -145,6 +145,7 @@ TEST(GPLeaderboard, TheGameWideControllersStartAsksThePlayerToSignIn) {
     EXPECT_TRUE(service.isAskingToSignIn());
     stage.input().pressBack();  // "Not now"
     stage.frames(2);
+    EXPECT_EQ(stage.log().count(LogLevel::Info, "Sign-in failed..."), 1);
     EXPECT_FALSE(service.isSignedIn());
     EXPECT_EQ(stage.engine().scenes().currentBuildIndex(), 1);  // the menu came all the same
 }

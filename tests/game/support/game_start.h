@@ -27,9 +27,6 @@ inline void startUp(engine::testing::Stage& stage) {
     if (auto* service = engine::localGamesService()) service->setRefuseSignIn(true);
     ASSERT_TRUE(stage.engine().scenes().loadNow(0));
     stage.frame();
-    // The refused sign-in is the start-up's own doing, not the test's; its answer comes in a
-    // later frame, if the test runs one.
-    stage.log().tolerate(engine::LogLevel::Warning, "Sign-in failed...");
 }
 
 inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
