@@ -266,6 +266,7 @@ TEST(AudioSource, PlaysNothingWithoutSamplesOrWhileNotLive) {
     source.playOneShot(constantClip(.5f));
     EXPECT_EQ(mixer.voiceCount(), 0);
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "not active and enabled"), 2);
+    stage.log().expect(LogLevel::Warning, "not active and enabled");
 }
 
 // A 16-bit mono WAVE file holding `value` for `frames` frames at 48 kHz.

@@ -113,6 +113,8 @@ TEST(Mixer, WithoutADeviceTheGameRunsOnSilently) {
     EXPECT_FALSE(mixer.hasDevice());
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "No audio output"), 1);
     EXPECT_EQ(stage.log().count(LogLevel::Error), 0);
+    // Said again by the attempt to reopen after the loss.
+    stage.log().expect(LogLevel::Warning, "No audio output");
     mixer.deviceLost();
     EXPECT_FALSE(mixer.hasDevice());
     stage.frame();

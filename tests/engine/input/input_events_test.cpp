@@ -40,6 +40,7 @@ TEST(InputEvents, AFailingBackHandlerDoesNotSilenceTheOthers) {
     EXPECT_EQ(second.heard, (std::vector<std::string>{"back"}));
     EXPECT_EQ(
         stage.log().count(LogLevel::Error, "Listener.event handler failed on First: menu gone"), 1);
+    stage.log().expect(LogLevel::Error, "Listener.event handler failed on First: menu gone");
 }
 
 TEST(InputEvents, FocusChangesAreQueuedIntoTheNextFramesInputStep) {

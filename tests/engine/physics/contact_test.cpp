@@ -141,6 +141,7 @@ TEST(Contacts, AThrowingHandlerIsLoggedAndTheOthersStillHear) {
     auto& b = circleAt(stage, "b", {0.5f, 0});
     stage.frame();
     EXPECT_EQ(stage.log().count(LogLevel::Error, "onContact failed on a: bang"), 1);
+    stage.log().expect(LogLevel::Error, "onContact failed on a: bang");
     EXPECT_EQ(heard(a), (Hearing{{1, "b"}}));
     EXPECT_EQ(heard(b), (Hearing{{1, "a"}}));
 }

@@ -128,6 +128,8 @@ TEST_P(LanguageOrder, FirstSourceThatNamesALanguageWins) {
     EXPECT_EQ(platform::languageCode(), c.expected);
     EXPECT_EQ(platform::isRussian(), std::string_view(c.expected) == "ru");
     EXPECT_EQ(stage_.log().count(LogLevel::Warning, "--lang"), c.warns ? 1 : 0);
+    if (c.warns)
+        stage_.log().expect(LogLevel::Warning, str("--lang \"", c.flag, "\" names no language"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,6 +213,8 @@ TEST_F(PlatformTest, AFolderThatCannotBeMadeIsReported) {
     ASSERT_EQ(stage_.log().count(LogLevel::Error), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, wanted.string()), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "will not be kept"), 1);
+    stage_.log().expect(LogLevel::Error,
+                        str("Data folder \"", wanted.string(), "\" cannot be made"));
 }
 
 TEST_F(PlatformTest, DeviceIdFlagWins) {
@@ -283,6 +287,9 @@ TEST_P(KeptIdFile, IsReadBackOrReplacedWithAWarning) {
         EXPECT_TRUE(isGeneratedId(id)) << id;
         EXPECT_EQ(read(folder / "device-id"), id + "\n");
         EXPECT_EQ(stage_.log().count(LogLevel::Warning, "device-id"), 1);
+        stage_.log().expect(
+            LogLevel::Warning,
+            str("Device id file \"", (folder / "device-id").string(), "\" holds no usable id"));
     }
 }
 
@@ -296,12 +303,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptIdFile,
 
 TEST_F(PlatformTest, AnIdThatCannotBeKeptServesTheSession) {
     write(stage_.tempFolder() / "blocker", "x");
-    platform::configure(isolated(stage_.tempFolder() / "blocker" / "data"));
+    const fs::path wanted = stage_.tempFolder() / "blocker" / "data";
+    stage_.log().expect(LogLevel::Error,
+                        str("Data folder \"", wanted.string(), "\" cannot be made"));
+    platform::configure(isolated(wanted));
     std::string id = platform::deviceId();
     EXPECT_TRUE(isGeneratedId(id)) << id;
     EXPECT_EQ(platform::deviceId(), id) << "the same id for the whole session";
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "device-id"), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "this session only"), 1);
+    stage_.log().expect(LogLevel::Error, "Device id cannot be kept in");
     expectNotLogged(id);
 }
 
@@ -314,6 +325,8 @@ TEST_P(RefusedAddress, IsNotOpenedAndIsNamedInAWarning) {
     EXPECT_EQ(stage_.log().count(LogLevel::Warning, '"' + address + '"'), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Warning, "https"), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 0) << "refused, not attempted";
+    stage_.log().expect(LogLevel::Warning,
+                        str("Refused to open \"", address, "\": only https:// web addresses"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddress,

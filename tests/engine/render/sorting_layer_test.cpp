@@ -33,6 +33,7 @@ TEST(SortingLayer, AMisspeltLayerIsRefusedWithTheFileAndThePlace) {
     registerEngineComponents();
     for (const char* type : kDrawables) {
         Stage stage;
+        stage.log().expect(LogLevel::Error, str(type, ".sortingLayerName: unknown value \"Gmae\""));
         EXPECT_FALSE(stage.loadSceneText(sceneWith(type, "Gmae"), 4)) << type;
         ASSERT_EQ(stage.log().count(LogLevel::Error), 1) << type;
         const std::string& message = stage.log().entries().back().text;

@@ -87,6 +87,7 @@ TEST_F(ResourcesTest, AMissingSpriteIsOneErrorAndAnEmptySprite) {
     EXPECT_EQ(sprite.size(), Vec2{});
     ASSERT_EQ(stage_.log().count(LogLevel::Error), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "\"Characters/nobody\""), 1);
+    stage_.log().expect(LogLevel::Error, "No sprite \"Characters/nobody\"");
     EXPECT_EQ(stage_.log().entries().size(), 1u);
 }
 
@@ -155,6 +156,9 @@ TEST_P(BrokenSprite, IsOneErrorNamingTheFile) {
     std::string error = stage_.log().texts(LogLevel::Error)[0];
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    stage_.log().expect(LogLevel::Error,
+                        str("Cannot load sprite \"", path, "\" from ", file.string()));
+    stage_.log().expect(LogLevel::Error, GetParam().reason);
 }
 
 std::string damagedPng() {
@@ -205,6 +209,7 @@ TEST_F(ResourcesTest, PlayingAClipDecodesItAndAVanishedFileLeavesItSilent) {
     EXPECT_FALSE(mixer.isPlaying(id));
     EXPECT_DOUBLE_EQ(b.length(), 3.0 / 48000.0);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "Cannot decode"), 1);
+    stage_.log().expect(LogLevel::Error, "Cannot decode audio clip \"Audio/b\"");
     mixer.playOneShot(id, b, 1);  // tried once only
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 1);
     mixer.removeSource(id);
@@ -218,6 +223,7 @@ TEST_F(ResourcesTest, AWavWithMissingSamplesIsRefused) {
     ASSERT_EQ(stage_.log().count(LogLevel::Error), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, "truncated"), 1);
+    stage_.log().expect(LogLevel::Error, file.string() + ": truncated");
 }
 
 // A stereo tone through the real encoder, made once per run: 96017 frames, enough for several
@@ -358,6 +364,7 @@ TEST_P(BrokenOgg, IsOneErrorAndASilentClip) {
     }
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 1);
     EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), 1);
+    stage_.log().expect(LogLevel::Error, str("audio clip \"Audio/bad\" from ", file.string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenOgg, ::testing::ValuesIn(kBrokenOggs),
@@ -376,6 +383,8 @@ TEST_F(ResourcesTest, PathsOutsideTheFoldersAreRefused) {
         EXPECT_TRUE(resources::loadClip(path).empty()) << path;
         EXPECT_EQ(stage_.log().count(LogLevel::Error, "Refused"), 2) << path;
         EXPECT_EQ(stage_.log().count(LogLevel::Error, '"' + path + '"'), 2) << path;
+        stage_.log().expect(LogLevel::Error, str("Refused sprite path \"", path, "\""));
+        stage_.log().expect(LogLevel::Error, str("Refused audio clip path \"", path, "\""));
     }
 }
 

@@ -92,6 +92,7 @@ TEST(Routine, TouchingADestroyedObjectEndsThatRoutineAlone) {
     EXPECT_FALSE(toucher.finished);
     EXPECT_TRUE(toucher.otherFinished);
     EXPECT_EQ(stage.log().count(LogLevel::Error, "TouchLater.routine failed"), 1);
+    stage.log().expect(LogLevel::Error, "TouchLater.routine failed");
     EXPECT_EQ(stage.engine().routines().count(), 0u);
 }
 

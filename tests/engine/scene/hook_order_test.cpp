@@ -180,6 +180,7 @@ TEST(FailureBoundary, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     stage.frames(2);
     EXPECT_EQ(after.frames, 2);
     EXPECT_EQ(stage.log().count(LogLevel::Error, "Thrower.onFrame failed on bad: boom"), 2);
+    stage.log().expect(LogLevel::Error, "Thrower.onFrame failed on bad: boom");
 }
 
 }  // namespace

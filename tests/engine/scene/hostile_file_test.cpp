@@ -71,6 +71,8 @@ protected:
 TEST_P(HostileScene, IsRefusedWithTheFileThePlaceAndTheReason) {
     Stage stage;
     stage.createObject("running");
+    stage.log().expect(LogLevel::Error, GetParam().place);
+    stage.log().expect(LogLevel::Error, GetParam().reason);
     std::string message = refusal(stage, std::string(R"({"objects": )") + GetParam().objects + "}");
     ASSERT_FALSE(message.empty()) << "loaded";
     EXPECT_NE(message.find("scene7.json"), std::string::npos) << message;
@@ -192,6 +194,7 @@ TEST_F(Nesting, ObjectsNestUpToTheLimitAndNoDeeper) {
     EXPECT_EQ(refusal(stage, R"({"objects": [)" + nested(kMaxSceneDepth) + "]}"), "");
     EXPECT_EQ(stage.engine().objectCount(), std::size_t(kMaxSceneDepth));
 
+    stage.log().expect(LogLevel::Error, ".(L).children[0]: objects nest more than 64 levels");
     std::string message = refusal(stage, R"({"objects": [)" + nested(kMaxSceneDepth + 1) + "]}");
     EXPECT_NE(message.find("scene7.json"), std::string::npos) << message;
     EXPECT_NE(message.find("nest more than 64 levels"), std::string::npos) << message;
@@ -200,6 +203,7 @@ TEST_F(Nesting, ObjectsNestUpToTheLimitAndNoDeeper) {
 }
 
 TEST_F(Nesting, AHostileDepthIsRefusedNotACrash) {
+    stage.log().expect(LogLevel::Error, "nest more than");
     std::string message = refusal(stage, R"({"objects": [)" + nested(20000) + "]}");
     EXPECT_NE(message.find("nest more than"), std::string::npos) << message;
 }
@@ -211,6 +215,7 @@ TEST_F(Nesting, AnInstanceCountsItsTemplatesLevels) {
     stage.writeFile("templates/Tall.json", R"({"name": "Tall", "children": [)" + nested(39) + "]}");
     // Landing on level 26, its deepest object would be on level 65.
     std::string deepInstance = nested(kMaxSceneDepth - 38, R"({"instance": "Tall"})");
+    stage.log().expect(LogLevel::Error, "nest more than 64 levels");
     for (bool loadedFirst : {false, true}) {
         SCOPED_TRACE(loadedFirst ? "template loaded before" : "template loads for the instance");
         if (loadedFirst) {
@@ -242,6 +247,7 @@ TEST_F(Nesting, TemplatesNestEightDeepAndNoDeeper) {
     std::string fits = chain(int(TemplateLibrary::kMaxTemplateNesting));
     EXPECT_EQ(refusal(stage, R"({"objects": [{"instance": ")" + fits + "\"}]}"), "");
     std::string tooDeep = chain(int(TemplateLibrary::kMaxTemplateNesting) + 1);
+    stage.log().expect(LogLevel::Error, "templates nest more than 8");
     std::string message = refusal(stage, R"({"objects": [{"instance": ")" + tooDeep + "\"}]}");
     EXPECT_NE(message.find("templates nest more than 8"), std::string::npos) << message;
     EXPECT_NE(message.find("scene7.json: objects[0]"), std::string::npos) << message;
@@ -306,10 +312,12 @@ TEST(HostileScene, QuotesAreCutWithTheirFullLength) {
              Case{"parser", R"({"objects": [{"name": ")" + huge},
          }) {
         SCOPED_TRACE(c.name);
+        const bool parser = std::string(c.name) == "parser";
+        stage.log().expect(LogLevel::Error, parser ? "not valid JSON" : cut);
         std::string message = refusal(stage, c.text);
         EXPECT_LT(message.size(), 600u) << message.substr(0, 600);
         EXPECT_NE(message.find("scene7.json"), std::string::npos) << message.substr(0, 600);
-        if (std::string(c.name) != "parser") {
+        if (!parser) {
             EXPECT_NE(message.find(cut), std::string::npos) << message.substr(0, 600);
             EXPECT_NE(message.find("100000 bytes"), std::string::npos) << message.substr(0, 600);
         }

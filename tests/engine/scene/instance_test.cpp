@@ -178,6 +178,8 @@ TEST_P(InstanceRefusal, NamesTheFileAndThePlace) {
     stage.createObject("running");
     std::string scene =
         std::string(R"({"objects": [{"id": "a", "name": "A"}, )") + GetParam().entry + "]}";
+    stage.log().expect(LogLevel::Error, GetParam().place);
+    stage.log().expect(LogLevel::Error, GetParam().reason);
     EXPECT_FALSE(stage.loadSceneText(scene, 3));
 
     ASSERT_EQ(stage.log().count(LogLevel::Error), 1);

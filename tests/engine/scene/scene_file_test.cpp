@@ -44,6 +44,8 @@ TEST_P(SceneFileRefusal, NamesTheFileAndThePlace) {
     std::string scene = std::string(R"({"objects": [{"id": "a", "name": "A"},
         {"name": "B", "components": )") +
                         GetParam().components + "}]}";
+    stage.log().expect(LogLevel::Error, "scene3.json: objects[1].(B).components[0]");
+    stage.log().expect(LogLevel::Error, GetParam().reason);
     EXPECT_FALSE(stage.loadSceneText(scene, 3));
 
     ASSERT_EQ(stage.log().count(LogLevel::Error), 1);

@@ -102,6 +102,7 @@ TEST(SceneLoad, ARefusedSceneLeavesTheRunningOneInPlace) {
     EXPECT_EQ(rig.stage.engine().scenes().currentBuildIndex(), 0);
     EXPECT_EQ(rig.stage.engine().findAll<FileRecorder>().size(), 2u);
     EXPECT_EQ(rig.stage.log().count(LogLevel::Error, "broken.json"), 1);
+    rig.stage.log().expect(LogLevel::Error, "broken.json");
 }
 
 }  // namespace

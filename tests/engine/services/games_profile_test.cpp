@@ -121,6 +121,8 @@ TEST(GamesProfile, ASecondCopyOnTheFolderKeepsNothingAndSaysSoOnce) {
         EXPECT_EQ(stage.log().count(LogLevel::Warning), 1);
         EXPECT_EQ(stage.log().count(LogLevel::Warning, "Another copy of Red Run is using"), 1);
         EXPECT_EQ(stage.log().count(LogLevel::Warning, "achievements and best scores"), 1);
+        stage.log().expect(LogLevel::Warning,
+                           str("Another copy of Red Run is using \"", folder.string(), '"'));
     }
     EXPECT_TRUE(bytesOf(file) == before) << "the file was changed";
     ::kill(first, SIGKILL);
@@ -166,6 +168,9 @@ TEST_P(BadProfileFile, IsReportedAndLeftAsItIsWhileTheServiceRunsInMemory) {
     EXPECT_NE(error.find('"' + file.string() + '"'), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
     EXPECT_EQ(rig.stage.log().count(LogLevel::Warning, "in memory only"), 1);
+    rig.stage.log().expect(LogLevel::Error, str("Games profile \"", file.string(), "\" "));
+    rig.stage.log().expect(LogLevel::Error, GetParam().reason);
+    rig.stage.log().expect(LogLevel::Warning, "The games profile is kept in memory only");
 
     // The session goes on in memory; nothing of it reaches the file.
     std::optional<bool> answer;

@@ -407,6 +407,9 @@ TEST_P(FailingRequests, AnswerFalseAndKeepNothing) {
     EXPECT_TRUE(service.unlockedAchievements().empty());
     if (*c.warning) {
         EXPECT_EQ(rig.stage.log().count(LogLevel::Warning, c.warning), 2);
+        rig.stage.log().expect(LogLevel::Warning, c.warning);
+        rig.stage.log().expect(LogLevel::Warning, str('"', c.board, '"'));
+        rig.stage.log().expect(LogLevel::Warning, str('"', c.achievement, '"'));
     }
 }
 
@@ -436,6 +439,8 @@ TEST(LocalGamesService, RefusedSignInAnswersFalseWithoutAsking) {
     EXPECT_EQ(service.timesAsked(), 0);
     service.showAchievements();  // nobody signed in: no screen
     EXPECT_EQ(service.openScreen(), GamesScreen::None);
+    rig.stage.log().expect(LogLevel::Warning,
+                           "the achievements screen refused: nobody is signed in");
 }
 
 TEST(LocalGamesService, EventsCountUpByTheirSteps) {
@@ -448,6 +453,10 @@ TEST(LocalGamesService, EventsCountUpByTheirSteps) {
     EXPECT_EQ(service.eventCount("ev_coins"), 42);
     EXPECT_EQ(service.eventCount("ev_unknown"), 0);
     EXPECT_EQ(rig.stage.log().count(LogLevel::Warning, "only counts up"), 1);
+    rig.stage.log().expect(LogLevel::Warning, "the event \"ev_coins\" only counts up (-4)");
+    rig.stage.log().expect(LogLevel::Warning,
+                           "the event \"ev_coins\" refused: nobody is signed in");
+    rig.stage.log().expect(LogLevel::Warning, "no event \"ev_unknown\" in the catalogue");
 }
 
 TEST(LocalGamesService, AMissingOrBrokenCatalogueIsReportedAndEveryIdIsUnknown) {
@@ -460,14 +469,15 @@ TEST(LocalGamesService, AMissingOrBrokenCatalogueIsReportedAndEveryIdIsUnknown) 
         rig.signIn();
         ASSERT_EQ(rig.stage.log().count(LogLevel::Error), 1);
         std::string error = rig.stage.log().texts(LogLevel::Error)[0];
-        EXPECT_NE(error.find(*catalogue ? "achievements[0].title has no \"ru\""
-                                        : "no catalogue \"Services/games_catalogue.json\""),
-                  std::string::npos)
-            << error;
+        const char* reason = *catalogue ? "achievements[0].title has no \"ru\""
+                                        : "no catalogue \"Services/games_catalogue.json\"";
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        rig.stage.log().expect(LogLevel::Error, reason);
         std::optional<bool> answer;
         service.unlockAchievement("a", [&](bool ok) { answer = ok; });
         rig.stage.frame();
         EXPECT_EQ(answer, false);
+        rig.stage.log().expect(LogLevel::Warning, "no achievement \"a\" in the catalogue");
     }
 }
 

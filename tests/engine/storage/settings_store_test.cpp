@@ -155,6 +155,9 @@ TEST_P(BadStoreFile, IsReportedAndLeftAsItIs) {
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one message, one line: " << error;
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "in memory"), 1);
+    stage.log().expect(LogLevel::Error, str("Settings store \"", file.string(), "\" "));
+    stage.log().expect(LogLevel::Error, GetParam().reason);
+    stage.log().expect(LogLevel::Warning, "Settings are kept in memory only");
 
     // The session goes on in memory, and nothing of it reaches the file.
     store->setText("best", "3");
@@ -233,6 +236,9 @@ TEST_P(StoreAtUnusablePath, SaysWhatIsThereAndChangesNothing) {
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     EXPECT_EQ(error.find("File exists"), std::string::npos) << error;
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "in memory"), 1);
+    for (const std::string& reason : GetParam().reasons)
+        stage.log().expect(LogLevel::Error, reason);
+    stage.log().expect(LogLevel::Warning, "Settings are kept in memory only");
     store->setText("best", "3");
     EXPECT_EQ(namesIn(temp), namesBefore);
     EXPECT_FALSE(fs::exists(temp / "gone")) << "a link's target was made";
@@ -452,6 +458,8 @@ TEST(SettingsStore, ASecondCopyOnTheFolderPlaysOnMemoryWithOneWarning) {
                   std::string::npos)
             << warning;
         EXPECT_NE(warning.find("progress will not be kept"), std::string::npos) << warning;
+        stage.log().expect(LogLevel::Warning,
+                           str("Another copy of Red Run is using \"", folder.string(), '"'));
     }
     ::kill(first, SIGKILL);
     int status = 0;

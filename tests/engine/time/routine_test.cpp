@@ -126,6 +126,7 @@ TEST(Routine, AnInactiveObjectStartsNone) {
     w.object().setActive(false);
     EXPECT_EQ(w.startRoutine(w.everyFrame(1)), RoutineId{});
     EXPECT_EQ(stage.log().count(LogLevel::Warning, "routine not started"), 1);
+    stage.log().expect(LogLevel::Warning, "routine not started");
 }
 
 }  // namespace

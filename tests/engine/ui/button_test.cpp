@@ -160,6 +160,7 @@ TEST(UIButton, AFailingActionIsLoggedAndTheNextOnesStillRun) {
     EXPECT_EQ(rig.probe->calls, std::vector<int>{7});
     EXPECT_EQ(rig.stage.log().count(LogLevel::Error, "no connection"), 1);
     EXPECT_EQ(rig.stage.log().count(LogLevel::Error, "onClick"), 1);
+    rig.stage.log().expect(LogLevel::Error, "onClick failed on Play: no connection");
 }
 
 TEST(UIButton, AnElementThatBlocksTouchesShieldsTheButtonsBelow) {
