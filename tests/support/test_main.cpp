@@ -34,7 +34,7 @@ public:
         std::string faults = audit_->faults();
         audit_.reset();
         if (!faults.empty())
-            ADD_FAILURE() << "the log holds lines the test did not claim:\n" << faults;
+            ADD_FAILURE() << "the log does not match what the test claimed:\n" << faults;
         std::error_code ec;
         if (!fs::is_empty(userData_, ec) && !ec) {
             std::string left;
