@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "engine/services/ad_network.h"
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
@@ -74,16 +76,23 @@ TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
     EXPECT_EQ(ran.back(), "next frame");
 }
 
-TEST(MainThreadQueue, APostAfterTheEngineIsGoneIsDropped) {
-    std::shared_ptr<MainThreadQueue> queue;
-    bool ran = false;
+TEST(MainThreadQueue, AHandOverAfterTheEngineIsGoneIsDropped) {
+    // A network's late reward, from its own thread, after the game has closed.
+    std::atomic<bool> ran = false;
+    RewardHandler late;
+    std::weak_ptr<MainThreadQueue> queue;
     {
         Stage stage;
+        late = onMainThread([&](const AdReward&) { ran = true; });
         queue = stage.engine().mainThread();
     }
-    queue->post([&] { ran = true; });
+    EXPECT_TRUE(queue.expired()) << "the hand-over does not keep the engine's queue";
+    std::thread([&] { late({"coins", 1}); }).join();
+    // Nor does it land in the queue of an engine started since.
+    Stage next;
+    next.frames(2);
+    EXPECT_EQ(next.engine().mainThread()->pendingCount(), 0u);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(queue->pendingCount(), 1u);
 }
 
 }  // namespace
