@@ -67,6 +67,7 @@ TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
     // A call posted on the main thread waits for the next frame too.
     queue->post([&] { queue->post([&] { ran.push_back("next frame"); }); });
     destroyNow(gone.object());
+    stage.log().expect(LogLevel::Error, "FrameCounter.posted call failed on Owner: reward refused");
     stage.frame();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "last"}));
     EXPECT_EQ(stage.log().count(LogLevel::Error,
