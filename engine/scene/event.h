@@ -2,10 +2,11 @@
 // A list of (receiver, method) handlers.
 //
 // `add(this, &T::handler)` appends; `remove(this, &T::handler)` removes that same pair.
-// `raise(args...)` calls a snapshot of the list taken when the raise begins, in the order the
-// handlers were added, so handlers may add or remove handlers while it runs: additions wait
-// for the next raise, removals are still called this once. A handler whose receiver is a
-// handled thing that has since been destroyed is skipped and dropped. Each handler runs inside
+// `raise(args...)` calls the handlers in the order they were added. Handlers may add or remove
+// handlers while it runs: additions wait for the next raise, and a handler removed is not called
+// from its removal on, even in the raise under way (a component disabled by an earlier handler of
+// the same event does not act). A handler whose receiver is a handled thing that has since been
+// destroyed is skipped and dropped. Each handler runs inside
 // the failure boundary on its own: one that throws is logged and the rest are still called.
 //
 // Components usually do not pair add and remove themselves: `Component::listen(event,
@@ -34,10 +35,9 @@ class Event {
 public:
     // The list is made here, at load or when a copy is made, with room for the few handlers an
     // event has in play, so the first listener of a pooled copy allocates nothing.
-    Event() : entries_(std::make_shared<List>()) {
-        entries_->reserve(kReservedHandlers);
-        reserveSnapshots();
-    }
+    Event() : entries_(std::make_shared<List>()) { entries_->entries.reserve(kReservedHandlers); }
+    // One destroyed by a handler calls no one more in the raise under way.
+    ~Event() { clear(); }
     // Listeners hold on to the list itself, so an event is never copied or moved.
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -56,44 +56,57 @@ public:
     bool contains(R* receiver, Method method) const {
         if (!entries_) return false;
         Key key = makeKey(receiver, method);
-        for (const Entry& e : *entries_)
-            if (e.key == key) return true;
+        for (const Entry& e : entries_->entries)
+            if (e.call && e.key == key) return true;
         return false;
     }
 
     void raise(Args... args) {
-        if (!entries_ || entries_->empty()) return;
-        // The snapshot goes into a buffer kept for this depth of nested raises, shared by all
-        // events of this signature on the thread, so raising allocates nothing once each depth
-        // has seen its longest list. It is read by index: a nested raise may add a depth and
-        // move the buffers (not their contents).
-        Snapshots& snapshots = snapshotsOfThisThread();
-        const std::size_t depth = snapshots.depth;
-        if (snapshots.lists.size() == depth) snapshots.lists.emplace_back();
-        snapshots.lists[depth].assign(entries_->begin(), entries_->end());
-        ++snapshots.depth;
+        if (empty()) return;
+        // The list is walked in place by index. While any raise of it is under way a removal
+        // only empties its entry (erased when the outermost raise ends), so indices stay put and
+        // a removed handler is not called from its removal on; additions go past the end this
+        // raise started with and wait for the next one. Entries are copied out before the call,
+        // as a handler's addition may move them. Holding the list keeps it for the rest of the
+        // raise should a handler destroy the event. Nothing here allocates.
+        std::shared_ptr<List> held = entries_;
+        List& list = *held;
+        const std::size_t count = list.entries.size();
+        ++list.raising;
         struct Leave {
-            std::size_t& depth;
-            ~Leave() { --depth; }
-        } leave{snapshots.depth};
-        bool dead = false;
-        for (std::size_t i = 0; i < snapshots.lists[depth].size(); ++i) {
-            const Entry e = snapshots.lists[depth][i];
+            List& list;
+            ~Leave() {
+                if (--list.raising == 0 && list.holes) compact(list);
+            }
+        } leave{list};
+        for (std::size_t i = 0; i < count && i < list.entries.size(); ++i) {
+            const Entry e = list.entries[i];
+            if (!e.call) continue;
             if (!e.alive.isNone() && !detail::resolveHandle(e.alive)) {
-                dead = true;
+                vacate(list, i);
                 continue;
             }
             guarded([&] { e.call(e.key, args...); },
                     [&] { return detail::receiverLabel(e.alive, "event handler"); });
         }
-        if (dead) dropDead();
     }
 
     void clear() {
-        if (entries_) entries_->clear();
+        if (!entries_) return;
+        if (entries_->raising == 0) {
+            entries_->entries.clear();
+            return;
+        }
+        for (std::size_t i = 0; i < entries_->entries.size(); ++i) vacate(*entries_, i);
     }
-    bool empty() const { return !entries_ || entries_->empty(); }
-    std::size_t size() const { return entries_ ? entries_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const {
+        if (!entries_) return 0;
+        std::size_t n = 0;
+        for (const Entry& e : entries_->entries)
+            if (e.call) ++n;
+        return n;
+    }
 
 private:
     friend class Component;
@@ -111,27 +124,14 @@ private:
         HandleId alive;  // none for receivers that are not handled things
         void (*call)(const Key& key, Args... args) = nullptr;
     };
-    using List = std::vector<Entry>;
-    // Handlers an event keeps room for, and snapshot depths and lengths made ready for its
-    // signature: above what play reaches (a pooled copy's event has a handler or two; raises
-    // nest a few deep, the longest list is a scene's listeners of one game-wide event).
-    static constexpr std::size_t kReservedHandlers = 4;
-    static constexpr std::size_t kReservedDepths = 8;
-    static constexpr std::size_t kReservedSnapshot = 64;
-    static void reserveSnapshots() {
-        Snapshots& snapshots = snapshotsOfThisThread();
-        if (!snapshots.lists.empty()) return;
-        snapshots.lists.resize(kReservedDepths);
-        for (List& l : snapshots.lists) l.reserve(kReservedSnapshot);
-    }
-    struct Snapshots {
-        std::vector<List> lists;  // one per depth of nested raises
-        std::size_t depth = 0;
+    struct List {
+        std::vector<Entry> entries;  // a removed entry has no call until it is erased
+        int raising = 0;             // raises of this list under way, nested ones included
+        bool holes = false;          // entries were removed while raising
     };
-    static Snapshots& snapshotsOfThisThread() {
-        thread_local Snapshots snapshots;
-        return snapshots;
-    }
+    // Handlers an event keeps room for: above what play reaches (a pooled copy's event has a
+    // handler or two).
+    static constexpr std::size_t kReservedHandlers = 4;
 
     template <class R, class Method>
     static Key makeKey(R* receiver, Method method) {
@@ -156,25 +156,30 @@ private:
         e.key = makeKey(receiver, method);
         if constexpr (std::is_base_of_v<Handled, R>) e.alive = receiver->handle();
         e.call = &invoke<R, Method>;
-        list.push_back(e);
+        list.entries.push_back(e);
     }
     static void removeFrom(List& list, const Key& key) {
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->key == key) {
-                list.erase(it);
+        for (std::size_t i = 0; i < list.entries.size(); ++i)
+            if (list.entries[i].call && list.entries[i].key == key) {
+                if (list.raising == 0)
+                    list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
+                else
+                    vacate(list, i);
                 return;
             }
+    }
+    static void vacate(List& list, std::size_t i) {
+        list.entries[i].call = nullptr;
+        list.holes = true;
+    }
+    static void compact(List& list) {
+        std::erase_if(list.entries, [](const Entry& e) { return !e.call; });
+        list.holes = false;
     }
     List& list() {
         if (!entries_) entries_ = std::make_shared<List>();
         return *entries_;
     }
-    void dropDead() {
-        std::erase_if(*entries_, [](const Entry& e) {
-            return !e.alive.isNone() && !detail::resolveHandle(e.alive);
-        });
-    }
-
     std::shared_ptr<List> entries_;  // shared with listeners
 };
 

@@ -5,8 +5,9 @@
 // Everything is called on the main thread, except the rewarded video's reward handlers: a
 // network may call them on a thread of its own, as real ones do. A handler that touches the
 // game (the coin balance, the settings store) hands the reward over to the main thread with
-// onMainThread(). An advert that is not loaded is simply not shown; load failures are not
-// reported.
+// onMainThread(). An advert that is not loaded is simply not shown. Of the rewarded video the
+// network also tells when one ends without paying (closed early, or a load that brought none),
+// so that the game can ask for the next; banners and interstitials report no failures.
 //
 // The running engine's network is our local one (LocalAdNetwork: house adverts drawn in the
 // game) unless another has been installed.
@@ -36,6 +37,12 @@ struct AdReward {
     double amount = 0;
 };
 using RewardHandler = std::function<void(const AdReward&)>;
+// How a rewarded video came to an end without paying.
+enum class VideoMiss {
+    ClosedEarly,  // shown and closed before the reward was earned
+    NotLoaded,    // a load brought no video
+};
+using MissHandler = std::function<void(VideoMiss)>;
 
 class BannerAd {
 public:
@@ -72,6 +79,10 @@ public:
     // the id removes the handler again.
     virtual int addRewardHandler(RewardHandler handler) = 0;
     virtual void removeRewardHandler(int id) = 0;
+    // Handlers are called on the main thread, never inside the load or show call, when a video
+    // ends without paying; the id removes the handler again.
+    virtual int addMissHandler(MissHandler handler) = 0;
+    virtual void removeMissHandler(int id) = 0;
 };
 
 class AdNetwork {

@@ -60,8 +60,8 @@ public:
 
     UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
                  Color color, bool wrap = false) {
-        return ScreenWidgets::text(o, r, std::move(value), style, size,
-                                   TextAlignment::MiddleCenter, color, wrap);
+        return ScreenWidgets::text(o, r, std::move(value), style, size, TextAlignment::MiddleCenter,
+                                   color, wrap);
     }
     SceneObject& button(std::string name, const ScreenRect& r, std::string label, float u,
                         std::function<void()> action) {
@@ -151,6 +151,10 @@ public:
             log::info(str("Adverts: ", kind_, " \"", unit_, "\" loaded"));
             loadedNow();
         }
+        if (missed_) {
+            missed_ = false;
+            missedNow();
+        }
         if (root_) tickShown(now);
     }
     void rebuild() {
@@ -179,6 +183,7 @@ protected:
                 // A failed load leaves nothing loaded, as an empty network does.
                 pending_ = false;
                 loaded_ = false;
+                missed_ = true;  // told at the next tick, out of the caller's load
                 log::info(str("Adverts: no ", kind_, " for \"", unit_, "\""));
                 break;
             case LocalAdNetwork::Fill::Delayed:
@@ -188,6 +193,7 @@ protected:
         }
     }
     virtual void loadedNow() {}
+    virtual void missedNow() {}
     virtual void tickShown(double /*now*/) {}
     virtual SceneObject& build(const AdvertLayout& layout) = 0;
 
@@ -212,6 +218,7 @@ protected:
     const char* kind_;
     bool loaded_ = false;
     bool pending_ = false;
+    bool missed_ = false;  // a load brought nothing, not yet told
     double due_ = 0;
     Ref<SceneObject> root_;  // the widgets, while on screen
     bool holding_ = false;   // the input, while a full-screen advert is open
@@ -373,6 +380,13 @@ public:
     void removeRewardHandler(int id) override {
         std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
     }
+    int addMissHandler(MissHandler handler) override {
+        missHandlers_.push_back({++lastId_, std::move(handler)});
+        return lastId_;
+    }
+    void removeMissHandler(int id) override {
+        std::erase_if(missHandlers_, [id](const auto& h) { return h.first == id; });
+    }
 
     bool isFullScreen() const override { return true; }
     bool closable() const override { return isShown(); }
@@ -380,6 +394,7 @@ public:
         if (!root_) return;
         log::info(str("Adverts: rewarded video \"", unit_, "\" closed early: no reward"));
         shut();
+        miss(VideoMiss::ClosedEarly);
     }
     int secondsLeft() const {
         if (!root_) return 0;
@@ -388,6 +403,13 @@ public:
     }
 
 private:
+    void missedNow() override { miss(VideoMiss::NotLoaded); }
+    // On the main thread; a handler may load the next video, or remove handlers.
+    void miss(VideoMiss why) {
+        auto handlers = missHandlers_;
+        for (auto& h : handlers)
+            if (h.second) h.second(why);
+    }
     void tickShown(double now) override {
         if (now - shownAt_ >= LocalAdNetwork::kVideoLength) {
             shut();
@@ -446,6 +468,7 @@ private:
     }
 
     std::vector<std::pair<int, RewardHandler>> handlers_;
+    std::vector<std::pair<int, MissHandler>> missHandlers_;
     int lastId_ = 0;
     double shownAt_ = 0;
     int shown_ = -1;

@@ -9,7 +9,8 @@
 // - The interstitial covers the screen; its close button appears after kCloseAfter seconds.
 // - The rewarded video covers the screen with a countdown of kVideoLength seconds; when it
 //   runs out the video closes and the reward handlers are called once, on a thread of their
-//   own. Closing it earlier (its skip button, the back key) pays nothing.
+//   own. Closing it earlier (its skip button, the back key) pays nothing and calls the miss
+//   handlers; so does a load that brings no video (Fill::None), at the first frame after it.
 // - While a full-screen advert is open it holds the input (Input::hold), so the scene under
 //   it sees no touch; the back key closes it when its button could.
 // - Headless runs draw nothing, but adverts open, count down and take taps all the same.

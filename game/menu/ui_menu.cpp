@@ -1,5 +1,7 @@
 #include "game/menu/ui_menu.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -31,6 +33,14 @@ void setSprite(const engine::Ref<engine::UIImage>& image, const std::string& pat
 
 AllGameController& game() {
     return *AllGameController::instance();
+}
+
+// The Russian texts run longer than the scene's English: their own size and bold style.
+void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
+    if (!text) return;
+    text->fontSize = size;
+    text->maxSize = size;
+    text->fontStyle = engine::FontStyle::Bold;
 }
 
 }  // namespace
@@ -106,9 +116,9 @@ void UiMenu::onCreate() {
 void UiMenu::onBegin() {
     if (bgmManager) bgmManager->PlayUIAudio();
     AllGameController& g = game();
-    _currentLevelChoose = g.unlockedLastWorld;
     setTexts();
     buildLevels();
+    _currentLevelChoose = lastOpenWorld();
     buildSkins();
     if (g.isMuted == 0) setSprite(soundoff, "UI/soundoff2");
     g.maxLivesPlayer = selectedLives();
@@ -123,10 +133,19 @@ int UiMenu::selectedLives() const {
 
 void UiMenu::setTexts() {
     AllGameController& g = game();
-    setText(freebronzeTex, localised(g.strFree, g.strFreeRus));
+    setText(freebronzeTex, localised(g.strFree + " +1", g.strFreeRus));
     setText(selectTex, localised(g.strSelect, g.strSelectRus));
     setText(selectedTex, localised(g.strSelected, g.strSelectedRus));
-    if (textsInRussian()) setText(TitleBuy1bronze, g.strBuy1freeExplRus);
+    if (textsInRussian()) {
+        russianLayout(LevelsLabel, 95);
+        russianLayout(SkinLabel, 100);
+        russianLayout(sLoadingLayer, 100);
+        russianLayout(selectTex, 100);
+        russianLayout(selectedTex, 100);
+        russianLayout(freebronzeTex, 80);
+        russianLayout(TitleBuy1bronze, 95);
+        setText(TitleBuy1bronze, g.strBuy1freeExplRus);
+    }
     setText(sLoadingLayer, localised(g.strLoadingLayerLabel, g.strLoadingLayerLabelRus));
 }
 
@@ -138,9 +157,14 @@ void UiMenu::buildLevels() {
          false},
         {localised(g.strUiLev3Label, g.strUiLev3LabelRus), "Background_prev2", 1000, 1, 150, false},
     };
-    for (int i = 0; i < int(_levels.size()); ++i)
-        if (i <= g.unlockedLastWorld) _levels[i].Unlocked = true;
+    for (int i = 0; i <= lastOpenWorld(); ++i) _levels[i].Unlocked = true;
     engine::log::info(_levels[0].Label);
+}
+
+int UiMenu::lastOpenWorld() const {
+    // A saved index outside the catalogue (a damaged store, or one from a build with more
+    // worlds) is read as the nearest world; the store keeps it until the next unlock.
+    return std::clamp(game().unlockedLastWorld, 0, int(_levels.size()) - 1);
 }
 
 void UiMenu::buildSkins() {
@@ -193,7 +217,7 @@ void UiMenu::Levels() {
     setActive(BuyMenu, false);
     setActive(AchieveMenu, false);
     if (_justloaded) {
-        _currentLevelChoose = game().unlockedLastWorld;
+        _currentLevelChoose = lastOpenWorld();
         _justloaded = false;
     }
     showRewardButtons();
@@ -301,7 +325,7 @@ bool UiMenu::UnlockLevelAble() const {
     const levelDetails& w = _levels[_currentLevelChoose];
     // Only the next world can be bought; an open one has nothing left to pay for.
     return !w.Unlocked && g.BronzeCoins >= w.NeedBronze &&
-           g.unlockedLastWorld - _currentLevelChoose >= -1 && g.AllCoins >= w.NeedGold &&
+           lastOpenWorld() - _currentLevelChoose >= -1 && g.AllCoins >= w.NeedGold &&
            g.highScore >= w.NeedTime;
 }
 
@@ -342,6 +366,9 @@ void UiMenu::UnlockLevel() {
     engine::GamesService& service = engine::gamesService();
     if (service.isSignedIn()) service.incrementEvent(GPGSIds::event_spending, coins);
     w.Unlocked = true;
+    // The world bought is the one after the last open one; a saved index below the catalogue
+    // is raised to the world before it first, so that the increase saves this world.
+    g.unlockedLastWorld = std::max(g.unlockedLastWorld, _currentLevelChoose - 1);
     g.UnlockedLastWorldIncrease();
     loadLevels();
     playBought();

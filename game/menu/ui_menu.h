@@ -101,6 +101,8 @@ protected:
 
 private:
     void setTexts();
+    // The last unlocked world, within the catalogue whatever the store says.
+    int lastOpenWorld() const;
     void buildLevels();
     void buildSkins();
     void loadLevels();

@@ -59,6 +59,8 @@ void AllGameController::onBegin() {
 void AllGameController::onDestroy() {
     if (rewardBasedVideo && _rewardHandlerId >= 0)
         rewardBasedVideo->removeRewardHandler(_rewardHandlerId);
+    if (rewardBasedVideo && _missHandlerId >= 0)
+        rewardBasedVideo->removeMissHandler(_missHandlerId);
     rewardBasedVideo = nullptr;
     if (bannerView) bannerView->destroy();
     if (interstitial) interstitial->destroy();
@@ -75,6 +77,8 @@ void AllGameController::SetUpAdverts() {
         [this](const engine::AdReward& reward) { HandleRewardBasedVideoRewarded(reward); },
         handle());
     _rewardHandlerId = rewardBasedVideo->addRewardHandler(_rewardHandler);
+    _missHandlerId = rewardBasedVideo->addMissHandler(
+        [this](engine::VideoMiss why) { HandleRewardBasedVideoMissed(why); });
     LoadReward();
 }
 
@@ -151,7 +155,14 @@ bool AllGameController::ShowInter() {
     return true;
 }
 
+void AllGameController::onFrame() {
+    if (_retryRewardAt < 0 || engine().clock().unscaledTime() < _retryRewardAt) return;
+    _retryRewardAt = -1;
+    LoadReward();
+}
+
 void AllGameController::LoadReward() {
+    _retryRewardAt = -1;
     if (rewardBasedVideo)
         rewardBasedVideo->load(engine::adNetwork().defaultRequest(), ad_build::kRewardedUnit);
 }
@@ -180,6 +191,16 @@ void AllGameController::HandleRewardBasedVideoRewarded(const engine::AdReward& a
                       amountText(args.amount) + " " + args.type);
     // The network's amount is its own; a video is always worth the same here.
     IncreaseCoins(AllCoins + kRewardCoins);
+}
+
+void AllGameController::HandleRewardBasedVideoMissed(engine::VideoMiss why) {
+    if (why == engine::VideoMiss::ClosedEarly) {
+        LoadReward();
+        return;
+    }
+    // Asking again at once would only ask an empty network every frame.
+    engine::log::info("No rewarded video came; asking again later");
+    _retryRewardAt = engine().clock().unscaledTime() + kRewardRetry;
 }
 
 }  // namespace game

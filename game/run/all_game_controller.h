@@ -7,7 +7,10 @@
 // offered at a run's end, and the rewarded video of the menu, which pays kRewardCoins and is
 // offered again kRewardWait seconds of wall-clock time after one was shown (also across
 // restarts, through "REWARDDATE"). The network may pay the reward on a thread of its own; the
-// payment is handed over to the main thread, where the balance and the store change.
+// payment is handed over to the main thread, where the balance and the store change. A video
+// that ends without paying (closed early, or none came) is followed by a request for the next,
+// after a failed load with a pause first, so that the buttons never offer a video that cannot
+// come.
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +36,8 @@ public:
 
     static constexpr int kRewardCoins = 30;
     static constexpr int kRewardWait = 250;  // seconds
+    // Seconds of real time before a load that brought no video is tried again.
+    static constexpr double kRewardRetry = 30;
     static inline const std::string REWARDDATE_KEY = "REWARDDATE";
 
     int isMuted = 0;
@@ -72,6 +77,8 @@ public:
     void ShowReward();
     // Main thread only (the network's own call is handed over to it).
     void HandleRewardBasedVideoRewarded(const engine::AdReward& args);
+    // Main thread: a video closed without paying, or a load brought none.
+    void HandleRewardBasedVideoMissed(engine::VideoMiss why);
     // A rewarded video may be offered now: the menu shows its buttons by this.
     bool RewardAvailable() const;
     // What the network calls when a video has paid, from whatever thread it uses.
@@ -81,6 +88,7 @@ protected:
     // Replaces the single-instance registration: this class is found by its first lookup.
     void onCreate() override;
     void onBegin() override;
+    void onFrame() override;
     void onDestroy() override;
 
 private:
@@ -92,6 +100,8 @@ private:
     engine::RewardedVideo* rewardBasedVideo = nullptr;
     engine::RewardHandler _rewardHandler;
     int _rewardHandlerId = -1;
+    int _missHandlerId = -1;
+    double _retryRewardAt = -1;  // real time of the next request after a failed load; -1 none
     std::thread::id _mainThread;
 };
 

@@ -2,13 +2,17 @@
 // booking, driven frame by frame with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
+#include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/local_games_service.h"
 #include "engine/testing/stage.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
@@ -176,30 +180,60 @@ TEST(World0, RestartReloadsTheWorldAndTheMenuButtonLoadsTheMenu) {
     EXPECT_EQ(run.stage.clock().timeScale(), 1);  // the menu's controller restores it
 }
 
-// The panels drawn as the player sees them, saved as pictures into the stage's temporary folder.
+// What a panel changes on screen, drawn at one frozen moment with the panel and without it:
+// the world outside the panel is dimmed by the frame's dimmer, and the panel's own buttons are
+// drawn over the world where they lie. The pictures go to the stage's temporary folder.
+struct PanelPicture {
+    engine::Canvas& canvas;
+    engine::Renderer& renderer;
+    engine::Color at(engine::Vec2 p) {
+        renderer.drawTo(canvas);
+        return canvas.readPixel(int(p.x), int(p.y));
+    }
+};
+
+float brightness(engine::Color c) {
+    return c.r + c.g + c.b;
+}
+
+void expectThePanelDrawn(WorldRun& run, PanelPicture& picture, const char* id,
+                         const std::string& file) {
+    SCOPED_TRACE(id);
+    engine::SceneObject& panel = run.panel(id);
+    ASSERT_TRUE(panel.activeSelf());
+    // A point on the world beside the panel, and the centre of the panel's first button.
+    const engine::Vec2 beside{40, 480};
+    auto buttons = panel.findComponentsInChildren<engine::UIButton>();
+    ASSERT_FALSE(buttons.empty());
+    const engine::Vec2 button = buttons.front()->rectPixels(engine::Camera::main().get())->centre();
+    const engine::Color dimmed = picture.at(beside), drawn = picture.at(button);
+    EXPECT_TRUE(engine::savePng(picture.canvas, (run.stage.tempFolder() / file).string()));
+    panel.setActive(false);
+    const engine::Color world = picture.at(beside), under = picture.at(button);
+    panel.setActive(true);
+    // The dimmer lets 45% of the world through.
+    EXPECT_NEAR(dimmed.r, world.r * 0.45f, 0.02f);
+    EXPECT_NEAR(dimmed.g, world.g * 0.45f, 0.02f);
+    EXPECT_NEAR(dimmed.b, world.b * 0.45f, 0.02f);
+    EXPECT_GT(brightness(world), 0.3f) << "a world bright enough to show the dimming";
+    // The button's picture, not the dimmed world, is under its centre.
+    EXPECT_GT(std::abs(brightness(drawn) - brightness(under) * 0.45f), 0.3f);
+}
+
 TEST(World0, ThePauseAndGameOverPanelsAreDrawnOverTheWorld) {
     WorldRun run;
     auto canvas = engine::makeOffscreenCanvas(540, 960);
     ASSERT_TRUE(canvas);
     run.stage.setScreenSize(540, 960);
     run.stage.runFor(1.0);
-    engine::Renderer& renderer = run.stage.engine().system<engine::Renderer>();
-    renderer.drawTo(*canvas);
-    engine::Color before = canvas->readPixel(270, 480);
+    PanelPicture picture{*canvas, run.stage.engine().system<engine::Renderer>()};
     run.controller().OnPause();
-    renderer.drawTo(*canvas);
-    engine::Color dimmed = canvas->readPixel(40, 480);  // outside the panel, under the dimmer
-    const std::filesystem::path pause = run.stage.tempFolder() / "world0_pause.png";
-    EXPECT_TRUE(engine::savePng(*canvas, pause.string()));
-    EXPECT_GT(std::filesystem::file_size(pause), 100u);
-    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b);
+    expectThePanelDrawn(run, picture, "PausePanel", "world0_pause.png");
     run.controller().OnResume();
+    EXPECT_FALSE(run.panel("PausePanel").activeSelf());
     run.controller().OnGameOver();
-    run.stage.runFor(1.0);
-    renderer.drawTo(*canvas);
-    const std::filesystem::path gameOver = run.stage.tempFolder() / "world0_game_over.png";
-    EXPECT_TRUE(engine::savePng(*canvas, gameOver.string()));
-    EXPECT_GT(std::filesystem::file_size(gameOver), 100u);
+    run.stage.runFor(run.controller().gameOverDelay + 0.1);
+    expectThePanelDrawn(run, picture, "GameOverPanel", "world0_game_over.png");
 }
 
 }  // namespace

@@ -13,8 +13,11 @@ namespace redrun_testing {
 namespace allocation_count_test {
 namespace {
 
-// Kept out of the optimiser's reach, so the allocating loop is not folded away.
+// Kept out of the optimiser's reach, so the loops are not folded away. An optimising compiler
+// may also leave out an allocation whose memory never escapes (a new and delete in one
+// function); storing the block's address here makes each one observable, so they are made.
 volatile int sink = 0;
+const void* volatile escaped = nullptr;
 
 TEST(AllocationCount, ReadsNothingForABareLoopAndEveryAllocationOfAnAllocatingOne) {
     {
@@ -29,9 +32,11 @@ TEST(AllocationCount, ReadsNothingForABareLoopAndEveryAllocationOfAnAllocatingOn
         AllocationsDuring during;
         for (int i = 0; i < 10; ++i) {
             auto p = std::make_unique<int>(i);
+            escaped = p.get();
             sink = *p;
         }
         std::vector<int> grown(100, 1);  // one more, alive at the reading
+        escaped = grown.data();
         sink = grown[0];
         EXPECT_EQ(during.allocations(), 11u);
         EXPECT_EQ(during.frees(), 10u);
@@ -44,6 +49,7 @@ TEST(AllocationCount, FrameAllocationsNamesTheFramesThatAllocatedAfterTheWarmUp)
         frames.frame(i, [&] {
             if (i % 2 != 0) return;
             std::string text(64, 'x');  // past the small-string buffer
+            escaped = text.data();
             sink = text[0];
         });
     EXPECT_FALSE(frames.none());

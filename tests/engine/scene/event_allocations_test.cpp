@@ -15,12 +15,18 @@ namespace {
 
 struct Listener {
     int heard = 0;
+    Event<int>* event = nullptr;
+    Listener* other = nullptr;
     void hear(int n) { heard += n; }
     void alsoHear(int n) { heard += 10 * n; }
+    // Takes the other listener off in the middle of the raise, then raises again inside it.
+    void takeOff(int n) {
+        event->remove(other, &Listener::hear);
+        if (n > 1) event->raise(n - 1);
+    }
 };
 
 TEST(EventAllocations, FirstListenersAndRaisesOfAFreshEventAllocateNothing) {
-    Event<int> warm;  // the signature's snapshot buffers are made with its first event
     auto fresh = std::make_unique<Event<int>>();
     Listener a, b;
     redrun_testing::AllocationsDuring during;
@@ -33,6 +39,23 @@ TEST(EventAllocations, FirstListenersAndRaisesOfAFreshEventAllocateNothing) {
     EXPECT_EQ(during.frees(), 0u);
     EXPECT_EQ(a.heard, 2);
     EXPECT_EQ(b.heard, 30);
+}
+
+TEST(EventAllocations, RemovalsAndNestedRaisesWhileRaisingAllocateNothing) {
+    auto fresh = std::make_unique<Event<int>>();
+    Listener a, remover;
+    remover.event = fresh.get();
+    remover.other = &a;
+    fresh->add(&remover, &Listener::takeOff);
+    fresh->add(&a, &Listener::hear);
+    redrun_testing::AllocationsDuring during;
+    fresh->raise(3);
+    fresh->add(&a, &Listener::hear);
+    fresh->raise(1);
+    EXPECT_EQ(during.allocations(), 0u);
+    EXPECT_EQ(during.frees(), 0u);
+    EXPECT_EQ(a.heard, 0) << "taken off before its turn each time";
+    EXPECT_EQ(fresh->size(), 1u);
 }
 
 TEST(EventAllocations, SwitchingATreeOffAndOnAllocatesNothingFromTheFirstTime) {

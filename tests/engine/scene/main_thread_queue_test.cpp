@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
+#include "engine/services/ad_network.h"
 #include "engine/testing/stage.h"
 
 namespace engine::testing {
@@ -65,6 +67,7 @@ TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
     // A call posted on the main thread waits for the next frame too.
     queue->post([&] { queue->post([&] { ran.push_back("next frame"); }); });
     destroyNow(gone.object());
+    stage.log().expect(LogLevel::Error, "FrameCounter.posted call failed on Owner: reward refused");
     stage.frame();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "last"}));
     EXPECT_EQ(stage.log().count(LogLevel::Error,
@@ -74,16 +77,23 @@ TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
     EXPECT_EQ(ran.back(), "next frame");
 }
 
-TEST(MainThreadQueue, APostAfterTheEngineIsGoneIsDropped) {
-    std::shared_ptr<MainThreadQueue> queue;
-    bool ran = false;
+TEST(MainThreadQueue, AHandOverAfterTheEngineIsGoneIsDropped) {
+    // A network's late reward, from its own thread, after the game has closed.
+    std::atomic<bool> ran = false;
+    RewardHandler late;
+    std::weak_ptr<MainThreadQueue> queue;
     {
         Stage stage;
+        late = onMainThread([&](const AdReward&) { ran = true; });
         queue = stage.engine().mainThread();
     }
-    queue->post([&] { ran = true; });
+    EXPECT_TRUE(queue.expired()) << "the hand-over does not keep the engine's queue";
+    std::thread([&] { late({"coins", 1}); }).join();
+    // Nor does it land in the queue of an engine started since.
+    Stage next;
+    next.frames(2);
+    EXPECT_EQ(next.engine().mainThread()->pendingCount(), 0u);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(queue->pendingCount(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_image.h"
@@ -292,6 +293,41 @@ TEST(LocalAdNetwork, VideoClosedEarlyPaysNothing) {
         EXPECT_FALSE(rig.network.isVideoShown());
         EXPECT_EQ(rewards.count, 0);
     }
+}
+
+TEST(LocalAdNetwork, AVideoThatEndsWithoutPayingIsToldOnTheMainThreadOutsideTheCall) {
+    AdvertRig rig;
+    RewardedVideo& video = rig.network.rewardedVideo();
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<VideoMiss> misses;
+    const int id = video.addMissHandler([&](VideoMiss why) {
+        EXPECT_EQ(std::this_thread::get_id(), main);
+        misses.push_back(why);
+    });
+    rig.network.setFill(Fill::None);
+    video.load({}, "r");
+    EXPECT_TRUE(misses.empty()) << "not inside the load call";
+    rig.stage.frame();
+    EXPECT_EQ(misses, std::vector<VideoMiss>{VideoMiss::NotLoaded});
+    rig.stage.frames(3);
+    EXPECT_EQ(misses.size(), 1u) << "told once";
+
+    rig.network.setFill(Fill::Instant);
+    video.load({}, "r");
+    video.show();
+    rig.tap(rig.network.layout().close);
+    EXPECT_EQ(misses, (std::vector<VideoMiss>{VideoMiss::NotLoaded, VideoMiss::ClosedEarly}));
+
+    // A video that plays to its end pays and misses nothing; a removed handler hears nothing.
+    video.load({}, "r");
+    video.show();
+    rig.stage.runFor(LocalAdNetwork::kVideoLength + 0.1);
+    EXPECT_EQ(misses.size(), 2u);
+    video.removeMissHandler(id);
+    video.load({}, "r");
+    video.show();
+    rig.network.close();
+    EXPECT_EQ(misses.size(), 2u);
 }
 
 TEST(LocalAdNetwork, RewardHandedToTheMainThreadArrivesOnTheNextFrame) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "engine/time/random.h"
 
@@ -8,18 +10,29 @@ namespace engine {
 namespace random_test {
 namespace {
 
-TEST(Random, WholeRangesIncludeBothEnds) {
-    Random r(42);
-    std::set<int> seen;
-    for (int i = 0; i < 2000; ++i) {
-        int v = r.rangeInt(-2, 3);
-        ASSERT_GE(v, -2);
-        ASSERT_LE(v, 3);
-        seen.insert(v);
+TEST(Random, WholeRangesIncludeBothEndsInEitherOrder) {
+    // Reversed ends name the same range: the same values, drawn as from the ends in order.
+    struct Case {
+        int a, b;
+        std::set<int> values;
+    };
+    const Case cases[] = {
+        {-2, 3, {-2, -1, 0, 1, 2, 3}},
+        {3, -2, {-2, -1, 0, 1, 2, 3}},
+        {3, 1, {1, 2, 3}},
+        {5, 5, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + ".." + std::to_string(c.b));
+        Random r(42), ordered(42);
+        std::set<int> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = r.rangeInt(c.a, c.b);
+            ASSERT_EQ(v, ordered.rangeInt(std::min(c.a, c.b), std::max(c.a, c.b)));
+            seen.insert(v);
+        }
+        EXPECT_EQ(seen, c.values);
     }
-    EXPECT_EQ(seen, (std::set<int>{-2, -1, 0, 1, 2, 3}));
-    EXPECT_EQ(r.rangeInt(5, 5), 5);
-    EXPECT_EQ(r.rangeInt(3, 1) >= 1, true);
 }
 
 TEST(Random, RealRangesStayInsideTheirEnds) {

@@ -119,6 +119,37 @@ TEST(RewardedVideo, WithNothingLoadedShowRewardChangesAndSavesNothing) {
     EXPECT_TRUE(m.buttonsShown());
 }
 
+TEST(RewardedVideo, AVideoThatPaidNothingIsFollowedByTheNextOne) {
+    for (bool skipped : {true, false}) {
+        SCOPED_TRACE(skipped ? "skipped" : "no video came");
+        // A network that has no video at first, then fills again, as a phone back online.
+        Menu m({}, skipped ? LocalAdNetwork::Fill::Delayed : LocalAdNetwork::Fill::None);
+        m.ads().setFill(LocalAdNetwork::Fill::Delayed);
+        m.stage.runFor(LocalAdNetwork::kLoadDelay + 0.1);
+        m.menu().Levels();
+        ASSERT_TRUE(m.buttonsShown());
+        if (skipped) {
+            m.menu().RewardBut1->findComponent<engine::UIButton>()->click();
+            ASSERT_TRUE(m.ads().isVideoShown());
+            m.stage.runFor(1);
+            m.ads().close();
+            EXPECT_FALSE(m.ads().isVideoShown());
+            localClock().advance(AllGameController::kRewardWait + 1);
+        } else {
+            m.menu().RewardBut1->findComponent<engine::UIButton>()->click();
+            EXPECT_FALSE(m.ads().isVideoShown()) << "none has come yet";
+            m.stage.runFor(AllGameController::kRewardRetry);
+        }
+        m.stage.runFor(LocalAdNetwork::kLoadDelay + 0.1);
+        m.menu().Characters();
+        ASSERT_TRUE(m.buttonsShown());
+        m.menu().RewardBut2->findComponent<engine::UIButton>()->click();
+        EXPECT_TRUE(m.ads().isVideoShown()) << "the buttons offer a video that is there";
+        m.stage.runFor(LocalAdNetwork::kVideoLength + 0.1);
+        EXPECT_EQ(m.game().AllCoins, AllGameController::kRewardCoins);
+    }
+}
+
 }  // namespace
 }  // namespace rewarded_video_test
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
@@ -25,7 +26,11 @@ using engine::testing::Stage;
 
 struct MenuRig {
     Stage stage;
-    explicit MenuRig(bool signedIn = false) {
+    // `before` runs on the stage before the game starts (saved progress, say).
+    explicit MenuRig(bool signedIn = false, Stage::Options options = {},
+                     const std::function<void()>& before = {})
+        : stage(options) {
+        if (before) before();
         testing::startGameIn(stage, AllGameController::kMenuScene);
         stage.frame();
         if (signedIn) {
@@ -299,6 +304,78 @@ TEST(ShareAndRate, RussianButtonsAreBold) {
     EXPECT_EQ(buttons.shareO->text, "Поделиться");
     EXPECT_EQ(buttons.rateO->fontStyle, engine::FontStyle::Bold);
     EXPECT_EQ(buttons.rateO->maxSize, 100);
+}
+
+TEST(UiMenu, TheMenuTextsAreEnglishExceptOnARussianDeviceWhereTheyAreSizedAndBold) {
+    struct Sized {
+        engine::Ref<engine::UIText> UiMenu::*field;
+        int russianSize;
+    };
+    const Sized sized[] = {
+        {&UiMenu::LevelsLabel, 95},     {&UiMenu::SkinLabel, 100},   {&UiMenu::sLoadingLayer, 100},
+        {&UiMenu::selectTex, 100},      {&UiMenu::selectedTex, 100}, {&UiMenu::freebronzeTex, 80},
+        {&UiMenu::TitleBuy1bronze, 95},
+    };
+    for (const char* language : {"en", "uk", "ru"}) {
+        SCOPED_TRACE(language);
+        const bool russian = std::string(language) == "ru";
+        // The scene's own sizes, read from the scene file as an English device gets them.
+        std::vector<int> sceneSizes;
+        {
+            MenuRig english(false, {});
+            for (const Sized& t : sized) sceneSizes.push_back((english.menu().*t.field)->fontSize);
+        }
+        Stage::Options options;
+        options.language = language;
+        MenuRig rig(false, options);
+        EXPECT_EQ(rig.text(&UiMenu::freebronzeTex), russian ? "Бесплатно" : "Free +1");
+        EXPECT_EQ(rig.text(&UiMenu::selectTex), russian ? "Выбрать" : "Select");
+        EXPECT_EQ(rig.text(&UiMenu::selectedTex), russian ? "Выбран" : "Selected");
+        EXPECT_EQ(rig.text(&UiMenu::sLoadingLayer), russian ? "Загрузка..." : "Loading...");
+        EXPECT_EQ(rig.text(&UiMenu::TitleBuy1bronze).starts_with("Вы можете купить"), russian);
+        for (std::size_t i = 0; i < std::size(sized); ++i) {
+            const engine::UIText& text = *(rig.menu().*sized[i].field);
+            SCOPED_TRACE(text.object().name());
+            EXPECT_EQ(text.fontSize, russian ? sized[i].russianSize : sceneSizes[i]);
+            if (!russian) continue;
+            EXPECT_EQ(text.maxSize, sized[i].russianSize);
+            EXPECT_EQ(text.fontStyle, engine::FontStyle::Bold);
+        }
+        rig.menu().Levels();
+        EXPECT_EQ(rig.text(&UiMenu::LevelsLabel), russian ? "Облачные земли" : "Green lands");
+    }
+}
+
+TEST(UiMenu, ASavedWorldOutsideTheCatalogueShowsTheNearestAndIsKeptUntilAnUnlock) {
+    struct Case {
+        int saved;
+        const char* shown;  // the world number the screen opens on
+        bool allOpen;
+    };
+    const Case cases[] = {{3, "3", true}, {7, "3", true}, {-1, "1", false}, {-4, "1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        MenuRig rig(false, {}, [&] { SPlayerPrefs::SetInt("SET_LASTWORLD", c.saved); });
+        UiMenu& m = rig.menu();
+        m.Levels();
+        EXPECT_EQ(rig.text(&UiMenu::NumberLevelLabel), c.shown);
+        EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/play2");
+        EXPECT_EQ(rig.on(&UiMenu::LevelsNavigateRight), !c.allOpen);
+        m.navigateLevels(c.allOpen ? 1 : 0);
+        EXPECT_EQ(rig.text(&UiMenu::LevelsLabel), c.allOpen ? "Boss 1" : "Locked");
+        EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), c.saved) << "only read";
+        if (c.allOpen) continue;
+        // The next world is still bought in turn, and the unlock saves it.
+        rig.game().IncreaseCoins(600);
+        rig.game().highScore = 120;
+        m.navigateLevels(1);
+        m.navigateLevels(0);  // drawn again with the new balance
+        EXPECT_EQ(rig.picture(&UiMenu::LevelsButton), "UI/UI_locked_green");
+        m.startGame();
+        EXPECT_EQ(rig.game().unlockedLastWorld, 1);
+        EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 1);
+        EXPECT_EQ(rig.game().AllCoins, 100);
+    }
 }
 
 }  // namespace

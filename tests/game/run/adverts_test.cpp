@@ -76,11 +76,13 @@ TEST(RewardDate, ASavedDateIsRestoredAndOneThatDoesNotReadCountsAsAvailable) {
         Stage stage(inLanguage(c.language));
         localClock().set(now);
         SPlayerPrefs::SetString("REWARDDATE", c.saved);
+        const bool readable = c.saved.find(c.language[0] == 'r' ? '.' : '/') != std::string::npos;
+        if (!readable) stage.log().expect(engine::LogLevel::Warning, "is not a date here");
         testing::startGameIn(stage, AllGameController::kMenuScene);
+        stage.frame();  // the refused sign-in's answer
         AllGameController& game = *AllGameController::instance();
         EXPECT_EQ(game.RewardAvailable(), c.available);
         EXPECT_TRUE(stage.log().contains(c.available ? "True" : "False"));
-        const bool readable = c.saved.find(c.language[0] == 'r' ? '.' : '/') != std::string::npos;
         EXPECT_EQ(stage.log().count(engine::LogLevel::Warning, "REWARDDATE"), readable ? 0 : 1);
         EXPECT_EQ(stage.log().contains(" STAR"), readable);
         // The start-up went on: the menu is open.
