@@ -13,6 +13,9 @@ void ForceProjectile::onCreate() {
 
 void ForceProjectile::onEnable() {
     if (_rigidBody2D) _rigidBody2D->stop();
+    // A reused copy has not been launched yet: a relaunch before its own launch (or with no
+    // player to aim at) must not send it along its previous flight.
+    dr = {};
 }
 
 void ForceProjectile::onDisable() {

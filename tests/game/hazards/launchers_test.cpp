@@ -1,8 +1,9 @@
-// Projectiles that fly off once grown and the launchers that send them, on the real world-0
-// scene with real bodies.
+// The shipped launchers and their projectiles, taken from the real scenes' pools, with real
+// bodies and real contacts with the player.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,24 +19,31 @@ namespace game {
 namespace launchers_test {
 namespace {
 
+using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 
 Vec2 unit(Vec2 v) {
     return v * (1 / v.length());
 }
-Vec2 velocityOf(engine::SceneObject& o) {
+Vec2 velocityOf(SceneObject& o) {
     return o.findComponent<engine::RigidBody2D>()->velocity();
 }
 float degreesOf(Vec2 d) {  // 0 up, clockwise
     float a = std::atan2(d.x, d.y) * 180 / 3.14159265f;
     return a < -0.01f ? a + 360 : a;
 }
+bool grown(SceneObject& o) {
+    return o.findComponent<Scale>()->_completeActionRaised;
+}
+std::string spriteOf(SceneObject& o) {
+    return o.findComponent<engine::SpriteRenderer>()->sprite.path();
+}
 
 TEST(ApplyForceTowardsPlayer, FliesAtWhereThePlayerStoodAndKeepsInStepWithTheGameSpeed) {
     testing::LauncherRig rig;
-    Vec3 p = rig.player()->placement().position();
-    engine::SceneObject& shot = rig.take("Aimed", {2, 3, 0});
+    const Vec3 p = rig.player()->placement().position();
+    SceneObject& shot = rig.take("Projectile", {2, 3, 0});
     rig.stage.runFor(0.3);
     Score::instance()->timeMultiplier = 1.5f;  // still growing: nothing to relaunch
     rig.stage.runFor(0.1);
@@ -58,94 +66,181 @@ TEST(ApplyForceTowardsPlayer, FliesAtWhereThePlayerStoodAndKeepsInStepWithTheGam
 
 TEST(ApplyForceTowardsPlayer, WithThePlayerGoneItStaysWhereItGrew) {
     testing::LauncherRig rig;
-    rig.stage.frame();
     engine::destroyNow(*rig.player());
-    engine::SceneObject& shot = rig.take("Aimed", {2, 3, 0});
+    SceneObject& shot = rig.take("Projectile", {2, 3, 0});
     rig.stage.runFor(1);
-    EXPECT_TRUE(shot.findComponent<Scale>()->_completeActionRaised);
+    EXPECT_TRUE(grown(shot));
     EXPECT_EQ(velocityOf(shot), (Vec2{}));
     EXPECT_EQ(shot.placement().position(), (Vec3{2, 3, 0}));
-    EXPECT_EQ(rig.stage.log().texts(engine::LogLevel::Error), std::vector<std::string>{});
 }
 
-// Runs until the launcher is back in the pool, noting each projectile as it comes out.
-struct Sent {
-    engine::Ref<engine::SceneObject> object;
-    double time;
-};
-std::vector<Sent> runLauncher(testing::LauncherRig& rig, engine::SceneObject& launcher,
-                              const char* projectile, double& grownAt) {
-    std::vector<Sent> sent;
-    std::set<const engine::SceneObject*> seen;
-    grownAt = -1;
-    for (int i = 0; i < 60 * 10 && launcher.activeSelf(); ++i) {
-        rig.stage.frame();
-        if (grownAt < 0 && launcher.findComponent<Scale>()->_completeActionRaised)
-            grownAt = rig.stage.clock().time();
-        for (auto& f : engine::findAll<engine::RigidBody2D>()) {
-            engine::SceneObject& o = f->object();
-            if (o.name() == projectile && o.activeInHierarchy() && seen.insert(&o).second)
-                sent.push_back({&o, rig.stage.clock().time()});
-        }
-    }
-    return sent;
-}
-
-TEST(SpawnProjectileOnScaleComplete, SendsOneShotADelayAfterGrowingThenShrinksIntoThePool) {
+// A copy given back mid-flight and taken again once the player has died must not go on along
+// its earlier flight when the game speed changes.
+TEST(ApplyForceTowardsPlayer, AReusedShotWithThePlayerGoneStartsAsItsTemplateDoes) {
     testing::LauncherRig rig;
-    engine::SceneObject& launcher = rig.take("Launcher", {1, 1, 0});
-    double grownAt = 0;
-    std::vector<Sent> sent = runLauncher(rig, launcher, "Aimed", grownAt);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NEAR(sent[0].time - grownAt, 0.5, 1.5 / 60);
-    engine::SceneObject& shot = *sent[0].object;
-    EXPECT_GT(velocityOf(shot).length(), 0.1f);  // grown and launched
-    const std::string sprite = shot.findComponent<engine::SpriteRenderer>()->sprite.path();
-    EXPECT_TRUE(sprite == "Enemy/blade_" || sprite == "Enemy/Mace") << sprite;
-    EXPECT_FALSE(launcher.activeSelf());
-    EXPECT_EQ(launcher.parent(), &ObjectPool::instance()->object());
-    EXPECT_EQ(launcher.placement().localScale(), (Vec3{}));  // shrunk away
+    SceneObject& shot = rig.take("Projectile", {2, 3, 0});
+    rig.stage.runFor(0.7);
+    ASSERT_GT(velocityOf(shot).length(), 0.1f);  // on its way to the player
+    rig.giveBack(shot);
+    engine::destroyNow(*rig.player());
+
+    SceneObject& again = rig.take("Projectile", {-1, 2, 0});
+    ASSERT_EQ(&again, &shot);
+    rig.stage.runFor(0.7);
+    ASSERT_TRUE(grown(again));
+    Score::instance()->timeMultiplier = 1.5f;
+    rig.stage.runFor(0.3);
+    EXPECT_EQ(velocityOf(again), (Vec2{}));
+    EXPECT_EQ(again.placement().position(), (Vec3{-1, 2, 0}));
 }
 
-TEST(Spawn360Projectiles, SendsARingClockwiseFromARandomSlotOneEveryDelay) {
-    for (int n : {4, 6}) {
-        testing::LauncherRig rig;
-        engine::SceneObject& ring = rig.take("Ring", {0, 0, 0}, false);
-        ring.findComponent<Spawn360ProjectilesOnScaleComplete>()->numToSpawnMinMax = {float(n),
-                                                                                      float(n)};
-        ring.setActive(true);
-        double grownAt = 0;
-        std::vector<Sent> sent = runLauncher(rig, ring, "Blade", grownAt);
-        ASSERT_EQ(sent.size(), std::size_t(n));
-        EXPECT_NEAR(sent[0].time, grownAt, 1e-9) << n;  // the first at once
-        const int step = 360 / n;
-        const float first =
-            degreesOf(sent[0].object->findComponent<ApplyForceOnScaleComplete>()->direction);
-        EXPECT_NEAR(std::fmod(first + 0.01f, float(step)), 0.01f, 0.02f) << first;
-        for (int i = 0; i < n; ++i) {
-            auto& force = *sent[i].object->findComponent<ApplyForceOnScaleComplete>();
-            EXPECT_NEAR(force.direction.length(), 1, 1e-5f);
-            EXPECT_NEAR(sent[i].time - sent[0].time, 0.5 * i, 1.5 / 60) << n << " #" << i;
-            const float expected = std::fmod(first + float(step * i), 360.0f);
-            EXPECT_NEAR(std::fmod(degreesOf(force.direction), 360.0f), expected, 0.01f)
-                << n << " #" << i;
-            // Flying where it points.
-            const Vec2 v = velocityOf(*sent[i].object);
-            EXPECT_NEAR(unit(v).x, force.direction.x, 1e-4f);
-            EXPECT_NEAR(unit(v).y, force.direction.y, 1e-4f);
+// One frame of a launcher's run: what the frame's first draw of the shared generator was (the
+// launcher's sprite draw when a projectile came out in it) and whether a sound started.
+struct Frame {
+    engine::Random before;
+    bool soundStarted;
+};
+Frame step(testing::LauncherRig& rig) {
+    Frame f{rig.stage.engine().random(), false};
+    const int voices = rig.voices();
+    rig.stage.frame();
+    f.soundStarted = rig.voices() > voices;
+    return f;
+}
+
+TEST(SpawnProjectileOnScaleComplete,
+     SendsItsShotADelayAfterGrowingAndTheShotCostsTheStillPlayerALife) {
+    std::set<std::string> sprites;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        testing::LauncherRig rig(testing::kWorld0, seed);
+        const int lives = Score::instance()->GetLives();
+        const Vec3 p = rig.player()->placement().position();
+        SceneObject& launcher = rig.take("Launcher", {p.x + 1.5f, p.y + 2.5f, 0});
+        engine::Ref<SceneObject> shot;
+        double launcherGrown = -1, shotOut = -1, shotGrown = -1;
+        std::vector<double> sounds;  // before the hit, whose own sounds follow
+        for (int i = 0; i < 60 * 6 && Score::instance()->GetLives() == lives; ++i) {
+            Frame f = step(rig);
+            const double now = rig.stage.clock().time();
+            if (launcherGrown < 0 && grown(launcher)) launcherGrown = now;
+            if (f.soundStarted && Score::instance()->GetLives() == lives) sounds.push_back(now);
+            if (!shot)
+                for (auto& force : engine::findAll<ApplyForceTowardsPlayerOnScaleComplete>())
+                    if (force->object().activeInHierarchy()) {
+                        shot = &force->object();
+                        shotOut = now;
+                        // A draw of 1 turns the blade into a mace.
+                        EXPECT_EQ(spriteOf(*shot),
+                                  f.before.rangeInt(0, 1) == 1 ? "Enemy/Mace" : "Enemy/blade_");
+                        sprites.insert(spriteOf(*shot));
+                    }
+            if (shot && shotGrown < 0 && grown(*shot)) shotGrown = now;
         }
-        EXPECT_FALSE(ring.activeSelf());  // shrunk and pooled after the last grew
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->name(), "Projectile");
+        EXPECT_NEAR(shotOut - launcherGrown, 0.5, 1.5 / 60);
+        // The launch sound, once, as the grown shot is sent off.
+        ASSERT_GT(shotGrown, 0);
+        EXPECT_EQ(sounds, std::vector<double>{shotGrown});
+
+        // The shot reached the player: a life, and the shot is spent.
+        EXPECT_EQ(Score::instance()->GetLives(), lives - 1);
+        EXPECT_TRUE(rig.pooled(*shot));
+        rig.stage.runFor(1);
+        EXPECT_TRUE(rig.pooled(launcher));
+        EXPECT_EQ(launcher.placement().localScale(), (Vec3{}));  // shrunk away
     }
+    EXPECT_EQ(sprites, (std::set<std::string>{"Enemy/Mace", "Enemy/blade_"}));
+}
+
+TEST(Spawn360Projectiles, SendsARingClockwiseFromARandomSlotOneEveryDelayEachWithItsSound) {
+    std::set<std::string> sprites;
+    for (int n : {4, 6}) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(::testing::Message() << n << " seed " << seed);
+            testing::LauncherRig rig(testing::kWorld2, seed);
+            rig.player()->setActive(false);  // nothing in the ring's way
+            SceneObject& ring = rig.take("Launcher360", {0.5f, 1, 0}, false);
+            ring.findComponent<Spawn360ProjectilesOnScaleComplete>()->numToSpawnMinMax = {float(n),
+                                                                                          float(n)};
+            ring.setActive(true);
+
+            // Copies come back to the pool out of view and serve again within the ring, so a
+            // projectile comes out when a copy turns active.
+            struct Sent {
+                engine::Ref<SceneObject> object;
+                double time;
+                Vec2 direction, flight;
+            };
+            std::vector<Sent> sent;
+            // Active copies last frame: their entry and whether they had grown.
+            std::map<const SceneObject*, std::pair<std::size_t, bool>> flying;
+            std::vector<double> sounds;
+            double grownAt = -1;
+            int firstSlot = -1;
+            for (int i = 0; i < 60 * 10 && ring.activeSelf(); ++i) {
+                Frame f = step(rig);
+                const double now = rig.stage.clock().time();
+                if (grownAt < 0 && grown(ring)) grownAt = now;
+                if (f.soundStarted) sounds.push_back(now);
+                std::map<const SceneObject*, std::pair<std::size_t, bool>> active;
+                for (auto& force : engine::findAll<ApplyForceOnScaleComplete>()) {
+                    SceneObject& o = force->object();
+                    if (!o.activeInHierarchy()) continue;
+                    auto was = flying.find(&o);
+                    // New, or given back and sent again since (growing afresh).
+                    if (was == flying.end() || (was->second.second && !grown(o))) {
+                        ASSERT_EQ(o.name(), "RingProjectile");
+                        // A draw of 1 turns the mace into a blade; the first also draws its slot.
+                        EXPECT_EQ(spriteOf(o),
+                                  f.before.rangeInt(0, 1) == 1 ? "Enemy/blade_" : "Enemy/Mace");
+                        if (sent.empty()) firstSlot = f.before.rangeInt(0, n);
+                        sprites.insert(spriteOf(o));
+                        active[&o] = {sent.size(), false};
+                        sent.push_back({&o, now, force->direction, {}});
+                    } else {
+                        active[&o] = was->second;
+                    }
+                    active[&o].second = grown(o);
+                    Sent& s = sent[active[&o].first];
+                    if (s.flight.length() == 0 && velocityOf(o).length() > 0)
+                        s.flight = unit(velocityOf(o));
+                }
+                flying = std::move(active);
+            }
+            ASSERT_EQ(sent.size(), std::size_t(n));
+            EXPECT_NEAR(sent[0].time, grownAt, 1e-9);  // the first at once
+            std::vector<double> out;
+            const int step = 360 / n;
+            for (int i = 0; i < n; ++i) {
+                out.push_back(sent[i].time);
+                EXPECT_NEAR(sent[i].time - sent[0].time, 0.5 * i, 1.5 / 60) << i;
+                const Vec2 d = sent[i].direction;
+                EXPECT_NEAR(d.length(), 1, 1e-5f);
+                const float expected = float((step * (firstSlot + i)) % 360);
+                EXPECT_NEAR(std::fmod(degreesOf(d), 360.0f), expected, 0.01f) << i;
+                // Flying where it points.
+                EXPECT_NEAR(sent[i].flight.x, d.x, 1e-4f) << i;
+                EXPECT_NEAR(sent[i].flight.y, d.y, 1e-4f) << i;
+            }
+            EXPECT_EQ(sounds, out);         // one sound as each comes out
+            EXPECT_TRUE(rig.pooled(ring));  // shrunk and pooled once the last had grown
+            EXPECT_EQ(ring.placement().localScale(), (Vec3{}));
+        }
+    }
+    EXPECT_EQ(sprites, (std::set<std::string>{"Enemy/Mace", "Enemy/blade_"}));
 }
 
 TEST(Spawn360Projectiles, ARingOfNoneSendsNothingAndStays) {
-    testing::LauncherRig rig;
-    engine::SceneObject& ring = rig.take("Ring", {0, 0, 0}, false);
+    testing::LauncherRig rig(testing::kWorld2);
+    SceneObject& ring = rig.take("Launcher360", {0, 0, 0}, false);
     ring.findComponent<Spawn360ProjectilesOnScaleComplete>()->numToSpawnMinMax = {0, 0.9f};
     ring.setActive(true);
     rig.stage.runFor(3);
+    EXPECT_TRUE(grown(ring));
     EXPECT_TRUE(ring.activeSelf());
-    EXPECT_EQ(ObjectPool::instance()->pooledObjects[0].size(), 2u);  // the Blades untouched
+    EXPECT_TRUE(engine::findAll<ApplyForceOnScaleComplete>().empty());  // none was even made
 }
 
 }  // namespace

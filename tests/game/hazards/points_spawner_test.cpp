@@ -1,4 +1,4 @@
-// The pickup spawners on the real world-0 scene, over small pickup templates of our own.
+// The pickup spawners over world 0's own pickup templates, taken from the scene's pool.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,29 +17,30 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 
-std::string pickup(const std::string& name, bool notifies = true) {
-    return R"({"name": ")" + name + R"(", "tag": "Pickup", "components": [)" +
-           (notifies ? R"({"component": "ActionOnDisabled"}, )" : "") +
-           R"({"component": "SpriteRenderer", "sprite": {"sprite": "Items/coin"}}]})";
-}
+const std::set<std::string> kPickups{"Coin", "Life",   "Freeze",    "ShieldToken",
+                                     "Box",  "Bronze", "SilentCoin"};
 
+// A spawner wired to world 0's own pickup templates as the scene wires its own; with
+// `coinNotifies` false the coin is the shipped one without its removal notice. The player is
+// away, so that nothing is collected but what the test gives back.
 template <class Spawner>
 struct PickupRig : testing::SpawnerRig {
     Spawner* spawner = nullptr;
     explicit PickupRig(bool coinNotifies = true)
-        : SpawnerRig({pickup("Coin", coinNotifies), pickup("Life"), pickup("Freeze"),
-                      pickup("Shield"), pickup("Box"), pickup("Bronze")}) {
+        : SpawnerRig(testing::kWorld0Scene,
+                     {testing::shippedTemplateAs("Coin", "SilentCoin", {"ActionOnDisabled"})}) {
+        playerAway();
         spawner = &stage.createWith<Spawner>("PickupSpawner");
-        spawner->pointsPrefab = original("Coin");
+        spawner->pointsPrefab = original(coinNotifies ? "Coin" : "SilentCoin");
         spawner->lifePrefab = original("Life");
         spawner->freezePrefab = original("Freeze");
-        spawner->shieldPrefab = original("Shield");
+        spawner->shieldPrefab = original("ShieldToken");
         spawner->boxPrefab = original("Box");
         spawner->bronzePrefab = original("Bronze");
     }
-    std::map<std::string, int> pickups() { return inPlay("Pickup"); }
+    std::map<std::string, int> pickups() { return inPlay(kPickups); }
     Ref<SceneObject> only() {
-        auto all = objects("Pickup");
+        auto all = objects(kPickups);
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? Ref<SceneObject>{} : all.front();
     }
@@ -63,10 +64,10 @@ TEST(PointsSpawner, KindsWidenWithTheScore) {
         {5, {"Coin"}},
         {6, {"Coin", "Life"}},
         {15, {"Coin", "Life"}},
-        {16, {"Coin", "Life", "Freeze", "Shield"}},
-        {25, {"Coin", "Life", "Freeze", "Shield"}},
-        {26, {"Coin", "Life", "Freeze", "Shield", "Box"}},
-        {100, {"Coin", "Life", "Freeze", "Shield", "Box"}},
+        {16, {"Coin", "Life", "Freeze", "ShieldToken"}},
+        {25, {"Coin", "Life", "Freeze", "ShieldToken"}},
+        {26, {"Coin", "Life", "Freeze", "ShieldToken", "Box"}},
+        {100, {"Coin", "Life", "Freeze", "ShieldToken", "Box"}},
     };
     for (const BandCase& c : cases) {
         PickupRig<PointsSpawner> rig;
@@ -111,7 +112,7 @@ TEST(PointsSpawner, PlacesInsideTheViewWithFreezesTurnedAndOthersNot) {
     rig.kindsOver(300);
     std::set<float> turns;
     const float halfWidth = 5.0f * 1080 / 1920;
-    for (auto& o : rig.objects("Pickup")) {
+    for (auto& o : rig.objects(kPickups)) {
         engine::Vec3 at = o->placement().position();
         EXPECT_LT(std::abs(at.x), halfWidth);
         EXPECT_LT(std::abs(at.y), 5.0f);
@@ -166,10 +167,10 @@ TEST(PointsSpawner, TheNextPickupFollowsTheLastOneByTheDelayInGameTime) {
     Ref<SceneObject> first = rig.only();
     ASSERT_TRUE(first);
     rig.stage.runFor(2);
-    EXPECT_EQ(rig.objects("Pickup").size(), 1u);  // nothing more while it is in play
+    EXPECT_EQ(rig.objects(kPickups).size(), 1u);  // nothing more while it is in play
     rig.giveBack(*first);
     rig.stage.frames(17);  // 0.283 s
-    EXPECT_TRUE(rig.objects("Pickup").empty());
+    EXPECT_TRUE(rig.objects(kPickups).empty());
     rig.stage.frames(2);  // 0.317 s
     EXPECT_TRUE(rig.only());
 
@@ -177,10 +178,10 @@ TEST(PointsSpawner, TheNextPickupFollowsTheLastOneByTheDelayInGameTime) {
     rig.giveBack(*rig.only());
     rig.controller().OnPause();
     rig.stage.runFor(2);
-    EXPECT_TRUE(rig.objects("Pickup").empty());
+    EXPECT_TRUE(rig.objects(kPickups).empty());
     rig.controller().OnResume();
     rig.stage.frames(17);
-    EXPECT_TRUE(rig.objects("Pickup").empty());
+    EXPECT_TRUE(rig.objects(kPickups).empty());
     rig.stage.frames(2);
     EXPECT_TRUE(rig.only());
 }
@@ -216,10 +217,10 @@ TEST(PointsSpawner, TheChainEnds) {
         rig.spawner->OnStart();
         Ref<SceneObject> first = rig.only();
         ASSERT_TRUE(first);
-        ASSERT_EQ(first->name(), "Coin");  // score 0
+        EXPECT_TRUE(first->name() == "Coin" || first->name() == "SilentCoin");  // score 0
         c.end(rig, *first);
         rig.stage.runFor(2);
-        EXPECT_TRUE(rig.objects("Pickup").empty()) << c.what;
+        EXPECT_TRUE(rig.objects(kPickups).empty()) << c.what;
     }
 }
 

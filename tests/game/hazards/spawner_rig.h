@@ -1,11 +1,15 @@
 #pragma once
-// The real world-0 scene with a few small templates of our own added to its pool, signed in
-// to the games service so that achievement requests show, and with the survival clock held so
-// that the score stays where a test puts it.
+// A run scene from its real file without its own spawners, so that a spawner the test makes
+// takes the shipped templates from the scene's own pool. Signed in to the games service so
+// that achievement requests show, and with the survival clock held so that the score stays
+// where a test puts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,15 +26,37 @@
 
 namespace game::testing {
 
+constexpr int kWorld0Scene = 2;
+constexpr int kWorld2Scene = 4;
+
+// A shipped template's document under another name (its references to itself follow), with
+// the components named in `without` left out: for the faults no shipped template has.
+inline std::string shippedTemplateAs(const std::string& name, const std::string& newName,
+                                     const std::set<std::string>& without) {
+    std::ifstream file(std::string(REDRUN_GAME_DIR) + "/scenes/templates/" + name + ".json");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string doc = text.str();
+    const std::string from = "\"" + name + "\"", to = "\"" + newName + "\"";
+    for (std::size_t at = doc.find(from); at != std::string::npos; at = doc.find(from, at))
+        doc.replace(at, from.size(), to);
+    nlohmann::json json = nlohmann::json::parse(doc);
+    auto& components = json.at("components");
+    for (auto it = components.begin(); it != components.end();)
+        it = without.count(it->value("component", "")) ? components.erase(it) : it + 1;
+    return json.dump();
+}
+
 struct SpawnerRig {
     engine::testing::Stage stage;
 
-    // `templates` are template documents; each becomes a pool item of one copy. Must be made
-    // before the scene's first frame, while the pool is still unfilled.
-    explicit SpawnerRig(const std::vector<std::string>& templates, std::uint64_t seed = 1)
+    // `extra` are template documents; each becomes one more pool item. Made before the
+    // scene's first frame, while the pool is still unfilled.
+    explicit SpawnerRig(int buildIndex, const std::vector<std::string>& extra = {},
+                        std::uint64_t seed = 1)
         : stage(options(seed)) {
-        startQuietGameIn(stage, 2);
-        for (const std::string& doc : templates) {
+        startQuietGameIn(stage, buildIndex);
+        for (const std::string& doc : extra) {
             auto original = stage.engine().templates().add(engine::Json::parse(doc), "test");
             ObjectPoolItem item;
             item.ObjectPrefab = original;
@@ -52,8 +78,11 @@ struct SpawnerRig {
         return o;
     }
     engine::Ref<engine::SceneObject> original(const std::string& name) {
-        return stage.engine().templates().find(name);
+        return stage.engine().templates().require(name);
     }
+    engine::Ref<engine::SceneObject> player() { return stage.engine().findObjectWithTag("Player"); }
+    // Out of reach: nothing spawned touches it, or is spent on it.
+    void playerAway() { player()->setActive(false); }
     Score& score() { return *Score::instance(); }
     GameStateController& controller() { return *GameStateController::instance(); }
     void reach(int points) {
@@ -63,16 +92,24 @@ struct SpawnerRig {
         auto all = engine::localGamesService()->unlockedAchievements();
         return std::find(all.begin(), all.end(), id) != all.end();
     }
-    // The objects in play that carry `tag`, counted by name.
-    std::map<std::string, int> inPlay(const std::string& tag) {
-        std::map<std::string, int> names;
-        for (auto& o : stage.engine().findObjectsWithTag(tag)) ++names[o->name()];
-        return names;
+    // The copies in play of the templates named.
+    std::vector<engine::Ref<engine::SceneObject>> objects(const std::set<std::string>& names) {
+        std::vector<engine::Ref<engine::SceneObject>> found;
+        for (auto& o : stage.engine().allObjects())
+            if (names.count(o->name()) && o->activeInHierarchy() && !o->parent() &&
+                stage.engine().templates().find(o->name()) != o)
+                found.push_back(o);
+        return found;
     }
-    std::vector<engine::Ref<engine::SceneObject>> objects(const std::string& tag) {
-        return stage.engine().findObjectsWithTag(tag);
+    std::map<std::string, int> inPlay(const std::set<std::string>& names) {
+        std::map<std::string, int> counted;
+        for (auto& o : objects(names)) ++counted[o->name()];
+        return counted;
     }
     void giveBack(engine::SceneObject& o) { ObjectPool::instance()->PoolObject(o); }
+    bool pooled(engine::SceneObject& o) {
+        return !o.activeSelf() && o.parent() == &ObjectPool::instance()->object();
+    }
 };
 
 }  // namespace game::testing

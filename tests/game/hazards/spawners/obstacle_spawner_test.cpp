@@ -1,7 +1,7 @@
-// The wall chain on the real world-0 scene, with a small wall template of the test's own.
+// The wall chain over the shipped walls, taken from the real scenes' pools, and a wall
+// sweeping into the real character.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/render/camera.h"
@@ -12,6 +12,7 @@
 #include "game/core/object_pool.h"
 #include "game/hazards/spawners/obstacle_spawner.h"
 #include "game/run/game_state_controller.h"
+#include "game/run/score.h"
 #include "tests/game/support/game_start.h"
 
 namespace game {
@@ -21,44 +22,25 @@ namespace {
 using engine::SceneObject;
 using engine::testing::Stage;
 
-// Root: its layout, placement (measured on the first piece), sweep, removal notice and the
-// give-back once it has crossed the view. Two thin pieces.
-constexpr const char* kWall = R"({"name": "Wall", "components": [
-    {"component": "ObstacleData",
-     "placementMain": {"object": "Wall", "component": "PlaceAtCameraBounds"},
-     "movement": {"object": "Wall", "component": "MoveInDirection"},
-     "leftObstacleData": {"scale": {"object": "first", "component": "ScaleToScreenSize"},
-                          "placement": {"object": "first", "component": "PlaceAtCameraBounds"}},
-     "rightObstacleData": {"scale": {"object": "second", "component": "ScaleToScreenSize"},
-                           "placement": {"object": "second", "component": "PlaceAtCameraBounds"}}},
-    {"component": "PlaceAtCameraBounds",
-     "spriteRenderer": {"object": "first", "component": "SpriteRenderer"}},
-    {"component": "MoveInDirection"},
-    {"component": "ActionOnDisabled"},
-    {"component": "BoundsCheck"},
-    {"component": "PoolObjectOutOfBounds"}],
-  "children": [
-    {"id": "first", "name": "First", "components": [
-        {"component": "SpriteRenderer", "sprite": {"sprite": "Backgrounds/Background"}},
-        {"component": "ScaleToScreenSize"}, {"component": "PlaceAtCameraBounds"}]},
-    {"id": "second", "name": "Second", "components": [
-        {"component": "SpriteRenderer", "sprite": {"sprite": "Backgrounds/Background"}},
-        {"component": "ScaleToScreenSize"}, {"component": "PlaceAtCameraBounds"}]}]})";
-
+// The shipped wall of the world that sweeps that way (world 0's horizontal, world 2's
+// vertical) from the scene's own pool, laid out by a spawner of the test's own. The player is
+// away unless a test wants it.
 struct WallRig {
     Stage stage;
     ObstacleSpawner* spawner = nullptr;
+    std::string name;
 
-    explicit WallRig(ObstacleSpawnDirection direction) {
-        testing::startQuietGameIn(stage, 2);
-        engine::Ref<SceneObject> wall =
-            stage.engine().templates().add(nlohmann::json::parse(kWall), "Wall");
-        ObjectPool::instance()->ObjectPoolItems.push_back({wall, 1});
+    explicit WallRig(ObstacleSpawnDirection direction, bool withPlayer = false) {
+        const bool horizontal = direction == ObstacleSpawnDirection::Horizontal;
+        name = horizontal ? "Obstacle" : "ObstacleVertical";
+        testing::startQuietGameIn(stage, horizontal ? 2 : 4);
         stage.frame();
+        if (!withPlayer) player()->setActive(false);
         spawner = &stage.createWith<ObstacleSpawner>("Walls");
-        spawner->obstaclePrefab = wall;
+        spawner->obstaclePrefab = stage.engine().templates().require(name);
         spawner->spawnDirection = direction;
     }
+    engine::Ref<SceneObject> player() { return stage.engine().findObjectWithTag("Player"); }
 
     engine::Ref<SceneObject> wall() const { return spawner->current(); }
     // Frames until the wall in play is replaced (or gone); false when it never is.
@@ -74,7 +56,9 @@ struct WallRig {
     int activeWalls() {
         int n = 0;
         for (auto& o : stage.engine().allObjects())
-            if (o->name() == "Wall" && o->activeInHierarchy()) ++n;
+            if (o->name() == name && o->activeInHierarchy() && !o->parent() &&
+                stage.engine().templates().find(name) != o)
+                ++n;
         return n;
     }
 };
@@ -207,6 +191,37 @@ TEST(ObstacleSpawner, AfterGameOverTheWallInPlayLeavesAndNoneFollows) {
     EXPECT_FALSE(wall->activeSelf());  // given back
     EXPECT_EQ(rig.wall(), wall);
     EXPECT_EQ(rig.activeWalls(), 0);
+}
+
+TEST(ObstacleSpawner, SwitchedOffItLetsGoOfTheWallInPlay) {
+    WallRig rig(ObstacleSpawnDirection::Horizontal);
+    rig.spawner->OnStart();
+    engine::Ref<SceneObject> wall = rig.wall();
+    ASSERT_TRUE(wall);
+    rig.stage.frames(10);  // inside the view
+    rig.spawner->setEnabled(false);
+    wall->placement().setPosition({rig.view().min().x - 5, 0, 0});
+    rig.stage.frames(3);
+    EXPECT_FALSE(wall->activeSelf());  // given back, and nothing laid out for it
+    EXPECT_EQ(rig.wall(), wall);
+    EXPECT_EQ(rig.activeWalls(), 0);
+}
+
+TEST(ObstacleSpawner, TheWallSweepsIntoTheStillCharacterAndCostsALife) {
+    WallRig rig(ObstacleSpawnDirection::Horizontal, true);
+    rig.spawner->OnStart();
+    engine::Ref<SceneObject> wall = rig.wall();
+    ASSERT_TRUE(wall);
+    // The character stands in the middle of the view, level with the wall's longer piece.
+    auto& a = piece(*wall, "First");
+    auto& b = piece(*wall, "Second");
+    auto& longer = Extensions::Height(a) > Extensions::Height(b) ? a : b;
+    const int lives = Score::instance()->GetLives();
+    rig.player()->placement().setPosition({0, longer.placement().position().y, 0});
+    for (int i = 0; i < 60 * 10 && Score::instance()->GetLives() == lives; ++i) rig.stage.frame();
+    EXPECT_EQ(Score::instance()->GetLives(), lives - 1);
+    EXPECT_TRUE(wall->activeSelf());  // a wall is not spent on a hit
+    EXPECT_EQ(rig.wall(), wall);
 }
 
 TEST(ObstacleSpawner, WithoutAPoolOrItsTemplateItStopsQuietly) {

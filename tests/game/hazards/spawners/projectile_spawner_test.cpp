@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "game/hazards/scale.h"
 #include "game/hazards/spawn_projectile_on_scale_complete.h"
 #include "game/hazards/spawners/projectile_spawner.h"
 #include "game/run/game_state_controller.h"
@@ -16,11 +19,13 @@ namespace game {
 namespace projectile_spawner_test {
 namespace {
 
+// The shipped launcher of world 0, dropped by a spawner of the test's own settings. The player
+// is taken away, so that no shot ends the run and the survival clock holds the score.
 struct SpawnerRig : testing::LauncherRig {
     ProjectileSpawner* spawner = nullptr;
     std::vector<double> placed;  // game times at which a launcher came into play
-    std::vector<bool> was;
     SpawnerRig(engine::Vec2 between, float chance, engine::Vec2 initial = {0, 0}) {
+        engine::destroyNow(*player());
         spawner = &stage.createWith<ProjectileSpawner>("Spawner");
         spawner->projectileSpawnerPrefab = stage.engine().templates().require("Launcher");
         spawner->minMaxTimeBetweenSpawns = between;
@@ -31,25 +36,42 @@ struct SpawnerRig : testing::LauncherRig {
         spawner->OnStart();
     }
     double start = 0;
-    // Frames, noting every launcher that turns active and checking where it stands.
+    // Launchers in play last frame, and whether each had grown: a copy shrinks back into the
+    // pool and is dropped again, growing afresh.
+    std::map<const engine::SceneObject*, bool> inPlay;
+    // Frames, noting every launcher that comes into play and checking where it stands.
     void run(int frames) {
         for (int i = 0; i < frames; ++i) {
             stage.frame();
-            const std::size_t k = engine::findAll<SpawnProjectileOnScaleComplete>().size();
-            if (k > active) {
-                for (std::size_t j = active; j < k; ++j) placed.push_back(stage.clock().time());
-                for (auto& l : engine::findAll<SpawnProjectileOnScaleComplete>()) {
-                    engine::Vec3 at = l->placement().position();
+            std::map<const engine::SceneObject*, bool> now;
+            for (auto& l : engine::findAll<SpawnProjectileOnScaleComplete>()) {
+                engine::SceneObject& o = l->object();
+                if (!o.activeInHierarchy()) continue;
+                const bool grown = o.findComponent<Scale>()->_completeActionRaised;
+                auto was = inPlay.find(&o);
+                if (was == inPlay.end() || (was->second && !grown)) {
+                    EXPECT_EQ(o.name(), "Launcher");
+                    placed.push_back(stage.clock().time());
+                    engine::Vec3 at = o.placement().position();
                     const float h = engine::Camera::main()->orthographicSize;
                     EXPECT_LT(std::abs(at.y), h);
                     EXPECT_LT(std::abs(at.x), h * 1080 / 1920);
                     EXPECT_EQ(at.z, 0);
                 }
+                now[&o] = grown;
             }
-            active = k;
+            inPlay = std::move(now);
         }
     }
-    std::size_t active = 0;
+    // Runs until the next launcher comes into play; its time, or -1 for none in `limit` s.
+    double next(double limit = 60) {
+        const std::size_t before = placed.size();
+        for (int i = 0; i < limit * 60 && placed.size() == before; ++i) run(1);
+        return placed.size() > before ? placed.back() : -1;
+    }
+    void reach(int points) {
+        while (Score::instance()->currentScore() < points) Score::instance()->IncrementScore();
+    }
 };
 
 TEST(ProjectileSpawner, WaitsTheInitialDelayThenDropsOneEveryIntervalInsideTheView) {
@@ -66,16 +88,43 @@ TEST(ProjectileSpawner, NoChanceNoDrops) {
     EXPECT_TRUE(rig.placed.empty());
 }
 
-TEST(ProjectileSpawner, AtHighScoresTheIntervalsAreWholeSecondsUpToThree) {
-    SpawnerRig rig({100, 100}, 1);
-    for (int i = 0; i < 180; ++i) Score::instance()->IncrementScore();
-    rig.run(60 * 115);  // the first interval was drawn at score 0
-    ASSERT_GE(rig.placed.size(), 5u);
-    for (std::size_t i = 2; i < rig.placed.size(); ++i) {
-        const double gap = rig.placed[i] - rig.placed[i - 1];
-        const double whole = std::round(gap);
-        EXPECT_LE(whole, 3);
-        EXPECT_NEAR(gap, whole, 1.5 / 60) << gap;  // a gap of 0 ends at the next frame
+// The interval after a drop is drawn at that drop's score. With (20, 24) the bands cannot be
+// mistaken for one another: 20 to 24 s, then exactly 15 s, then 2 to 4 and 0 to 3 whole
+// seconds. Both sides of each band's edge.
+TEST(ProjectileSpawner, TheIntervalsByScoreBandOnBothSidesOfEachEdge) {
+    SpawnerRig rig({20, 24}, 1);
+    rig.next();  // the first interval was drawn before any score
+    struct Band {
+        int score;
+        int draws;
+        double low, high;      // every interval within these
+        std::set<long> whole;  // whole-second bands: every value, each seen
+    };
+    const std::vector<Band> bands{
+        {50, 2, 20, 24, {}},        {51, 2, 15, 15, {}},        {129, 2, 15, 15, {}},
+        {130, 16, 2, 4, {2, 3, 4}}, {179, 16, 2, 4, {2, 3, 4}}, {180, 24, 0, 3, {0, 1, 2, 3}},
+    };
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.score);
+        rig.reach(b.score);
+        double last = rig.next();  // drawn at the score before
+        ASSERT_GE(last, 0);
+        std::set<long> seen;
+        for (int i = 0; i < b.draws; ++i) {
+            const double at = rig.next();
+            ASSERT_GE(at, 0);
+            // A wait of 0 ends at the next frame.
+            const double gap = std::max(0.0, at - last - 1.0 / 60);
+            EXPECT_GE(gap, b.low - 1.5 / 60);
+            EXPECT_LE(gap, b.high + 1.5 / 60);
+            if (!b.whole.empty()) {
+                EXPECT_NEAR(gap, std::round(gap), 1.5 / 60) << gap;
+                seen.insert(std::lround(gap));
+            }
+            last = at;
+        }
+        EXPECT_EQ(seen, b.whole);
+        EXPECT_EQ(Score::instance()->currentScore(), b.score);
     }
 }
 
