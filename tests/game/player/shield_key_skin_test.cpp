@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/sprite_renderer.h"
+#include "engine/scene/scene_manager.h"
+#include "game/core/s_player_prefs.h"
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/move_from_runner.h"
+#include "game/menu/ui_menu.h"
 #include "game/player/pickups.h"
 #include "game/player/player_key_interact.h"
 #include "game/player/player_weap.h"
-#include "game/player/skin_changer.h"
 #include "tests/game/player/player_rig.h"
 
 namespace game {
@@ -178,15 +180,45 @@ TEST(PlayerDeath, TheKeyAndTheShieldCarryOnQuietlyOnceTheCharacterIsGone) {
     EXPECT_EQ(rig.stage.log().count(LogLevel::Error), 0);
 }
 
-TEST(SkinChanger, PutsTheSelectedCharacterOnThePlayerAndLeavesCharacterZeroAsItIs) {
-    for (int character : {0, 3}) {
-        PlayerRig rig;
-        AllGameController::instance()->selectedCharacter = character;
-        rig.player->addComponent<SkinChanger>();
-        rig.stage.frame();
-        EXPECT_EQ(rig.player->findComponent<engine::SpriteRenderer>()->sprite.path(),
-                  character == 0 ? "Characters/skin0" : "Characters/skin3");
-        EXPECT_EQ(rig.stage.log().contains("Character skin: skin3"), character == 3);
+// The skin as a player's saved selection gives it: from the store through the menu into the
+// world-0 run, with the player's own skin component. A selection outside the catalogue (a
+// damaged store) plays as skin 0 in every respect, and the store keeps what it holds.
+TEST(SkinChanger, TheSavedSelectionDressesThePlayerAndOneOutsideTheCatalogueShowsSkinZero) {
+    struct Case {
+        int saved;
+        const char* sprite;
+        int lives;
+        int markedInMenu;  // the skin the menu shows as selected
+    };
+    for (Case c : {Case{0, "Characters/skin0", 3, 0}, Case{3, "Characters/skin3", 5, 3},
+                   Case{12, "Characters/skin0", 3, 0}, Case{-1, "Characters/skin0", 3, 0}}) {
+        engine::testing::Stage keeper;  // owns the data folder both starts share
+        engine::testing::Stage::Options options;
+        options.dataFolder = keeper.tempFolder() / "progress";
+        {
+            engine::testing::Stage first(options);
+            testing::startUp(first);
+            SPlayerPrefs::SetInt("SKIN_3", 1);  // bought
+            SPlayerPrefs::SetInt("SET_SELCHARACTER", c.saved);
+            SPlayerPrefs::Save();
+        }
+        engine::testing::Stage stage(options);
+        testing::startUp(stage);
+        stage.frame();  // the menu, which sets the selected skin's lives
+        auto menu = engine::findFirst<UiMenu>();
+        ASSERT_TRUE(menu);
+        menu->Characters();
+        for (int i = 0; i < c.markedInMenu; ++i) menu->navigateSkins(0);
+        EXPECT_TRUE(menu->SkinButtonSelected->activeSelf()) << c.saved;
+        ASSERT_TRUE(stage.engine().scenes().loadNow(2));
+        stage.frames(2);
+        auto player = stage.engine().findObjectWithTag("Player");
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->findComponent<engine::SpriteRenderer>()->sprite.path(), c.sprite)
+            << c.saved;
+        EXPECT_EQ(Score::instance()->GetLives(), c.lives) << c.saved;
+        EXPECT_EQ(stage.log().contains("Character skin: skin"), c.saved == 3) << c.saved;
+        EXPECT_EQ(SPlayerPrefs::GetInt("SET_SELCHARACTER", 0), c.saved);
     }
 }
 
