@@ -52,6 +52,26 @@ TEST(PlayerHealth, EachLifeLostShrinksOneStepAndTheLastHitEndsTheRunAtOnce) {
     EXPECT_FALSE(player);  // the character is gone
 }
 
+// The same through the shipped enemy touching the whole character: each is spent by its
+// hit, shows the hit effect, and the third ends the run and removes the character.
+TEST(PlayerHealth, TheWorldsEnemyCostsALifeATouchUntilTheRunEnds) {
+    CharacterRig rig;
+    engine::Ref<engine::SceneObject> player = rig.player;
+    for (int lives : {2, 1, 0}) {
+        rig.stage.runFor(0.4);
+        engine::SceneObject& enemy = rig.fromPool("Enemy", rig.playerAt());
+        rig.stage.frame();
+        EXPECT_FALSE(enemy.activeSelf()) << lives;
+        EXPECT_EQ(rig.score().GetLives(), lives);
+        bool effect = false;
+        for (auto& o : rig.stage.engine().allObjects())
+            effect = effect || (o->name() == "HitEffect" && o->activeInHierarchy());
+        EXPECT_TRUE(effect) << lives;
+    }
+    EXPECT_TRUE(GameStateController::instance()->isGameOver());
+    EXPECT_FALSE(player);
+}
+
 TEST(PlayerHealth, WithOneLifeTheFirstHitEndsTheRun) {
     PlayerRig rig(1);
     hit(rig);
