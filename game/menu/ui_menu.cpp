@@ -414,7 +414,7 @@ void UiMenu::loadSkins() {
     setText(SkinLivesCount, formatD1(s.HaveLives));
     setText(NumberSkinLabel, formatD1(_currentSkinChoose + 1));
     setText(SkinMyLabel, formatD1(g.AllCoins));
-    const bool selected = s.Unlocked && g.selectedCharacter == _currentSkinChoose;
+    const bool selected = s.Unlocked && g.selectedSkin() == _currentSkinChoose;
     setActive(SkinCostLayer, !s.Unlocked);
     if (!s.Unlocked) setText(SkinCoinsLabel, formatD1(s.NeedGold));
     if (SkinButton) {

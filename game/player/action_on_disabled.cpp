@@ -1,10 +1,14 @@
 #include "game/player/action_on_disabled.h"
 
+#include "engine/engine.h"
 #include "game/run/game_state_controller.h"
 
 namespace game {
 
 bool ActionOnDisabled::IsGameOver() {
+    // Asked without making one: a scene without a run controller has no run to go on with.
+    if (GameStateController::IsDestroyed() && !engine::findFirst<GameStateController>())
+        return true;
     auto controller = GameStateController::instance();
     return !controller || controller->isGameOver();
 }

@@ -77,7 +77,7 @@ void IncrementCoinsInteractable::Interact(engine::SceneObject& /*interacted*/) {
 void IncrementLifeInteractable::Interact(engine::SceneObject& /*interacted*/) {
     Score& score = *Score::instance();
     const AllGameController& game = *AllGameController::instance();
-    if (score.GetLives() < game.maxLivesPlayer || game.selectedCharacter == kUnboundedCharacter)
+    if (score.GetLives() < game.maxLivesPlayer || game.selectedSkin() == kUnboundedCharacter)
         score.IncrementLives();
 }
 

@@ -9,7 +9,7 @@
 namespace game {
 
 void SkinChanger::onBegin() {
-    const int character = AllGameController::instance()->selectedCharacter;
+    const int character = AllGameController::instance()->selectedSkin();
     if (character == 0) return;
     const std::string skin = "skin" + std::to_string(character);
     if (auto renderer = findComponent<engine::SpriteRenderer>())

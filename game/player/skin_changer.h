@@ -1,6 +1,6 @@
 #pragma once
-// Puts the selected character's picture on the player when the run starts; character 0 keeps
-// the one the scene gives.
+// Puts the selected character's picture on the player when the run starts; character 0, and a
+// saved selection outside the catalogue, keep the one the scene gives (skin 0).
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 

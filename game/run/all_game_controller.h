@@ -55,6 +55,12 @@ public:
     bool isFromGame = false;
     int levelsCount = 2;
     int skinsCount = 9;
+
+    // The skin a run shows and plays: the selection, or skin 0 for a saved one outside the
+    // catalogue (a damaged store), which is left as it is.
+    int selectedSkin() const {
+        return selectedCharacter < 0 || selectedCharacter > skinsCount ? 0 : selectedCharacter;
+    }
     // A rewarded video may be offered whatever RewardDate says.
     bool ToReward = true;
     // Before this moment (local time) no rewarded video is offered, unless ToReward.

@@ -2,6 +2,7 @@
 // contact is the point.
 #include <gtest/gtest.h>
 
+#include "engine/audio/mixer.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/player/pickups.h"
 #include "game/services/gpgs_ids.h"
@@ -12,6 +13,7 @@ namespace player_health_test {
 namespace {
 
 using engine::LogLevel;
+using testing::CharacterRig;
 using testing::PlayerRig;
 using testing::touchable;
 
@@ -48,6 +50,26 @@ TEST(PlayerHealth, EachLifeLostShrinksOneStepAndTheLastHitEndsTheRunAtOnce) {
     EXPECT_TRUE(rig.runOver());
     rig.stage.frame();
     EXPECT_FALSE(player);  // the character is gone
+}
+
+// The same through the shipped enemy touching the whole character: each is spent by its
+// hit, shows the hit effect, and the third ends the run and removes the character.
+TEST(PlayerHealth, TheWorldsEnemyCostsALifeATouchUntilTheRunEnds) {
+    CharacterRig rig;
+    engine::Ref<engine::SceneObject> player = rig.player;
+    for (int lives : {2, 1, 0}) {
+        rig.stage.runFor(0.4);
+        engine::SceneObject& enemy = rig.fromPool("Enemy", rig.playerAt());
+        rig.stage.frame();
+        EXPECT_FALSE(enemy.activeSelf()) << lives;
+        EXPECT_EQ(rig.score().GetLives(), lives);
+        bool effect = false;
+        for (auto& o : rig.stage.engine().allObjects())
+            effect = effect || (o->name() == "HitEffect" && o->activeInHierarchy());
+        EXPECT_TRUE(effect) << lives;
+    }
+    EXPECT_TRUE(GameStateController::instance()->isGameOver());
+    EXPECT_FALSE(player);
 }
 
 TEST(PlayerHealth, WithOneLifeTheFirstHitEndsTheRun) {
@@ -110,6 +132,38 @@ TEST(PlayerHealth, ShieldedHitsSpendTheShieldNotLives) {
     EXPECT_EQ(rig.score().shieldHP, 0);
 }
 
+// A shielded hit on the whole character, by the world's own projectile: the shield's effect
+// from the scene's pool at the character, one of the shield clips, a point of strength.
+TEST(PlayerHealth, AShieldedHitShowsTheShieldEffectAndSoundsTheShieldClip) {
+    CharacterRig rig;
+    rig.shieldUp();
+    rig.health->onHitAudioClips.clear();  // so that a voice now can only be the shield's clip
+    rig.stage.runFor(1.5);                // the token's own sound is over
+    engine::Mixer& mixer = rig.stage.engine().system<engine::Mixer>();
+    const int voices = mixer.voiceCount();
+    const engine::Vec3 at = rig.playerAt();
+    engine::SceneObject& shot = rig.fromPool("Projectile", at);
+    for (int i = 0; i < 60 && rig.score().shieldHP == 5; ++i) {
+        shot.placement().setPosition(at);  // it would fly on before it grew
+        rig.stage.frame();
+    }
+    EXPECT_EQ(rig.score().shieldHP, 4);
+    EXPECT_EQ(rig.score().GetLives(), 3);
+    EXPECT_FALSE(rig.score().PlayerGotHit);
+    EXPECT_EQ(mixer.voiceCount(), voices + 1);
+    int shieldEffects = 0, hitEffects = 0;
+    for (auto& o : rig.stage.engine().allObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        if (o->name() == "ShieldHitEffect") {
+            ++shieldEffects;
+            EXPECT_LT((o->placement().position() - at).length(), 1e-4f);
+        }
+        hitEffects += o->name() == "HitEffect";
+    }
+    EXPECT_EQ(shieldEffects, 1);
+    EXPECT_EQ(hitEffects, 0);
+}
+
 TEST(PlayerHealth, ACagerWithTheShieldUpVanishesAndTheRunGoesOn) {
     PlayerRig rig(3, {kCager});
     rig.score().isShield = true;
@@ -122,7 +176,7 @@ TEST(PlayerHealth, ACagerWithTheShieldUpVanishesAndTheRunGoesOn) {
 }
 
 TEST(PlayerHealth, ACagerWithoutTheShieldEndsTheRunAndTheCagedCharacterStays) {
-    PlayerRig rig(3, {kCager});
+    PlayerRig rig(3, {kCager, kEnemy});
     engine::Ref<engine::SceneObject> player = rig.player;
     rig.spawnOnPlayer("Cager");
     rig.stage.frame();
@@ -134,8 +188,18 @@ TEST(PlayerHealth, ACagerWithoutTheShieldEndsTheRunAndTheCagedCharacterStays) {
     EXPECT_EQ(player->findComponent<engine::SpriteRenderer>()->sprite.path(),
               "Characters/skin_caged");
     EXPECT_TRUE(rig.health->isDead());
-    rig.health->ApplyDamage();  // the caged character takes no more hits
+    // The caged character takes no more hits: not one dealt at once, nor an enemy resting on
+    // it, at the end of the frame (when a death would destroy it) or any frame after.
+    rig.health->ApplyDamage();
+    rig.stage.frame();
     EXPECT_TRUE(player);
+    rig.spawnOnPlayer("Enemy");
+    rig.stage.runFor(1);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->activeSelf());
+    EXPECT_EQ(rig.score().GetLives(), 0);
+    EXPECT_EQ(player->findComponent<engine::SpriteRenderer>()->sprite.path(),
+              "Characters/skin_caged");
 }
 
 TEST(PlayerHealth, ASpentEnemyGoesWithItsHitButTouchingAnObjectWithoutHealthDoesNothing) {

@@ -87,6 +87,67 @@ struct PlayerRig {
     }
 };
 
+// The real world-0 run as shipped, its spawners left out: the whole character (its "ppl"
+// child too), the scene's own pool and templates, signed in so that achievement requests
+// show, and one physics step a frame.
+struct CharacterRig {
+    engine::testing::Stage stage{physicsFrames()};
+    engine::SceneObject* player = nullptr;
+    PlayerHealth* health = nullptr;
+
+    CharacterRig() {
+        startQuietGameIn(stage, 2);
+        engine::LocalGamesService& service = *engine::localGamesService();
+        service.setRefuseSignIn(false);
+        service.setAutoAnswer(true);
+        service.signIn({});
+        player = stage.engine().findObjectWithTag("Player").get();
+        EXPECT_TRUE(player);
+        if (player) health = player->findComponent<PlayerHealth>().get();
+        // Past the hit rules' first immunity, which counts from game time 0.
+        stage.runFor(1.1);
+    }
+
+    Score& score() { return *Score::instance(); }
+    engine::Vec3 playerAt() { return player->placement().position(); }
+    std::vector<std::string> achievements() {
+        return engine::localGamesService()->unlockedAchievements();
+    }
+    bool achieved(const std::string& id) {
+        auto all = achievements();
+        return std::find(all.begin(), all.end(), id) != all.end();
+    }
+    // A copy of a shipped template from the scene's pool, placed and set in play as the
+    // spawners do.
+    engine::SceneObject& fromPool(const std::string& name, engine::Vec3 at) {
+        auto made = ObjectPool::instance()->GetObjectForType(name, false);
+        EXPECT_TRUE(made) << name;
+        made->placement().setPosition(at);
+        made->setActive(true);
+        return *made;
+    }
+    // The shield as play raises it: a shield token that the character touches.
+    void shieldUp() {
+        fromPool("ShieldToken", playerAt());
+        stage.frames(2);
+        EXPECT_TRUE(score().isShield);
+    }
+    // The character walks towards `target` (by default at a careful 2 units a second, well
+    // under the steering's top speed) until it is gone from play or the character is on it.
+    void walkInto(engine::SceneObject& target, float unitsPerSecond = 2) {
+        const float step = unitsPerSecond * engine::kPhysicsStep;
+        for (int i = 0; i < 200 && target.activeInHierarchy(); ++i) {
+            const engine::Vec3 to = target.placement().position() - playerAt();
+            if (to.length() <= step) {
+                player->placement().setPosition(target.placement().position());
+            } else {
+                player->placement().setPosition(playerAt() + to * (step / to.length()));
+            }
+            stage.frame();
+        }
+    }
+};
+
 // A pickup or enemy template: a trigger circle, the given components as JSON, and an
 // "objectToPool" on any of them that names "self" pointing at the copy itself.
 inline std::string touchable(const std::string& name, const std::string& components,
