@@ -34,6 +34,12 @@ void MoveWithShootToPlayer::onCreate() {
     wait = 0;
 }
 
+void MoveWithShootToPlayer::onDisable() {
+    // A shooter killed on its way out would come back still leaving.
+    goout = 0;
+    wait = 0;
+}
+
 void MoveWithShootToPlayer::Refresh() {
     prepare();
     ammo = initialammo;
@@ -51,7 +57,7 @@ void MoveWithShootToPlayer::SetLook(const engine::Sprite& look) {
 void MoveWithShootToPlayer::MakeShoot(float dir) {
     if (ammo <= 0) return;
     --ammo;
-    ShootPlayerSpike::fire(SpikePref, placement().position(), dir);
+    ShootPlayerSpike::fire(SpikePref, object(), dir);
 }
 
 void MoveWithShootToPlayer::onFrame() {
