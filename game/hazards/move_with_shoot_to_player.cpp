@@ -34,12 +34,6 @@ void MoveWithShootToPlayer::onCreate() {
     wait = 0;
 }
 
-void MoveWithShootToPlayer::onDisable() {
-    // A shooter killed on its way out would come back still leaving.
-    goout = 0;
-    wait = 0;
-}
-
 void MoveWithShootToPlayer::Refresh() {
     prepare();
     ammo = initialammo;

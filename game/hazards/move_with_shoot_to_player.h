@@ -31,7 +31,7 @@ public:
     }
 
     // Re-arms a re-used shooter: the shots it was made with, and the look of its kind. The
-    // reload clock and the leaving state are cleared when it is given back.
+    // reload clock and the leaving state carry over.
     void Refresh();
 
     // Half the view's width and height in world units.
@@ -40,7 +40,6 @@ public:
 
 protected:
     void onCreate() override;
-    void onDisable() override;
     void onFrame() override;
 
 private:

@@ -80,10 +80,12 @@ TEST(Shooters, AShootersOwnVolleyLeavesItStandingButAnotherShootersSpikeKillsIt)
     rig.stage.frame();
     ASSERT_EQ(shots(lone).ammo, 2);
     rig.stage.frames(10);
-    EXPECT_TRUE(lone.activeSelf());
+    ASSERT_TRUE(lone.activeSelf()) << "killed by its own volley";
     EXPECT_FALSE(WorldEnemies::unlocked(GPGSIds::achievement_shoot_them_selfs));
     EXPECT_FALSE(WorldEnemies::unlocked(GPGSIds::achievement_beat_shooter_enemy));
-    rig.stage.engine().destroy(lone);
+    ObjectPool::instance()->PoolObject(lone);
+    rig.stage.runFor(2.1);  // the copy's reload carries over to its next use
+    rig.score().SetLives(3);
 
     // Two in a column over the player: the upper one's spikes fly down through the lower one.
     SceneObject& upper = rig.bring("EnemyShooter", rig.playerAt() + Vec3(0, 2.4f, 0));
