@@ -206,6 +206,44 @@ TEST(PoolWhenHitObjectWithTagBoss, ABodyWithoutABossOrEffectStillTakesItsHitsQui
     EXPECT_EQ(rig.stage.log().count(engine::LogLevel::Error), 0);
 }
 
+// The boss world's own boss, on its scene, with the caged figure at rest.
+TEST(MoveToPlayerPositionBoss1_2,
+     TheBossWorldsBossHoldsChargesAtTripleSpeedAndStartsOverAfterASecond) {
+    testing::WorldEnemies rig(testing::kBossWorld);
+    MoveToPlayerPositionBoss1_2* boss = nullptr;
+    rig.stage.engine().forEach<MoveToPlayerPositionBoss1_2>(
+        [&](MoveToPlayerPositionBoss1_2& b) { boss = &b; });
+    ASSERT_TRUE(boss);
+    auto at = [&] { return boss->placement().position(); };
+    const float speed = boss->moveUnitsPerSecond;
+    for (int i = 0; i < 10 * 60 && !boss->chk; ++i) rig.stage.frame();
+    ASSERT_TRUE(boss->chk);
+    const double locked = boss->tm;  // its last chasing frame
+    const Vec3 lockedAt = at(), dir = boss->aa2;
+    EXPECT_LE((rig.playerAt() - lockedAt).length(), 3.7f);
+    // The player steps aside: the charge keeps the old line, and the charge misses.
+    rig.player().placement().setPosition(rig.playerAt() + Vec3(2.5f, 0, 0));
+    while (engine::clock().time() < locked + 0.28) rig.stage.frame();
+    EXPECT_EQ(at(), lockedAt);  // holds still
+    while (engine::clock().time() < locked + 1.0) rig.stage.frame();
+    const Vec3 moved = at() - lockedAt;
+    EXPECT_NEAR(moved.x * dir.y - moved.y * dir.x, 0, 1e-3f);  // along the chase line
+    EXPECT_GT(moved.x * dir.x + moved.y * dir.y, 0);
+    EXPECT_NEAR(moved.length(), 3 * speed * (engine::clock().time() - locked - 0.3), 0.1);
+    EXPECT_TRUE(boss->chk);
+    // The player far off now: once the charge is over the boss chases again at its own speed.
+    rig.player().placement().setPosition({2.5f, 3, 0});
+    while (boss->chk && engine::clock().time() < locked + 2) rig.stage.frame();
+    EXPECT_NEAR(engine::clock().time() - locked, 1.1, rig.stage.clock().step() + 1e-6);
+    const Vec3 before = at();
+    rig.stage.frame();
+    EXPECT_FALSE(boss->chk);
+    const Vec3 step = at() - before, towards = rig.playerAt() - before;
+    EXPECT_NEAR(step.length(), speed * rig.stage.clock().step(), 1e-4f);
+    EXPECT_GT(step.x * towards.x + step.y * towards.y, 0);
+    EXPECT_EQ(rig.score().GetLives(), 3);
+}
+
 TEST(MoveToPlayerPositionBoss1_2, ChargesInLoopsButOnItsLastLifeOnlyChases) {
     for (int lives : {4, 1}) {
         BossRig rig({0, 4.5f, 0}, true);
