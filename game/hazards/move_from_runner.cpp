@@ -36,6 +36,7 @@ const std::vector<engine::Ref<engine::SceneObject>>& MoveFromRunner::runnersInPl
 }
 
 void MoveFromRunner::onEnable() {
+    _moveInPlay = move;
     if (object().tag() != "toRun") return;
     auto& list = runners();
     // Runners of ended scenes read none; drop them so the list stays as short as what plays.
@@ -44,6 +45,7 @@ void MoveFromRunner::onEnable() {
 }
 
 void MoveFromRunner::onDisable() {
+    move = _moveInPlay;
     std::erase_if(runners(), [this](const engine::Ref<engine::SceneObject>& r) {
         return !r || r.get() == &object();
     });

@@ -3,8 +3,9 @@
 // the view: the red runner of a runner pair, and the boss world's freed figure.
 //
 // `move` is the stage of the course and is shared with other behaviours: -1 is "at rest"
-// (the freed figure has finished its run), and writing 0 starts the course over. The stage
-// survives pool trips: a re-used runner continues where it was given back.
+// (the freed figure has finished its run), and writing 0 starts the course over. Given back to
+// the pool, a runner takes again the stage it came into play with, so a re-used one runs the
+// whole course rather than heading straight for its last waypoint.
 #include <vector>
 
 #include "engine/core/math.h"
@@ -49,6 +50,7 @@ private:
     void reached();
 
     engine::Ref<engine::SceneObject> _player;
+    int _moveInPlay = 0;  // the stage it was enabled with
 };
 
 }  // namespace game

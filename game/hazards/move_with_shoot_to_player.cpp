@@ -51,7 +51,7 @@ void MoveWithShootToPlayer::SetLook(const engine::Sprite& look) {
 void MoveWithShootToPlayer::MakeShoot(float dir) {
     if (ammo <= 0) return;
     --ammo;
-    ShootPlayerSpike::fire(SpikePref, placement().position(), dir);
+    ShootPlayerSpike::fire(SpikePref, object(), dir);
 }
 
 void MoveWithShootToPlayer::onFrame() {

@@ -10,6 +10,7 @@
 #include "game/core/point_within_bounds.h"
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/move_from_runner.h"
+#include "game/hazards/shoot_player_spike.h"
 #include "game/run/score.h"
 #include "game/services/gpgs_ids.h"
 
@@ -28,11 +29,25 @@ void achieve(const std::string& id, int money) {
 
 }  // namespace
 
+void PoolWhenHitObjectWithTag::onEnable() {
+    _livesHandedOut = lives;
+    tm = 0;
+}
+
+bool PoolWhenHitObjectWithTag::ownShot(const engine::SceneObject& hitter) const {
+    auto spike = hitter.findComponentInParent<ShootPlayerSpike>();
+    if (!spike || !spike->firedBy) return false;
+    const engine::SceneObject* by = spike->firedBy.get();
+    return by == &object() || by == objectToPool.get();
+}
+
 void PoolWhenHitObjectWithTag::onContact(engine::Collider2D& other) {
     engine::SceneObject& hitter = other.object();
     const double now = engine::clock().time();
+    // A spike leaves from inside its shooter: its own shots never hit it.
     const bool hitTagged =
-        hitter.hasTag(hitTag) || hitter.hasTag(hitTag2) || hitter.hasTag(hitTag3);
+        (hitter.hasTag(hitTag) || hitter.hasTag(hitTag2) || hitter.hasTag(hitTag3)) &&
+        !ownShot(hitter);
     if (hitTagged && tm + kImmunity < now) {
         if (lives <= 1) {
             // The way the last hit was dealt, first match only.

@@ -2,6 +2,9 @@
 // The ordinary enemy's hit rule: a few lives with a short immunity after each counted hit, an
 // achievement for the way the last hit was dealt, and the special reactions of tokens and
 // cages that other enemies or the cage key touch. A dead enemy goes back to the pool.
+//
+// Given back, it takes again the lives it was handed out with: the spawners set them anew for
+// the plain enemies, but nobody does for the boss, the shooters or the cagers.
 #include <string>
 #include <vector>
 
@@ -56,10 +59,16 @@ public:
     void SpawnDamageEffect();
 
 protected:
+    void onEnable() override;
+    void onDisable() override { lives = _livesHandedOut; }
     void onContact(engine::Collider2D& other) override;
 
 private:
     void openCage();
+    // `hitter` is a spike this enemy fired.
+    bool ownShot(const engine::SceneObject& hitter) const;
+
+    int _livesHandedOut = 1;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The sturdier enemy's hit rule: eight lives, hit by projectiles, enemies, obstacles and
-// bullets, with an immunity that stretches in slow motion and shrinks when sped up.
+// bullets, with an immunity that stretches in slow motion and shrinks when sped up. Given back,
+// it takes again the lives it came into play with, so a re-used runner is as sturdy as a new one.
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ public:
     static constexpr double kImmunity = 0.3;  // seconds at normal game speed
 
     engine::Ref<engine::SceneObject> onHitEffect;  // template; its name is the pool key
-    int lives = 8;                                 // never reset: a re-used one goes on
+    int lives = 8;
     std::vector<engine::AudioClip> onHitAudioClips;
     engine::Ref<engine::SceneObject> objectToPool;
     double tm = 0;  // game time of the last counted hit
@@ -41,11 +42,16 @@ public:
     void SpawnDamageEffect();
 
 protected:
-    void onBegin() override { tm = 0; }
+    void onEnable() override {
+        _livesInPlay = lives;
+        tm = 0;
+    }
+    void onDisable() override { lives = _livesInPlay; }
     void onContact(engine::Collider2D& other) override;
 
 private:
     void hitFeedback();
+    int _livesInPlay = 8;
 };
 
 }  // namespace game

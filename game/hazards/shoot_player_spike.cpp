@@ -22,15 +22,18 @@ float ShootPlayerSpike::AngleBetweenVector2(engine::Vec2 vec1, engine::Vec2 vec2
     return vec2.y < vec1.y ? -angle : angle;
 }
 
-void ShootPlayerSpike::fire(const engine::Ref<engine::SceneObject>& spikePref, engine::Vec3 at,
-                            float dir) {
+void ShootPlayerSpike::fire(const engine::Ref<engine::SceneObject>& spikePref,
+                            engine::SceneObject& shooter, float dir) {
     auto pool = ObjectPool::instance();
     if (!spikePref || !pool) return;
     auto spike = pool->GetObjectForType(spikePref->name(), false);
     if (!spike) return;  // the pool has no such item (it logged that)
     spike->setActive(true);
-    spike->placement().setPosition(at);
-    if (auto shot = spike->findComponentInChildren<ShootPlayerSpike>()) shot->SetAng(dir);
+    spike->placement().setPosition(shooter.placement().position());
+    if (auto shot = spike->findComponentInChildren<ShootPlayerSpike>()) {
+        shot->firedBy = shooter;
+        shot->SetAng(dir);
+    }
 }
 
 void ShootPlayerSpike::onCreate() {

@@ -2,6 +2,9 @@
 // A spike: when fired it is aimed at where the player is at that moment, turned by an offset,
 // and flies straight on at constant speed until something gives it back to the pool. Fired
 // after the player is gone, it stays where it is.
+//
+// A spike starts on top of the one who fired it and knows who that was (`firedBy`), so that
+// the shooter's own hit rule can let its own spikes pass.
 #include <vector>
 
 #include "engine/core/math.h"
@@ -19,6 +22,7 @@ public:
     engine::Ref<engine::SceneObject> objectToPool;   // the spike's root object
     std::vector<engine::AudioClip> onHitAudioClips;  // one is played when it is fired
     engine::Vec3 _playerPos;                         // the player's position when fired
+    engine::Ref<engine::SceneObject> firedBy;        // the shooter; none until fired
 
     static void describe(engine::Settings<ShootPlayerSpike>& s) {
         s.field("moveUnitsPerSecond", &ShootPlayerSpike::moveUnitsPerSecond)
@@ -32,9 +36,10 @@ public:
     // Gives objectToPool back to the pool.
     void Die();
 
-    // Takes a spike of `spikePref`'s kind from the pool, puts it at `at` and fires it with
+    // Takes a spike of `spikePref`'s kind from the pool, puts it on `shooter` and fires it with
     // the offset `dir`: how the shooters fire each shot.
-    static void fire(const engine::Ref<engine::SceneObject>& spikePref, engine::Vec3 at, float dir);
+    static void fire(const engine::Ref<engine::SceneObject>& spikePref,
+                     engine::SceneObject& shooter, float dir);
 
     // v turned by `angle` degrees counter-clockwise.
     static engine::Vec2 RotateVector(engine::Vec2 v, float angle);
@@ -43,6 +48,8 @@ public:
 
 protected:
     void onCreate() override;
+    // Given back: the next shot is someone else's until it is fired again.
+    void onDisable() override { firedBy = nullptr; }
     void onFrame() override;
 
 private:

@@ -20,10 +20,16 @@ void TowerShoot::onCreate() {
     wait = 0;
 }
 
+void TowerShoot::onDisable() {
+    Refresh();
+    isit = false;
+    wait = 0;
+}
+
 void TowerShoot::MakeShoot(float dir) {
     if (ammo <= 0) return;
     --ammo;
-    ShootPlayerSpike::fire(SpikePref, placement().position(), dir);
+    ShootPlayerSpike::fire(SpikePref, object(), dir);
 }
 
 void TowerShoot::onFrame() {

@@ -1,7 +1,8 @@
 #pragma once
 // The tower: walks up to the player once, then stands and fires a ring of seven spikes every
-// two seconds until its shots are used up. It never walks again after its first ring, also
-// when it is re-used from the pool.
+// two seconds until its shots are used up. It never walks again after its first ring. Given
+// back to the pool it is made as new again (shots, walk and reload), since the spawners hand
+// it out as it comes and place it outside the view.
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 
@@ -35,6 +36,7 @@ public:
 
 protected:
     void onCreate() override;
+    void onDisable() override;
     void onFrame() override;
 
 private:

@@ -7,10 +7,13 @@
 #include "game/hazards/move_from_runner.h"
 #include "game/hazards/move_to_player_position_boss.h"
 #include "game/hazards/move_to_player_position_boss1_2.h"
+#include "game/hazards/pool_when_hit_object_with_tag.h"
 #include "game/hazards/pool_when_hit_object_with_tag_boss.h"
+#include "game/hazards/shoot_player_spike.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/game_state_controller.h"
 #include "game/services/gpgs_ids.h"
+#include "tests/game/hazards/enemy_rig.h"
 #include "tests/game/hazards/hit_rig.h"
 
 namespace game {
@@ -25,14 +28,16 @@ SceneObject& thePlayer() {
     return *engine::findObjectWithTag("Player");
 }
 
-struct VisitorRig : HitRig {
+// The visiting boss as world 0 has it, brought in by the spikes' reach above the player.
+struct VisitorRig : testing::WorldEnemies {
     SceneObject* boss = nullptr;
     MoveToPlayerPositionBoss* moves = nullptr;
+    PoolWhenHitObjectWithTag* hits = nullptr;
     VisitorRig() {
-        boss = &stage.createObject("Enemy");
-        moves = &boss->addComponent<MoveToPlayerPositionBoss>();
-        moves->objectopool = *boss;
-        boss->placement().setPosition(thePlayer().placement().position() + Vec3(0, 4.2f, 0));
+        stage.runFor(0.3);  // past the first hit's immunity, which counts from game time 0
+        boss = &bring("Boss", thePlayer().placement().position() + Vec3(0, 4.2f, 0));
+        moves = boss->findComponent<MoveToPlayerPositionBoss>().get();
+        hits = boss->findComponent<PoolWhenHitObjectWithTag>().get();
     }
     Vec3 at() const { return boss->placement().position(); }
 };
@@ -46,7 +51,7 @@ TEST(MoveToPlayerPositionBoss, LocksOnWithinReachHoldsThenChargesAlongTheLastCha
     EXPECT_LE((player - lockedAt).length(), 3.7f);
     const Vec3 dir = rig.moves->aa2;
     // The player steps aside: the charge keeps the old direction.
-    thePlayer().placement().setPosition(player + Vec3(3, 0, 0));
+    thePlayer().placement().setPosition(player + Vec3(2, 0, 0));
     while (engine::clock().time() < locked + 0.26) rig.stage.frame();
     EXPECT_EQ(rig.at(), lockedAt);  // holds still
     rig.stage.runFor(0.2);
@@ -54,17 +59,40 @@ TEST(MoveToPlayerPositionBoss, LocksOnWithinReachHoldsThenChargesAlongTheLastCha
     ASSERT_GT(moved.length(), 0.1f);
     EXPECT_NEAR(moved.x * dir.y - moved.y * dir.x, 0, 1e-3f);  // along the chase line
     EXPECT_GT(moved.x * dir.x + moved.y * dir.y, 0);
-    // Triple speed: 5 × 3 units a second over the frames since the hold ended.
-    EXPECT_NEAR(moved.length(), 15 * (engine::clock().time() - locked - 0.3), 0.3);
+    // Triple speed: 3 × its 2 units a second over the frames since the hold ended.
+    EXPECT_NEAR(moved.length(),
+                3 * rig.moves->moveUnitsPerSecond * (engine::clock().time() - locked - 0.3), 0.15);
     while (engine::clock().time() < locked + 4.9) rig.stage.frame();
     EXPECT_TRUE(rig.boss->activeSelf());
     rig.stage.runFor(0.2);
-    EXPECT_FALSE(rig.boss->activeSelf());  // back in the pool about 5 s after locking on
+    EXPECT_TRUE(testing::WorldEnemies::pooled(*rig.boss));  // about 5 s after locking on
+    EXPECT_EQ(rig.score().GetLives(), 3);                   // the charge missed
 
     // Brought back by the spawner: it chases again.
-    rig.moves->Refresh();
+    SceneObject& again = rig.bring("Boss", {0, rig.h + 0.6f, 0});
+    ASSERT_EQ(&again, rig.boss);
     EXPECT_FALSE(rig.moves->chk);
     EXPECT_EQ(rig.moves->tm, 0);
+}
+
+TEST(MoveToPlayerPositionBoss, ABossHurtOnItsVisitComesBackWithAllItsLives) {
+    VisitorRig rig;
+    ASSERT_EQ(rig.hits->lives, 5);
+    // Two spikes of no shooter's meet it on its way in, 0.3 s apart.
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& spike = rig.bring("Spike", rig.at());
+        rig.stage.frames(2);
+        spike.findComponent<ShootPlayerSpike>()->Die();
+        rig.stage.runFor(0.3);
+    }
+    EXPECT_EQ(rig.hits->lives, 3);
+    EXPECT_TRUE(rig.boss->activeSelf());
+    thePlayer().placement().setPosition(thePlayer().placement().position() + Vec3(2, 0, 0));
+    for (int i = 0; i < 7 * 60 && rig.boss->activeSelf(); ++i) rig.stage.frame();
+    ASSERT_TRUE(testing::WorldEnemies::pooled(*rig.boss));  // it left on its own
+    SceneObject& again = rig.bring("Boss", {0, rig.h + 0.6f, 0});
+    ASSERT_EQ(&again, rig.boss);
+    EXPECT_EQ(rig.hits->lives, 5);
 }
 
 TEST(Bosses, StandStillWithoutFailingOnceThePlayerIsDestroyed) {
@@ -176,6 +204,44 @@ TEST(PoolWhenHitObjectWithTagBoss, ABodyWithoutABossOrEffectStillTakesItsHitsQui
     EXPECT_EQ(rig.moves->lives, 4);
     EXPECT_EQ(rig.shownMarkers(), std::vector<bool>(4, true));
     EXPECT_EQ(rig.stage.log().count(engine::LogLevel::Error), 0);
+}
+
+// The boss world's own boss, on its scene, with the caged figure at rest.
+TEST(MoveToPlayerPositionBoss1_2,
+     TheBossWorldsBossHoldsChargesAtTripleSpeedAndStartsOverAfterASecond) {
+    testing::WorldEnemies rig(testing::kBossWorld);
+    MoveToPlayerPositionBoss1_2* boss = nullptr;
+    rig.stage.engine().forEach<MoveToPlayerPositionBoss1_2>(
+        [&](MoveToPlayerPositionBoss1_2& b) { boss = &b; });
+    ASSERT_TRUE(boss);
+    auto at = [&] { return boss->placement().position(); };
+    const float speed = boss->moveUnitsPerSecond;
+    for (int i = 0; i < 10 * 60 && !boss->chk; ++i) rig.stage.frame();
+    ASSERT_TRUE(boss->chk);
+    const double locked = boss->tm;  // its last chasing frame
+    const Vec3 lockedAt = at(), dir = boss->aa2;
+    EXPECT_LE((rig.playerAt() - lockedAt).length(), 3.7f);
+    // The player steps aside: the charge keeps the old line, and the charge misses.
+    rig.player().placement().setPosition(rig.playerAt() + Vec3(2.5f, 0, 0));
+    while (engine::clock().time() < locked + 0.28) rig.stage.frame();
+    EXPECT_EQ(at(), lockedAt);  // holds still
+    while (engine::clock().time() < locked + 1.0) rig.stage.frame();
+    const Vec3 moved = at() - lockedAt;
+    EXPECT_NEAR(moved.x * dir.y - moved.y * dir.x, 0, 1e-3f);  // along the chase line
+    EXPECT_GT(moved.x * dir.x + moved.y * dir.y, 0);
+    EXPECT_NEAR(moved.length(), 3 * speed * (engine::clock().time() - locked - 0.3), 0.1);
+    EXPECT_TRUE(boss->chk);
+    // The player far off now: once the charge is over the boss chases again at its own speed.
+    rig.player().placement().setPosition({2.5f, 3, 0});
+    while (boss->chk && engine::clock().time() < locked + 2) rig.stage.frame();
+    EXPECT_NEAR(engine::clock().time() - locked, 1.1, rig.stage.clock().step() + 1e-6);
+    const Vec3 before = at();
+    rig.stage.frame();
+    EXPECT_FALSE(boss->chk);
+    const Vec3 step = at() - before, towards = rig.playerAt() - before;
+    EXPECT_NEAR(step.length(), speed * rig.stage.clock().step(), 1e-4f);
+    EXPECT_GT(step.x * towards.x + step.y * towards.y, 0);
+    EXPECT_EQ(rig.score().GetLives(), 3);
 }
 
 TEST(MoveToPlayerPositionBoss1_2, ChargesInLoopsButOnItsLastLifeOnlyChases) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/hazards/move_to_player_position.h"
+#include "game/hazards/move_to_player_position_boss1_2.h"
 #include "game/hazards/move_to_runner.h"
 #include "game/hazards/move_with_shoot_to_player.h"
+#include "game/hazards/pool_when_hit_object_with_tag_red.h"
 #include "game/hazards/tower_shoot.h"
 #include "tests/game/hazards/enemy_rig.h"
 
@@ -97,6 +99,48 @@ TEST(EnemyMovers, TheChaserWalksAtThePlayerUntilARedRunnerIsActive) {
     now = chaser.placement().position();
     EXPECT_LT(now.y, at.y);
     EXPECT_LT(now.x, at.x);
+}
+
+// The walkers as the scenes ship them, each from its world's pool, walking into the still
+// character: a plain enemy is spent by the hit it deals, a cager shuts the character in.
+TEST(EnemyMovers, TheShippedWalkersReachTheCharacterAndDealTheirTouch) {
+    struct Case {
+        const char* name;
+        int world;
+        bool caged;
+    };
+    for (Case c :
+         {Case{"Enemy", testing::kWorld0, false}, Case{"Cager", testing::kBossWorld, true}}) {
+        SCOPED_TRACE(c.name);
+        testing::WorldEnemies rig(c.world);
+        // The boss world's own boss stands aside.
+        rig.stage.engine().forEach<MoveToPlayerPositionBoss1_2>(
+            [](MoveToPlayerPositionBoss1_2& boss) { boss.moveUnitsPerSecond = 0; });
+        engine::SceneObject& o = rig.bring(c.name, rig.playerAt() + Vec3(1.5f, 2, 0));
+        for (int i = 0; i < 5 * 60 && o.activeSelf() && !rig.score().isCaged; ++i)
+            rig.stage.frame();
+        EXPECT_EQ(rig.score().isCaged, c.caged);
+        EXPECT_EQ(rig.score().GetLives(), c.caged ? 0 : 2);
+        EXPECT_TRUE(testing::WorldEnemies::pooled(o));  // spent by its touch
+    }
+}
+
+// The runner pair of world 0: the chaser hunts the red runner, and each lasting touch of it
+// costs the runner a life.
+TEST(EnemyMovers, TheChaserOfARunnerPairHuntsItsRedRunnerDown) {
+    testing::WorldEnemies rig;
+    engine::SceneObject& runner = rig.bring("RedRunner", {-2, -4.5f, 0});
+    engine::SceneObject& chaser = rig.bring("EnemyRunner", {-2, -4.1f, 0});
+    auto& hits = *runner.findComponent<PoolWhenHitObjectWithTagRed>();
+    rig.stage.runFor(1);
+    EXPECT_LT(hits.lives, 8);
+    EXPECT_TRUE(chaser.activeSelf());
+    // Outrun now, it still heads for the runner, not for the character.
+    const Vec3 from = chaser.placement().position();
+    const Vec3 prey = runner.placement().position() - from;
+    rig.stage.frame();
+    const Vec3 step = chaser.placement().position() - from;
+    EXPECT_GT((step.x * prey.x + step.y * prey.y) / (step.length() * prey.length()), 0.99f);
 }
 
 TEST(EnemyMovers, WithThePlayerDestroyedNothingMovesOrFails) {

@@ -11,6 +11,7 @@
 #include "game/hazards/pool_when_hit_object_with_tag.h"
 #include "game/hazards/pool_when_hit_object_with_tag_red.h"
 #include "game/services/gpgs_ids.h"
+#include "tests/game/hazards/enemy_rig.h"
 #include "tests/game/hazards/hit_rig.h"
 
 namespace game {
@@ -25,11 +26,14 @@ struct EnemyRig : HitRig {
     PoolWhenHitObjectWithTag* hits = nullptr;
     explicit EnemyRig(int lives, int act = 0) {
         enemy = &body("Enemy", "EnemiesTag");
+        // Set up while off, as a spawner sets up what it takes from the pool.
+        enemy->setActive(false);
         hits = &enemy->addComponent<PoolWhenHitObjectWithTag>();
         hits->objectToPool = *enemy;
         hits->onHitEffect = effect();
         hits->lives = lives;
         hits->act = act;
+        enemy->setActive(true);
     }
     bool alive() const { return enemy->activeSelf(); }
 };
@@ -40,7 +44,7 @@ TEST(PoolWhenHitObjectWithTag, TheShieldKillsAOneLifeEnemyAtOnceForItsAchievemen
     rig.stage.runFor(0.05);
     EXPECT_FALSE(rig.alive());
     EXPECT_EQ(rig.enemy->parent(), &ObjectPool::instance()->object());  // pooled, not destroyed
-    EXPECT_EQ(rig.hits->lives, 0);
+    EXPECT_EQ(rig.hits->lives, 1);  // given back with the lives it was handed out with
     EXPECT_EQ(rig.shown("Spark"), 1);
     EXPECT_TRUE(HitRig::unlocked(GPGSIds::achievement_destroy_enemy_with_shield));
     EXPECT_FALSE(HitRig::unlocked(GPGSIds::achievement_beat_enemy_in_slowmo));
@@ -222,21 +226,41 @@ struct RedRig : HitRig {
     }
 };
 
-TEST(PoolWhenHitObjectWithTagRed, SurvivesSevenCountedHitsAndDiesOnTheEighth) {
-    RedRig rig;
-    rig.body("Rock", "Obstacle");
-    double last = 0;
-    for (int left = 7; left >= 0; --left) {
-        for (int i = 0; i < 60 && rig.hits->lives > left; ++i) rig.stage.frame();
-        ASSERT_EQ(rig.hits->lives, left);
-        EXPECT_EQ(rig.enemy->activeSelf(), left > 0) << left;
-        if (left < 7) {
-            EXPECT_GT(rig.hits->tm - last, PoolWhenHitObjectWithTagRed::kImmunity);
+// The real red runner on its course, with a real spike held on it: each step of the lasting
+// contact is a hit, counted at most once per 0.3 s.
+TEST(PoolWhenHitObjectWithTagRed, ARunnerSurvivesSevenHitsDiesOnTheEighthAndComesBackWithEight) {
+    testing::WorldEnemies rig;
+    const engine::Vec3 start{-2, -4.5f, 0};  // its first leg runs up the left of the view
+    SceneObject& runner = rig.bring("RedRunner", start);
+    auto& hits = *runner.findComponent<PoolWhenHitObjectWithTagRed>();
+    ASSERT_EQ(hits.lives, 8);
+    SceneObject& spike = rig.bring("Spike", start);
+    std::vector<int> seen{8};
+    std::vector<double> at;
+    for (int i = 0; i < 4 * 60 && runner.activeSelf(); ++i) {
+        spike.placement().setPosition(runner.placement().position());
+        rig.stage.frame();
+        if (runner.activeSelf() && hits.lives != seen.back()) {
+            seen.push_back(hits.lives);
+            at.push_back(hits.tm);
         }
-        last = rig.hits->tm;
     }
-    EXPECT_EQ(rig.shown("Spark"), 8);
-    EXPECT_EQ(HitRig::unlockedCount(), 0);  // no achievements for this one
+    EXPECT_EQ(seen, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}));
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GT(at[i] - at[i - 1], PoolWhenHitObjectWithTagRed::kImmunity);
+    EXPECT_TRUE(testing::WorldEnemies::pooled(runner));    // the eighth hit
+    EXPECT_EQ(testing::WorldEnemies::unlockedCount(), 0);  // no achievements for this one
+
+    // The next runner pair takes this copy again: as sturdy as a new one.
+    SceneObject& again = rig.bring("RedRunner", start);
+    ASSERT_EQ(&again, &runner);
+    EXPECT_EQ(hits.lives, 8);
+    for (int i = 0; i < 6; ++i) {
+        spike.placement().setPosition(runner.placement().position());
+        rig.stage.frame();
+    }
+    EXPECT_EQ(hits.lives, 7);
+    EXPECT_TRUE(runner.activeSelf());
 }
 
 TEST(PoolWhenHitObjectWithTagRed, TheImmunityStretchesInSlowMotionAndShrinksWhenSpedUp) {
