@@ -33,9 +33,10 @@ using engine::Vec3;
 using engine::testing::Stage;
 
 constexpr int kWorld1Scene = 3;
-// The first seed whose run the bot wins on this stage: the boss falls after 69 s of play, with a
-// cage opened on the way (seed 1 is caught at 46 s).
-constexpr std::uint64_t kWinningSeed = 2;
+// A seed whose run the bot wins on this stage, with a cage opened on the way. Since shooters
+// no longer fall to their own first volley they fire all their spikes, and the runs of seeds 1
+// and 2 are lost (the program's runs of seeds 1 to 14 win 10 times).
+constexpr std::uint64_t kWinningSeed = 4;
 
 TEST(World1, AMinuteOfPlayLogsNoFaultAndStaysWithinThePoolsBuffers) {
     Stage::Options options;

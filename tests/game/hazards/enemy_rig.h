@@ -27,9 +27,6 @@
 
 namespace game::testing {
 
-constexpr int kWorld0 = 2;     // build index of world 0: plain enemies, shooters, runners, boss
-constexpr int kBossWorld = 3;  // the boss world: shooters, cagers, the cages and their boss
-constexpr int kWorld2 = 4;     // world 2: blades and towers as well
 
 struct WorldEnemies {
     engine::testing::Stage stage;

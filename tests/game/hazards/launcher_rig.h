@@ -14,9 +14,6 @@
 
 namespace game::testing {
 
-constexpr int kWorld0 = 2;
-constexpr int kWorld2 = 4;
-
 struct LauncherRig {
     engine::testing::Stage stage;
     explicit LauncherRig(int buildIndex = kWorld0, std::uint64_t seed = 1) : stage(options(seed)) {

@@ -21,6 +21,11 @@
 
 namespace game::testing {
 
+// The run scenes' build indices.
+constexpr int kWorld0 = 2;     // plain enemies, shooters, runners, the visiting boss, launchers
+constexpr int kBossWorld = 3;  // shooters, cagers, the cages and their boss
+constexpr int kWorld2 = 4;     // blades, towers and the ring launchers as well
+
 // Scene 0 for one frame: its controller then moves on to the menu.
 inline void startUp(engine::testing::Stage& stage) {
     configure(stage.engine());
