@@ -1,17 +1,52 @@
 #include "app/recording.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/enum_names.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/time/clock.h"
 
 namespace app {
 namespace {
 constexpr int kFormat = 1;
+
+[[noreturn]] void refuse(const char* field, const std::string& what, const nlohmann::json& got) {
+    throw std::runtime_error("\"" + std::string(field) + "\" needs " + what + ", got " +
+                             got.dump());
+}
+
+std::int64_t wholeNumber(const nlohmann::json& v, std::int64_t least, std::int64_t most,
+                         const char* field, const char* what) {
+    // Read as what it is: a float or an out-of-range number converted to an integer is
+    // undefined, not merely wrong.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= std::uint64_t(most) &&
+        std::int64_t(v.get<std::uint64_t>()) >= least)
+        return std::int64_t(v.get<std::uint64_t>());
+    if (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= least &&
+        v.get<std::int64_t>() <= most)
+        return v.get<std::int64_t>();
+    refuse(field, what, v);
+}
+
+// One entry of a list: an array of exactly `size` values.
+const nlohmann::json& entry(const nlohmann::json& v, std::size_t size, const char* field) {
+    if (!v.is_array() || v.size() != size)
+        refuse(field, "entries of " + std::to_string(size) + " values", v);
+    return v;
+}
+
+const nlohmann::json& list(const nlohmann::json& in, const char* field) {
+    const nlohmann::json& v = in.at(field);
+    if (!v.is_array()) refuse(field, "a list", v);
+    return v;
+}
 }  // namespace
 
 std::int64_t Recording::frameCount() const {
@@ -51,30 +86,79 @@ std::optional<Recording> loadRecording(const std::filesystem::path& file, std::s
         return std::nullopt;
     }
     try {
-        nlohmann::json in = nlohmann::json::parse(f);
-        if (in.value("redrun-recording", 0) != kFormat)
+        std::error_code sizeError;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, sizeError);
+        if (!sizeError && bytes > kMaxRecordingBytes)
+            throw std::runtime_error("the file is " + std::to_string(bytes) +
+                                     " bytes, more than a recording's " +
+                                     std::to_string(kMaxRecordingBytes));
+        // A recording nests three deep (the file, its lists, their entries); deeper input is
+        // refused while it is read, before it can take memory.
+        nlohmann::json in = nlohmann::json::parse(
+            f, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+                if ((event == nlohmann::json::parse_event_t::object_start ||
+                     event == nlohmann::json::parse_event_t::array_start) &&
+                    depth > 2)
+                    throw std::runtime_error("its lists nest deeper than a recording's");
+                return true;
+            });
+        if (!in.is_object() || in.value("redrun-recording", 0) != kFormat)
             throw std::runtime_error("it is not a recording of this version of the game");
         Recording r;
-        r.seed = in.at("seed").get<std::uint64_t>();
-        r.scene = in.at("scene").get<int>();
-        for (const auto& s : in.at("screens"))
-            r.screens.push_back(
-                {s.at(0).get<std::int64_t>(), s.at(1).get<int>(), s.at(2).get<int>()});
-        for (const auto& s : in.at("steps")) {
-            Recording::Steps steps{s.at(0).get<float>(), s.at(1).get<std::int64_t>()};
-            if (!(steps.step >= 0) || steps.count < 0)
-                throw std::runtime_error("a frame step is out of range");
+        // The ranges are the command line's: what a run could have been started with.
+        const nlohmann::json& seed = in.at("seed");
+        if (!seed.is_number_unsigned())
+            refuse("seed", "a whole number from 0 to 18446744073709551615", seed);
+        r.seed = seed.get<std::uint64_t>();
+        r.scene =
+            int(wholeNumber(in.at("scene"), 0, INT_MAX, "scene", "a build index (0 or more)"));
+
+        std::int64_t frames = 0;
+        double seconds = 0;
+        for (const auto& s : list(in, "steps")) {
+            const nlohmann::json& step = entry(s, 2, "steps").at(0);
+            if (!step.is_number() || !(step.get<double>() >= 0) ||
+                !(step.get<double>() <= double(engine::Clock::kMaxRealStep)))
+                refuse("steps", "a frame step is out of range (0 to 1/3 s)", step);
+            Recording::Steps steps{step.get<float>(),
+                                   wholeNumber(s.at(1), 0, kMaxRecordedFrames, "steps",
+                                               "a frame count from 0 to 21600000")};
+            frames += steps.count;
+            seconds += double(steps.step) * double(steps.count);
+            if (frames > kMaxRecordedFrames || seconds > kMaxSeconds)
+                throw std::runtime_error(
+                    "\"steps\" run longer than 360000 s (100 hours) or 21600000 frames");
             r.steps.push_back(steps);
         }
-        std::int64_t last = -1;
-        for (const auto& t : in.at("touches")) {
+        std::int64_t last = 0;
+        for (const auto& s : list(in, "screens")) {
+            entry(s, 3, "screens");
+            const char* side = "a screen side from 64 to 4096 pixels";
+            Recording::ScreenSize size{
+                wholeNumber(s.at(0), last, kMaxRecordedFrames, "screens",
+                            "a frame in order, 0 to 21600000"),
+                int(wholeNumber(s.at(1), kMinSide, kMaxSide, "screens", side)),
+                int(wholeNumber(s.at(2), kMinSide, kMaxSide, "screens", side))};
+            last = size.frame;
+            r.screens.push_back(size);
+        }
+        last = 0;
+        for (const auto& t : list(in, "touches")) {
+            entry(t, 4, "touches");
             Recording::Touch touch;
-            touch.frame = t.at(0).get<std::int64_t>();
-            auto phase = engine::enumValue<engine::TouchPhase>(t.at(1).get<std::string>());
-            if (!phase) throw std::runtime_error("unknown touch phase " + t.at(1).dump());
+            touch.frame = wholeNumber(t.at(0), 0, kMaxRecordedFrames, "touches",
+                                      "a frame from 0 to 21600000");
             if (touch.frame < last) throw std::runtime_error("touches out of frame order");
             last = touch.frame;
+            auto phase = t.at(1).is_string()
+                             ? engine::enumValue<engine::TouchPhase>(t.at(1).get<std::string>())
+                             : std::nullopt;
+            if (!phase) throw std::runtime_error("unknown touch phase " + t.at(1).dump());
             touch.phase = *phase;
+            for (int i : {2, 3})
+                if (!t.at(i).is_number() ||
+                    !(std::abs(t.at(i).get<double>()) <= double(std::numeric_limits<float>::max())))
+                    refuse("touches", "a position in pixels", t.at(i));
             touch.position = {t.at(2).get<float>(), t.at(3).get<float>()};
             r.touches.push_back(touch);
         }
@@ -120,7 +204,8 @@ void Recorder::endFrame(engine::Engine& engine) {
 void Replayer::play(engine::Engine& engine, Recording recording) {
     recording_ = std::move(recording);
     frame_ = 0;
-    touchAt_ = screenAt_ = 0;
+    touchAt_ = screenAt_ = stepAt_ = 0;
+    stepsBegin_ = 0;
     feed(engine);
 }
 
@@ -132,6 +217,10 @@ void Replayer::endFrame(engine::Engine& engine) {
 // The input turns a press into Began, the moves before a frame into that frame's Moved at the
 // last position, and a release into Ended: one raw event per recorded change rebuilds it.
 void Replayer::feed(engine::Engine& engine) {
+    // Each list is walked once over the replay, so its length costs no more per frame.
+    while (stepAt_ < recording_.steps.size() &&
+           frame_ >= stepsBegin_ + recording_.steps[stepAt_].count)
+        stepsBegin_ += recording_.steps[stepAt_++].count;
     while (screenAt_ < recording_.screens.size() && recording_.screens[screenAt_].frame <= frame_) {
         const Recording::ScreenSize& s = recording_.screens[screenAt_++];
         engine.service<engine::Screen>().setSize(s.width, s.height);
@@ -159,12 +248,8 @@ void Replayer::feed(engine::Engine& engine) {
 }
 
 std::optional<float> Replayer::nextStep() const {
-    std::int64_t at = frame_;
-    for (const Recording::Steps& s : recording_.steps) {
-        if (at < s.count) return s.step;
-        at -= s.count;
-    }
-    return std::nullopt;
+    if (stepAt_ == recording_.steps.size()) return std::nullopt;
+    return recording_.steps[stepAt_].step;
 }
 
 }  // namespace app

@@ -18,6 +18,15 @@
 
 namespace app {
 
+// The longest recording replayed: the longest run the command line asks for (kMaxSeconds) at
+// the headless step, 21.6 million frames.
+constexpr std::int64_t kMaxRecordedFrames = 21'600'000;
+static_assert(kMaxRecordedFrames == std::int64_t(kMaxSeconds * 60));
+// A recording holds at most one touch a frame, some 45 bytes: an hour of a finger moving in
+// every frame is about 10 MB, so this is six hours of that, and more of real play, which
+// lifts the finger. It keeps hostile input from taking gigabytes to read.
+constexpr std::uintmax_t kMaxRecordingBytes = std::uintmax_t(64) << 20;
+
 struct Recording {
     struct Touch {
         std::int64_t frame = 0;
@@ -81,6 +90,8 @@ private:
     std::int64_t frame_ = 0;  // the next frame to run
     std::size_t touchAt_ = 0;
     std::size_t screenAt_ = 0;
+    std::size_t stepAt_ = 0;       // the run of steps frame_ is in
+    std::int64_t stepsBegin_ = 0;  // the frame that run begins at
 };
 
 }  // namespace app

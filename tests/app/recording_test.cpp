@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/recording.h"
 #include "game/game.h"
@@ -122,6 +124,64 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
         {R"({"redrun-recording":1,"seed":1,"scene":2,"screens":[],"steps":[],"touches":[[5,"Began",1,1],[4,"Ended",0,0]]})",
          "touches out of frame order"},
     };
+    // Each field out of the range the command line gives it, or of a type that would be
+    // undefined to convert: the file is refused naming the field.
+    const std::string head = R"({"redrun-recording":1,)";
+    const std::string screens = R"("screens":[[0,1080,1920]],)";
+    const std::string steps = R"("steps":[[0.016,3]],)";
+    const std::string rest = R"("seed":1,"scene":2,)";
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {head + R"("seed":1e300,"scene":2,)" + screens + steps + R"("touches":[]})", "\"seed\""},
+        {head + R"("seed":-1,"scene":2,)" + screens + steps + R"("touches":[]})", "\"seed\""},
+        {head + R"("seed":1,"scene":1e10,)" + screens + steps + R"("touches":[]})", "\"scene\""},
+        {head + R"("seed":1,"scene":-1,)" + screens + steps + R"("touches":[]})", "\"scene\""},
+        {head + R"("seed":1,"scene":2.5,)" + screens + steps + R"("touches":[]})", "\"scene\""},
+        {head + rest + screens + R"("steps":[[1e39,3]],"touches":[]})",
+         "\"steps\" needs a frame step"},
+        {head + rest + screens + R"("steps":[[0.5,3]],"touches":[]})",
+         "\"steps\" needs a frame step"},
+        {head + rest + screens + R"("steps":[[0.016,1e10]],"touches":[]})", "\"steps\""},
+        {head + rest + screens + R"("steps":[[0,10000000000]],"touches":[]})", "\"steps\""},
+        // Each run in range, together past the longest run.
+        {head + rest + screens + R"("steps":[[0.016,20000000],[0,20000000]],"touches":[]})",
+         "\"steps\" run longer"},
+        {head + rest + screens + R"("steps":[[0.3,1300000]],"touches":[]})",
+         "\"steps\" run longer"},
+        {head + rest + screens + R"("steps":[[0.016]],"touches":[]})", "\"steps\""},
+        {head + rest + screens + R"("steps":{"a":[0.016,3]},"touches":[]})", "\"steps\""},
+        {head + rest + R"("screens":[[0,1e39,1920]],)" + steps + R"("touches":[]})", "\"screens\""},
+        {head + rest + R"("screens":[[0,32,1920]],)" + steps + R"("touches":[]})", "\"screens\""},
+        {head + rest + R"("screens":[[0,1080,5000]],)" + steps + R"("touches":[]})", "\"screens\""},
+        {head + rest + R"("screens":[[-1,1080,1920]],)" + steps + R"("touches":[]})",
+         "\"screens\""},
+        {head + rest + R"("screens":[[5,1080,1920],[4,540,960]],)" + steps + R"("touches":[]})",
+         "\"screens\""},
+        {head + rest + screens + steps + R"("touches":[[1e10,"Began",1,1]]})", "\"touches\""},
+        {head + rest + screens + steps + R"("touches":[[-1,"Began",1,1]]})", "\"touches\""},
+        {head + rest + screens + steps + R"("touches":[[0,"Began",1e39,1]]})", "\"touches\""},
+        {head + rest + screens + steps + R"("touches":[[0,7,1,1]]})", "unknown touch phase 7"},
+        // Deeper than a recording nests: refused while it is read.
+        {head + rest + screens + steps + R"("touches":[[[0,"Began",1,1]]]})",
+         "nest deeper than a recording"},
+        {std::string(100000, '['), "nest deeper than a recording"},
+    };
+    for (const auto& [text, fragment] : hostile) {
+        const fs::path file = dir_ / "hostile.rec";
+        std::ofstream(file) << text;
+        std::string error;
+        EXPECT_FALSE(loadRecording(file, error)) << text.substr(0, 200);
+        EXPECT_NE(error.find(fragment), std::string::npos)
+            << text.substr(0, 200) << " said: " << error;
+    }
+    {
+        // Larger than any recording, whatever it holds: refused before it is read.
+        const fs::path file = dir_ / "large.rec";
+        std::ofstream(file) << "{}";
+        fs::resize_file(file, kMaxRecordingBytes + 1);
+        std::string error;
+        EXPECT_FALSE(loadRecording(file, error));
+        EXPECT_NE(error.find("bytes, more than a recording's"), std::string::npos) << error;
+    }
     for (const Case& c : cases) {
         const fs::path file = dir_ / "bad.rec";
         std::ofstream(file) << c.text;
@@ -138,6 +198,19 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
     auto ok = loadRecording(dir_ / "ok.rec", error);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(ok->frameCount(), 3);
+}
+
+// The program refuses a hostile recording as it refuses a bad option: exit status 2 and a
+// line naming the field, before any frame runs.
+TEST_F(RecordingFolder, TheProgramRefusesAHostileRecordingNamingTheField) {
+    const fs::path file = dir_ / "hostile.rec";
+    std::ofstream(file) << R"({"redrun-recording":1,"seed":1,"scene":2,"screens":[[0,1080,1920]],)"
+                        << R"("steps":[[1e39,3]],"touches":[]})";
+    EXPECT_EQ(lastLineOf(program("--replay " + file.string(), "data")),
+              "exit status " + std::to_string(2 << 8));
+    std::ifstream log(dir_ / "stderr.log");
+    const std::string said((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(said.find("\"steps\" needs a frame step"), std::string::npos) << said;
 }
 
 }  // namespace
