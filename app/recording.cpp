@@ -1,5 +1,7 @@
 #include "app/recording.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -38,7 +40,10 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
     f << out.dump() << '\n';
     f.close();
     if (!f) {
-        error = "cannot write the recording " + file.string();
+        error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
+        // A cut-off recording must not be left to replay; a device such as /dev/full stays.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
         return false;
     }
     return true;
