@@ -117,6 +117,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "--seconds needs a number of seconds from 0 to 360000, got " + quoted(v);
                 return std::nullopt;
             }
+            // from_chars says out of range for "1e-400" too: far too small is not too large.
+            const std::size_t exponent = v.find_first_of("eE");
+            if (n == Number::TooLarge && exponent != std::string::npos &&
+                v.find('-', exponent) != std::string::npos) {
+                error = "--seconds " + quoted(v) +
+                        " is too small to tell from 0: give 0, or a number of seconds from 0 "
+                        "to 360000";
+                return std::nullopt;
+            }
             if (n == Number::TooLarge || !(s <= kMaxSeconds)) {
                 error = "--seconds is at most 360000 (100 hours of game time), got " + quoted(v);
                 return std::nullopt;
