@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
+    if (!app::checkOutputFiles(*options, error)) {
+        std::cerr << "redrun: " << error << '\n';
+        return 2;
+    }
     if (!options->screenshot.empty()) return app::runScreenshot(*options);
     if (options->soak) return app::runSoak(*options);
     if (options->headless) return app::runHeadless(*options);

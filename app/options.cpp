@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -114,6 +117,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "--seconds needs a number of seconds from 0 to 360000, got " + quoted(v);
                 return std::nullopt;
             }
+            // from_chars says out of range for "1e-400" too: far too small is not too large.
+            const std::size_t exponent = v.find_first_of("eE");
+            if (n == Number::TooLarge && exponent != std::string::npos &&
+                v.find('-', exponent) != std::string::npos) {
+                error = "--seconds " + quoted(v) +
+                        " is too small to tell from 0: give 0, or a number of seconds from 0 "
+                        "to 360000";
+                return std::nullopt;
+            }
             if (n == Number::TooLarge || !(s <= kMaxSeconds)) {
                 error = "--seconds is at most 360000 (100 hours of game time), got " + quoted(v);
                 return std::nullopt;
@@ -176,6 +188,44 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.soak) o.headless = true;
     return o;
+}
+
+namespace {
+
+// A file the run will write at its end: its folder must be there and have room, or the whole
+// run would be spent before the write fails.
+bool checkOutputFile(const char* option, const std::string& file, std::string& error) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = std::string(option) + " " + quoted(file) + ": the folder " + quoted(folder) +
+                " does not exist";
+        return false;
+    }
+    if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = std::string(option) + " " + quoted(file) + " is a folder, not a file";
+        return false;
+    }
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) {
+        error = std::string(option) + " " + quoted(file) + ": the disk holding " + quoted(folder) +
+                " is full";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool checkOutputFiles(const Options& options, std::string& error) {
+    if (!options.screenshot.empty() && !checkOutputFile("--screenshot", options.screenshot, error))
+        return false;
+    if (!options.record.empty() && !checkOutputFile("--record", options.record, error))
+        return false;
+    return true;
 }
 
 }  // namespace app

@@ -36,5 +36,8 @@ constexpr int kMinSide = 64;
 // Parses the command line; on a mistake returns none and sets `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usage();
+// Whether the files the run writes at its end (--screenshot, --record) can be written: their
+// folders exist and have room. Checked before the run; false with the reason in `error`.
+bool checkOutputFiles(const Options& options, std::string& error);
 
 }  // namespace app

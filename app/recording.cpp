@@ -1,7 +1,9 @@
 #include "app/recording.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -73,7 +75,10 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
     f << out.dump() << '\n';
     f.close();
     if (!f) {
-        error = "cannot write the recording " + file.string();
+        error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
+        // A cut-off recording must not be left to replay; a device such as /dev/full stays.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
         return false;
     }
     return true;

@@ -22,13 +22,27 @@ std::string describe(const fs::path& file, const std::exception& e) {
     return file.string() + ": " + e.what();
 }
 
-void check(engine::Engine& engine, const fs::path& file) {
+// Whether `file` lies inside `folder` (either may be written with ".." or links).
+bool inside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path rel =
+        fs::weakly_canonical(file, ec).lexically_relative(fs::weakly_canonical(folder, ec));
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+void check(engine::Engine& engine, const fs::path& file, const fs::path& templates) {
     if (file.filename() == "build.json") {
         engine.scenes().loadBuildList(file);
-        for (int i = 0; i < engine.scenes().sceneCount(); ++i)
-            if (!fs::is_regular_file(engine.scenes().sceneFile(i)))
-                throw engine::SceneFileError(file.string(), "scenes[" + std::to_string(i) + "]",
-                                             "no such scene file");
+        for (int i = 0; i < engine.scenes().sceneCount(); ++i) {
+            const fs::path& scene = engine.scenes().sceneFile(i);
+            const std::string where = "scenes[" + std::to_string(i) + "]";
+            if (!fs::is_regular_file(scene))
+                throw engine::SceneFileError(file.string(), where, "no such scene file");
+            // A template is a part for scenes to copy, not a scene to start.
+            if (inside(scene, templates))
+                throw engine::SceneFileError(
+                    file.string(), where, "names the template " + scene.string() + ", not a scene");
+        }
     } else if (file.parent_path().filename() == "templates") {
         engine.templates().require(file.stem().string());
     } else {
@@ -45,6 +59,10 @@ int main(int argc, char** argv) {
     engine::resources::setFolders({game::resourcesFolder(), game::generatedResourcesFolder()});
     engine.templates().setFolder(folder / "templates");
 
+    if (!fs::is_directory(folder)) {
+        std::cerr << "refused: " << folder.string() << ": no such folder\n";
+        return 1;
+    }
     std::vector<fs::path> files;
     try {
         for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -58,9 +76,15 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
 
     int refused = 0;
+    // The game starts from the build list: a folder without one holds no game.
+    if (!fs::is_regular_file(folder / "build.json")) {
+        std::cerr << "refused: " << (folder / "build.json").string() << ": no build list"
+                  << (files.empty() ? " (the folder holds no scene files)" : "") << '\n';
+        ++refused;
+    }
     for (const fs::path& file : files) {
         try {
-            check(engine, file);
+            check(engine, file, folder / "templates");
         } catch (const std::exception& e) {
             std::cerr << "refused: " << describe(file, e) << '\n';
             ++refused;

@@ -5,8 +5,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/fonts_sdl.h"
@@ -307,22 +312,79 @@ std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height) {
     return std::make_unique<SdlCanvas>(renderer, surface);
 }
 
+namespace {
+
+// A PNG is encoded into memory and then written with every write checked: SDL_image reports
+// neither a short write nor a failing close, so a full disk left a cut-off file behind a
+// success.
+SDL_RWops* memoryWriter(std::vector<char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::vector<char>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        auto* b = static_cast<std::vector<char>*>(self->hidden.unknown.data1);
+        // Only asking where it stands: the writer appends.
+        return offset == 0 && whence != RW_SEEK_SET ? Sint64(b->size()) : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t n) -> size_t {
+        auto* b = static_cast<std::vector<char>*>(self->hidden.unknown.data1);
+        const char* from = static_cast<const char*>(data);
+        b->insert(b->end(), from, from + size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+bool writePng(SDL_Surface* picture, const std::string& file) {
+    std::vector<char> bytes;
+    SDL_RWops* rw = memoryWriter(bytes);
+    if (!rw || IMG_SavePNG_RW(picture, rw, 1) != 0) {
+        log::error(str("Cannot make the PNG for ", file, ": ", IMG_GetError()));
+        return false;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        log::error(str("Cannot write ", file, ": ", std::strerror(errno)));
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int error = ok ? 0 : errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        log::error(str("Cannot write ", file, ": ", std::strerror(error)));
+        // A cut-off picture must not pass for one; a device such as /dev/full stays.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool savePng(const Canvas& canvas, const std::string& file) {
     const auto* sdl = dynamic_cast<const SdlCanvas*>(&canvas);
     // An offscreen canvas is saved from its own surface: a copy would be another whole screen.
     if (sdl && sdl->surface() && sdl->surface()->format->format == SDL_PIXELFORMAT_RGBA32 &&
-        SDL_RenderFlush(sdl->sdlRenderer()) == 0) {
-        bool ok = IMG_SavePNG(sdl->surface(), file.c_str()) == 0;
-        if (!ok) log::error(str("Cannot write ", file, ": ", IMG_GetError()));
-        return ok;
-    }
+        SDL_RenderFlush(sdl->sdlRenderer()) == 0)
+        return writePng(sdl->surface(), file);
     SDL_Surface* picture = sdl ? sdl->capture() : nullptr;
     if (!picture) {
         log::error(str("Cannot read the picture to save as ", file, ": ", SDL_GetError()));
         return false;
     }
-    bool ok = IMG_SavePNG(picture, file.c_str()) == 0;
-    if (!ok) log::error(str("Cannot write ", file, ": ", IMG_GetError()));
+    bool ok = writePng(picture, file);
     SDL_FreeSurface(picture);
     return ok;
 }

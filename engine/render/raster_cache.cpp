@@ -125,6 +125,12 @@ void write(const fs::path& entry, Header header, const SDL_Surface& s) {
             return;
         }
     }
+    // A folder in the entry's place would refuse every rename: each start would rasterise
+    // again, unseen.
+    if (fs::is_directory(fs::symlink_status(entry, ec))) {
+        log::warning(str("The rasterised picture ", entry.string(), " is a folder; replacing it"));
+        fs::remove_all(entry, ec);
+    }
     fs::rename(temporary, entry, ec);
     if (ec) fs::remove(temporary, ec);
 }

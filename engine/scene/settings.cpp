@@ -53,6 +53,9 @@ float number(const Json& j, LoadContext& ctx) {
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
         ctx.fail("number " + numberText(d) + " is out of range (beyond what a float holds)");
+    if (d != 0 && static_cast<float>(d) == 0)
+        ctx.fail("number " + numberText(d) +
+                 " is out of range (too small for a float, it would read as 0)");
     return static_cast<float>(d);
 }
 

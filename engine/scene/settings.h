@@ -188,6 +188,7 @@ template <class V>
 requires std::is_same_v<V, int> || std::is_same_v<V, float>
 struct NumbersOf<V> {
     static constexpr bool any = true;
+    static constexpr bool floats = std::is_same_v<V, float>;
     template <class F>
     static void each(const V& v, F&& f) {
         f(static_cast<double>(v));
@@ -196,6 +197,7 @@ struct NumbersOf<V> {
 template <>
 struct NumbersOf<Vec2> {
     static constexpr bool any = true;
+    static constexpr bool floats = true;
     template <class F>
     static void each(const Vec2& v, F&& f) {
         f(v.x), f(v.y);
@@ -204,6 +206,7 @@ struct NumbersOf<Vec2> {
 template <>
 struct NumbersOf<Vec3> {
     static constexpr bool any = true;
+    static constexpr bool floats = true;
     template <class F>
     static void each(const Vec3& v, F&& f) {
         f(v.x), f(v.y), f(v.z);
@@ -212,6 +215,7 @@ struct NumbersOf<Vec3> {
 template <>
 struct NumbersOf<Color> {
     static constexpr bool any = true;
+    static constexpr bool floats = true;
     template <class F>
     static void each(const Color& v, F&& f) {
         f(v.r), f(v.g), f(v.b), f(v.a);
@@ -220,6 +224,7 @@ struct NumbersOf<Color> {
 template <class V>
 requires NumbersOf<V>::any struct NumbersOf<std::vector<V>> {
     static constexpr bool any = true;
+    static constexpr bool floats = NumbersOf<V>::floats;
     template <class F>
     static void each(const std::vector<V>& v, F&& f) {
         for (const auto& x : v) NumbersOf<V>::each(x, f);
@@ -228,6 +233,11 @@ requires NumbersOf<V>::any struct NumbersOf<std::vector<V>> {
 
 template <class V>
 std::optional<double> firstOutside(const V& v, double min, double max) {
+    // A float field holds a bound such as 0.01 only as its nearest float, just past it.
+    if constexpr (NumbersOf<V>::floats) {
+        min = static_cast<float>(min);
+        max = static_cast<float>(max);
+    }
     std::optional<double> out;
     NumbersOf<V>::each(v, [&](double x) {
         if (!out && !(x >= min && x <= max)) out = x;

@@ -67,6 +67,8 @@ TEST(Options, RefusesWhatCannotWorkAndSaysWhy) {
         {{"--seconds", "-1"}, "--seconds needs a number of seconds from 0 to 360000"},
         {{"--seconds", "-inf"}, "--seconds needs a number of seconds from 0 to 360000"},
         {{"--seconds", "5s"}, "got \"5s\""},
+        // Below what a double holds: too small, not too large.
+        {{"--seconds", "1e-400"}, "--seconds \"1e-400\" is too small to tell from 0"},
         // File names and other texts: never empty.
         {{"--screenshot", "", "--seconds", "1"}, "--screenshot needs a file name, got an empty"},
         {{"--data-dir", ""}, "--data-dir needs a folder, got an empty value"},

@@ -118,6 +118,24 @@ TEST(RasterCache, ADamagedEntryIsRasterisedAgainAndRewritten) {
     }
 }
 
+TEST(RasterCache, AFolderInAnEntrysPlaceIsReportedOnceAndReplaced) {
+    CacheRig rig;
+    rig.drawFresh();
+    ASSERT_EQ(rig.entries().size(), 1u);
+    const fs::path entry = rig.entries()[0];
+    fs::remove(entry);
+    fs::create_directories(entry / "inside");
+    std::ofstream(entry / "inside" / "file") << "x";
+    rig.stage.log().expect(LogLevel::Warning, "is a folder; replacing it");
+
+    auto [colour, rasterised] = rig.drawFresh();
+    EXPECT_TRUE(isRed(colour));
+    EXPECT_EQ(rasterised, 1);
+    EXPECT_TRUE(fs::is_regular_file(entry));
+    EXPECT_EQ(rig.drawFresh().second, 0);  // read back from the entry that replaced it
+    EXPECT_EQ(rig.stage.log().count(LogLevel::Warning, "is a folder"), 1);
+}
+
 TEST(RasterCache, AChangedSvgIsRasterisedAgain) {
     CacheRig rig;
     rig.drawFresh();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/engine_components.h"
+#include "engine/render/camera.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_manager.h"
@@ -97,16 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "objects[0].(A).scale", "out of range"},
         Hostile{"PositionFarOutside", R"([{"name": "A", "position": [0, 100001]}])",
                 "objects[0].(A).position", "100000"},
-        Hostile{"FloatFieldBeyondFloat",
-                R"([{"name": "A", "components": [{"component": "HostileLimited", "seconds": -1e39}]}])",
-                "components[0]:HostileLimited.seconds", "out of range"},
+        Hostile{
+            "FloatFieldBeyondFloat",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "seconds": -1e39}]}])",
+            "components[0]:HostileLimited.seconds", "out of range"},
         Hostile{
             "UnsignedWrapsToMinusOne",
             R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 18446744073709551615}]}])",
             "UIText.fontSize", "out of range"},
-        Hostile{"IntJustAboveInt32",
-                R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 2147483648}]}])",
-                "UIText.fontSize", "out of range"},
+        Hostile{
+            "IntJustAboveInt32",
+            R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 2147483648}]}])",
+            "UIText.fontSize", "out of range"},
         Hostile{
             "IntJustBelowInt32",
             R"([{"name": "A", "components": [{"component": "HostileLimited", "counts": [-2147483649]}]}])",
@@ -126,19 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
             "DeclaredRangeOnEveryListItem",
             R"([{"name": "A", "components": [{"component": "HostileLimited", "counts": [1, 5, 0]}]}])",
             "HostileLimited.counts", "0 is out of range"},
-        Hostile{"CameraSizeZero",
-                R"([{"name": "Cam", "components": [{"component": "Camera", "orthographicSize": 0}]}])",
-                "Camera.orthographicSize", "0.01 to 10000"},
+        Hostile{
+            "CameraSizeZero",
+            R"([{"name": "Cam", "components": [{"component": "Camera", "orthographicSize": 0}]}])",
+            "Camera.orthographicSize", "0.01 to 10000"},
         Hostile{"FontSizeZero",
                 R"([{"name": "T", "components": [{"component": "UIText", "fontSize": 0}]}])",
                 "UIText.fontSize", "1 to 1000"},
-        Hostile{"ColourComponentAboveOne",
-                R"([{"name": "A", "components": [{"component": "HostileLimited", "tint": [1, 2, 0]}]}])",
-                "HostileLimited.tint", "0 to 1"},
+        Hostile{
+            "ColourComponentAboveOne",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "tint": [1, 2, 0]}]}])",
+            "HostileLimited.tint", "0 to 1"},
         Hostile{
             "ColourComponentNegative",
             R"([{"name": "A", "components": [{"component": "HostileLimited", "tint": [0, 0, 0, -0.5]}]}])",
             "HostileLimited.tint", "0 to 1"},
+        Hostile{
+            "FloatUnderflowsToZero",
+            R"([{"name": "A", "components": [{"component": "HostileLimited", "seconds": 1e-50}]}])",
+            "HostileLimited.seconds", "1e-50 is out of range (too small for a float"},
+        Hostile{
+            "CameraSizeJustBelowItsBound",
+            R"([{"name": "Cam", "components": [{"component": "Camera", "orthographicSize": 0.0099999}]}])",
+            "Camera.orthographicSize", "0.01 to 10000"},
         Hostile{"ChildBeyondFloat",
                 R"([{"name": "A", "children": [{"name": "B", "rotation": 1e39}]}])",
                 "objects[0].(A).children[0].(B).rotation", "out of range"}),
@@ -150,9 +163,20 @@ TEST(HostileScene, ValuesAtTheLimitsLoad) {
     ASSERT_EQ(refusal(stage, R"({"objects": [{"name": "A", "position": [-100000, 100000, 0],
         "components": [{"component": "HostileLimited", "amount": 1000, "size": [0, 100],
                         "tint": [0, 1, 0.5, 1], "counts": [1, 9], "seconds": 3.4e38}]},
-        {"name": "T", "components": [{"component": "UIText", "fontSize": 1000}]}]})"),
+        {"name": "T", "components": [{"component": "UIText", "fontSize": 1000}]},
+        {"name": "Near", "components": [{"component": "Camera", "orthographicSize": 0.01}]},
+        {"name": "Far", "components": [{"component": "Camera", "orthographicSize": 10000}]},
+        {"name": "Tiny", "components": [{"component": "HostileLimitedHeir", "seconds": 1e-40}]}]})"),
               "");
+    auto cameras = stage.engine().findAll<Camera>();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_FLOAT_EQ(cameras[0]->orthographicSize + cameras[1]->orthographicSize, 10000.01f);
+    // Too small to be a normal float, yet not 0: it keeps its leading digits.
+    auto tiny = stage.engine().findAll<LimitedHeir>();
+    ASSERT_EQ(tiny.size(), 1u);
+    EXPECT_GT(tiny[0]->seconds, 0.0f);
     auto limited = stage.engine().findAll<Limited>();
+    limited.erase(std::remove(limited.begin(), limited.end(), tiny[0]), limited.end());
     ASSERT_EQ(limited.size(), 1u);
     EXPECT_EQ(limited[0]->amount, 1000);
     EXPECT_EQ(limited[0]->counts, (std::vector<int>{1, 9}));
@@ -298,16 +322,18 @@ TEST(HostileScene, QuotesAreCutWithTheirFullLength) {
     };
     for (const Case& c : {
              Case{"unknown key", R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})"},
-             Case{"unknown type",
-                  R"({"objects": [{"name": "A", "components": [{"component": ")" + huge + R"("}]}]})"},
+             Case{"unknown type", R"({"objects": [{"name": "A", "components": [{"component": ")" +
+                                      huge + R"("}]}]})"},
              Case{"object name in the place",
                   R"({"objects": [{"name": ")" + huge + R"(", "rotation": "x"}]})"},
-             Case{"reference", R"({"objects": [{"name": "A", "components": [{"component": "UIButton",
+             Case{"reference",
+                  R"({"objects": [{"name": "A", "components": [{"component": "UIButton",
                   "onClick": [{"object": ")" +
-                                   huge + R"(", "method": "m"}]}]}]})"},
-             Case{"sprite", R"({"objects": [{"name": "A", "components": [{"component": "SpriteRenderer",
+                      huge + R"(", "method": "m"}]}]}]})"},
+             Case{"sprite",
+                  R"({"objects": [{"name": "A", "components": [{"component": "SpriteRenderer",
                   "sprite": {"sprite": ")" +
-                                huge + R"("}}]}]})"},
+                      huge + R"("}}]}]})"},
              Case{"template", R"({"objects": [{"instance": ")" + huge + R"("}]})"},
              Case{"parser", R"({"objects": [{"name": ")" + huge},
          }) {
