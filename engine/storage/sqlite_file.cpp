@@ -328,6 +328,7 @@ enum class Checked {
     Healthy,
     NeedsWriter,  // an interrupted write waits to be rolled back: only a writer may do that
     NeedsShm,     // a read-only look at a WAL file needs "-shm", which cannot be made here
+    NoRoom,       // as NeedsShm, because the disk is full
 };
 
 // Throws for a file that is not healthy; only what SQLite calls corrupt is called damaged.
@@ -338,7 +339,12 @@ Checked checkContents(sqlite3* db, const std::vector<Table>& tables, const Refus
     if (!verdict) {
         int code = sqlite3_extended_errcode(db);
         if (code == SQLITE_READONLY_ROLLBACK) return Checked::NeedsWriter;
-        if ((code & 0xFF) == SQLITE_READONLY) return Checked::NeedsShm;
+        // A full disk, a read-only mount or an immutable folder refuse the "-shm" file: as
+        // "cannot be made" (CANTOPEN) when it is absent, as an I/O error when it cannot grow.
+        if (sqlite3_system_errno(db) == ENOSPC || (code & 0xFF) == SQLITE_FULL)
+            return Checked::NoRoom;
+        if ((code & 0xFF) == SQLITE_READONLY || (code & 0xFF) == SQLITE_CANTOPEN)
+            return Checked::NeedsShm;
         if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB)
             refuse.reject(str("is damaged (", errorText(db), ")"));
         refuse.reject(str("cannot be read (", errorText(db), ")"));
@@ -482,22 +488,27 @@ void clearLeftovers(const fs::path& file) {
 
 // A read-only connection with the file checked on it; `checked` is false when an interrupted
 // write must be rolled back first. `readOnly`: nobody can be writing the file, so it may be
-// read as it is where SQLite cannot make the side files a WAL file is read through.
+// read as it is where SQLite cannot make the side files a WAL file is read through. A disk too
+// full for those files makes the file read-only for the session: `readOnly` then says why.
 Db openLook(const fs::path& file, const std::vector<Table>& tables, const Refuser& refuse,
-            bool readOnly, bool& checked) {
+            std::optional<std::string>& readOnly, bool alone, bool& checked) {
     // SQLite writes nothing to the main file opened this way.
     Db look;
     if (openDb(file, SQLITE_OPEN_READONLY, look) != SQLITE_OK)
         refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
     sqlite3_busy_timeout(look.get(), kBusyTimeoutMs);
     Checked verdict = checkContents(look.get(), tables, refuse);
+    if (verdict == Checked::NoRoom && !readOnly && alone) {
+        readOnly = str("the disk is full: ", std::strerror(ENOSPC));
+        verdict = Checked::NeedsShm;
+    }
     if (verdict == Checked::NeedsShm && readOnly) {
         look.reset();
         if (openDb(file, SQLITE_OPEN_READONLY, look, true) != SQLITE_OK)
             refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
         verdict = checkContents(look.get(), tables, refuse);
     }
-    if (verdict == Checked::NeedsShm)
+    if (verdict == Checked::NeedsShm || verdict == Checked::NoRoom)
         refuse.reject(str("cannot be read (", errorText(look.get()), ")"));
     checked = verdict == Checked::Healthy;
     return look;
@@ -570,7 +581,8 @@ Attached attach(const fs::path& file, const SqliteFileKind& kind) {
         if (fs::exists(fs::symlink_status(file, ec))) {
             checkHeader(file, refuse);
             bool checked = false;
-            Db look = openLook(file, tables, refuse, false, checked);
+            std::optional<std::string> notOurs;  // the other copy may be writing it
+            Db look = openLook(file, tables, refuse, notOurs, false, checked);
             out.db = checked ? snapshotOf(look.get(), kind) : freshMemory(kind);
         } else {
             out.db = freshMemory(kind);
@@ -585,7 +597,7 @@ Attached attach(const fs::path& file, const SqliteFileKind& kind) {
         auto readOnly = whyReadOnly(file);
         bool checked = false;
         {
-            Db look = openLook(file, tables, refuse, readOnly.has_value(), checked);
+            Db look = openLook(file, tables, refuse, readOnly, true, checked);
             if (readOnly) {
                 out.problem = str(named(file, kind.label), " is read-only (", *readOnly,
                                   "): what it holds is used, and the file is left as it is");
