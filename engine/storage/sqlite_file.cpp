@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -328,6 +329,7 @@ enum class Checked {
     Healthy,
     NeedsWriter,  // an interrupted write waits to be rolled back: only a writer may do that
     NeedsShm,     // a read-only look at a WAL file needs "-shm", which cannot be made here
+    NoRoom,       // as NeedsShm, because the disk is full
 };
 
 // Throws for a file that is not healthy; only what SQLite calls corrupt is called damaged.
@@ -338,7 +340,12 @@ Checked checkContents(sqlite3* db, const std::vector<Table>& tables, const Refus
     if (!verdict) {
         int code = sqlite3_extended_errcode(db);
         if (code == SQLITE_READONLY_ROLLBACK) return Checked::NeedsWriter;
-        if ((code & 0xFF) == SQLITE_READONLY) return Checked::NeedsShm;
+        // A full disk, a read-only mount or an immutable folder refuse the "-shm" file: as
+        // "cannot be made" (CANTOPEN) when it is absent, as an I/O error when it cannot grow.
+        if (sqlite3_system_errno(db) == ENOSPC || (code & 0xFF) == SQLITE_FULL)
+            return Checked::NoRoom;
+        if ((code & 0xFF) == SQLITE_READONLY || (code & 0xFF) == SQLITE_CANTOPEN)
+            return Checked::NeedsShm;
         if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB)
             refuse.reject(str("is damaged (", errorText(db), ")"));
         refuse.reject(str("cannot be read (", errorText(db), ")"));
@@ -437,6 +444,73 @@ private:
     std::vector<fs::path> made_;
 };
 
+// What a write-ahead log left by a killed session holds that SQLite will not replay, in words;
+// none when nothing saved is lost. SQLite replays the log's frames up to the first whose
+// checksum fails and silently drops the rest: the saves committed after a damaged frame are
+// counted here from the frames of the same generation that still check out (an older
+// generation's frames past the current ones were folded into the file long ago).
+std::optional<std::string> walLoss(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    std::ifstream in(wal, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    constexpr std::size_t kLogHeader = 32, kFrameHeader = 24;
+    if (log.size() < kLogHeader) return std::nullopt;
+    auto byte = [&](std::size_t at) { return std::uint32_t(static_cast<unsigned char>(log[at])); };
+    auto big = [&](std::size_t at) {
+        return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    };
+    const std::uint32_t magic = big(0);
+    const std::uint32_t pageSize = big(8);
+    auto damagedStart = [&] {
+        return str("its write-ahead log ", quoted(wal),
+                   " is damaged at its start: every save kept in it since the file was last "
+                   "written is lost");
+    };
+    if ((magic & ~1u) != 0x377f0682 || pageSize < 512 || pageSize > 65536 ||
+        (pageSize & (pageSize - 1)) != 0)
+        return damagedStart();
+    // The checksum reads 32-bit words in the byte order the log's magic names.
+    const bool bigEndian = magic & 1;
+    auto word = [&](std::size_t at) {
+        return bigEndian ? big(at)
+                         : byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+    };
+    auto sum = [&](std::size_t at, std::size_t length, std::uint32_t& s0, std::uint32_t& s1) {
+        for (std::size_t i = at; i < at + length; i += 8) {
+            s0 += word(i) + s1;
+            s1 += word(i + 4) + s0;
+        }
+    };
+    std::uint32_t s0 = 0, s1 = 0;
+    sum(0, 24, s0, s1);
+    if (s0 != big(24) || s1 != big(28)) return damagedStart();
+    const std::size_t frameSize = kFrameHeader + pageSize;
+    const std::size_t frames = (log.size() - kLogHeader) / frameSize;
+    std::optional<std::size_t> firstBad;
+    int lost = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::size_t at = kLogHeader + i * frameSize;
+        if (big(at + 8) != big(16) || big(at + 12) != big(20)) break;  // another generation
+        std::uint32_t c0 = s0, c1 = s1;
+        sum(at, 8, c0, c1);
+        sum(at + kFrameHeader, pageSize, c0, c1);
+        bool sound = big(at) != 0 && c0 == big(at + 16) && c1 == big(at + 20);
+        if (!sound && !firstBad) firstBad = i;
+        bool commit = big(at + 4) != 0;
+        if (firstBad && commit && (sound || i == *firstBad)) ++lost;
+        s0 = big(at + 16);  // the chain goes on from what the frame says it summed to
+        s1 = big(at + 20);
+    }
+    // A frame cut short by the kill, with no commit after it, was a save that never returned.
+    if (!firstBad || lost == 0) return std::nullopt;
+    return str("its write-ahead log ", quoted(wal), " is damaged at frame ", *firstBad + 1, " of ",
+               frames, ": the last ", lost, lost == 1 ? " save" : " saves",
+               " kept in it cannot be read back and are lost; the file holds what was saved "
+               "before them");
+}
+
 // Makes the file's folder when absent. "File exists" would be all the system says of a link to
 // nowhere in the way: say what is there instead.
 void makeFolder(const fs::path& file, const Refuser& refuse) {
@@ -482,22 +556,27 @@ void clearLeftovers(const fs::path& file) {
 
 // A read-only connection with the file checked on it; `checked` is false when an interrupted
 // write must be rolled back first. `readOnly`: nobody can be writing the file, so it may be
-// read as it is where SQLite cannot make the side files a WAL file is read through.
+// read as it is where SQLite cannot make the side files a WAL file is read through. A disk too
+// full for those files makes the file read-only for the session: `readOnly` then says why.
 Db openLook(const fs::path& file, const std::vector<Table>& tables, const Refuser& refuse,
-            bool readOnly, bool& checked) {
+            std::optional<std::string>& readOnly, bool alone, bool& checked) {
     // SQLite writes nothing to the main file opened this way.
     Db look;
     if (openDb(file, SQLITE_OPEN_READONLY, look) != SQLITE_OK)
         refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
     sqlite3_busy_timeout(look.get(), kBusyTimeoutMs);
     Checked verdict = checkContents(look.get(), tables, refuse);
+    if (verdict == Checked::NoRoom && !readOnly && alone) {
+        readOnly = str("the disk is full: ", std::strerror(ENOSPC));
+        verdict = Checked::NeedsShm;
+    }
     if (verdict == Checked::NeedsShm && readOnly) {
         look.reset();
         if (openDb(file, SQLITE_OPEN_READONLY, look, true) != SQLITE_OK)
             refuse.reject(str("cannot be opened (", errorText(look.get()), ")"));
         verdict = checkContents(look.get(), tables, refuse);
     }
-    if (verdict == Checked::NeedsShm)
+    if (verdict == Checked::NeedsShm || verdict == Checked::NoRoom)
         refuse.reject(str("cannot be read (", errorText(look.get()), ")"));
     checked = verdict == Checked::Healthy;
     return look;
@@ -551,6 +630,7 @@ struct Attached {
     bool persistent = false;
     bool otherCopy = false;  // another process holds the folder
     std::string problem;     // why a memory copy serves instead, as one message
+    std::string lost;        // what a damaged log of a killed session took with it
     FolderClaim claim;
 };
 
@@ -570,7 +650,8 @@ Attached attach(const fs::path& file, const SqliteFileKind& kind) {
         if (fs::exists(fs::symlink_status(file, ec))) {
             checkHeader(file, refuse);
             bool checked = false;
-            Db look = openLook(file, tables, refuse, false, checked);
+            std::optional<std::string> notOurs;  // the other copy may be writing it
+            Db look = openLook(file, tables, refuse, notOurs, false, checked);
             out.db = checked ? snapshotOf(look.get(), kind) : freshMemory(kind);
         } else {
             out.db = freshMemory(kind);
@@ -580,12 +661,14 @@ Attached attach(const fs::path& file, const SqliteFileKind& kind) {
     if (out.claim.held()) clearLeftovers(file);
     if (!fs::exists(fs::symlink_status(file, ec))) createFile(file, refuse);
     checkHeader(file, refuse);
+    // Before SQLite reads the log, which drops what it cannot replay without a word.
+    if (auto lost = walLoss(file)) out.lost = str(named(file, kind.label), ": ", *lost);
     LookTraces traces(file);
     try {
         auto readOnly = whyReadOnly(file);
         bool checked = false;
         {
-            Db look = openLook(file, tables, refuse, readOnly.has_value(), checked);
+            Db look = openLook(file, tables, refuse, readOnly, true, checked);
             if (readOnly) {
                 out.problem = str(named(file, kind.label), " is read-only (", *readOnly,
                                   "): what it holds is used, and the file is left as it is");
@@ -636,6 +719,7 @@ SqliteFile::~SqliteFile() = default;
 SqliteFile SqliteFile::open(const fs::path& file, const SqliteFileKind& kind,
                             std::span<const char* const> statements) {
     Attached attached = attach(file, kind);
+    if (!attached.lost.empty()) log::warning(attached.lost);
     if (!attached.persistent) throw StoreError(attached.problem);
     return SqliteFile(attached.db.release(), file, true, kind, statements,
                       std::move(attached.claim));
@@ -646,6 +730,7 @@ SqliteFile SqliteFile::openOrInMemory(const fs::path& file, const SqliteFileKind
                                       std::string_view inMemoryWarning) {
     try {
         Attached attached = attach(file, kind);
+        if (!attached.lost.empty()) log::warning(attached.lost);
         if (attached.persistent)
             return SqliteFile(attached.db.release(), file, true, kind, statements,
                               std::move(attached.claim));

@@ -56,9 +56,11 @@ public:
                            std::span<const char* const> statements);
     // As open(), but never throws for a bad file: the problem is logged as an error and
     // `inMemoryWarning` as a warning, and an in-memory database comes back that still names
-    // the file. A healthy file that cannot be written (read-only, or another copy of the game
-    // holds its folder) is copied into that database, so the session starts from what is kept;
-    // another copy is no error: one warning says so.
+    // the file. A healthy file that cannot be written (read-only, on a read-only mount or a
+    // full disk, or another copy of the game holds its folder) is copied into that database, so
+    // the session starts from what is kept; another copy is no error: one warning says so.
+    // Both open() and this warn when a killed session's log was damaged and saves in it are
+    // lost.
     static SqliteFile openOrInMemory(const std::filesystem::path& file, const SqliteFileKind& kind,
                                      std::span<const char* const> statements,
                                      std::string_view inMemoryWarning);

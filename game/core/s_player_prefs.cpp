@@ -89,6 +89,18 @@ void reportDamaged(const std::string& key, const char* what) {
                                    "; using its default (the entry is kept as it is)"));
 }
 
+// Where the text of an entry that cannot be deciphered is kept when a new value replaces it.
+// A text kept there before stays; a different one goes to the next free name.
+std::string asideName(const engine::SettingsStore& store, const std::string& name,
+                      const std::string& text) {
+    std::string aside = name + ".undecipherable";
+    for (int n = 2;; ++n) {
+        auto kept = store.getText(aside);
+        if (!kept || *kept == text) return aside;
+        aside = engine::str(name, ".undecipherable-", n);
+    }
+}
+
 }  // namespace
 
 std::string SPlayerPrefs::md5(const std::string& text) {
@@ -145,7 +157,18 @@ bool SPlayerPrefs::readText(const std::string& key, std::string& out) {
 }
 
 void SPlayerPrefs::SetString(const std::string& key, const std::string& value) {
-    engine::settingsStore().setText(md5(key), encrypt(value));
+    engine::SettingsStore& store = engine::settingsStore();
+    const std::string name = md5(key);
+    // A damaged entry is evidence of what was saved: it is kept aside, never overwritten.
+    std::string ignored;
+    if (auto old = store.getText(name); old && !decrypt(*old, ignored)) {
+        std::string aside = asideName(store, name, *old);
+        if (!store.hasKey(aside)) store.setText(aside, *old);
+        engine::log::warning(engine::str(
+            "Saved value \"", key, "\" could not be deciphered: its stored text is kept as \"",
+            aside, "\" and the new value replaces it"));
+    }
+    store.setText(name, encrypt(value));
 }
 
 std::string SPlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {

@@ -7,8 +7,9 @@
 // earlier progress unreadable.
 //
 // A stored value that cannot be decoded, deciphered or parsed reads as the default, with an
-// error in the log naming the logical key; the damaged entry stays untouched until the game
-// writes that key again, so nothing more is lost than the one value.
+// error in the log naming the logical key; the damaged entry stays untouched. When the game
+// writes that key again, a text that cannot be deciphered is first kept aside under the stored
+// name + ".undecipherable" (with a warning), so nothing saved is ever lost.
 #include <string>
 
 namespace game {

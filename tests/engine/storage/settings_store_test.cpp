@@ -126,6 +126,74 @@ INSTANTIATE_TEST_SUITE_P(Endings, KilledWriter,
                                                                              : "KilledAfterWriting";
                          });
 
+// A killed session leaves its saves in the write-ahead log; one damaged frame there makes SQLite
+// drop every save after it. That is said at start, with the count, never passed over.
+TEST(SettingsStore, SavesADamagedLogTakesWithItAreReportedAtStart) {
+    Stage stage;
+    fs::path file = stage.tempFolder() / "settings.db";
+    SettingsStore::open(file)->setText("best", "10");
+    constexpr int kWrites = 12;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SettingsStore* store = SettingsStore::open(file).release();  // never closed
+        for (int i = 0; i < kWrites; ++i) store->setText(str("level", i), str(i));
+        ::_exit(store->isPersistent() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const fs::path log = file.string() + "-wal";
+    const std::size_t frameSize = 24 + 4096;
+    const std::size_t frames = (fs::file_size(log) - 32) / frameSize;
+    ASSERT_GE(frames, std::size_t{kWrites});
+    std::string bytes = bytesOf(log);
+    bytes[32 + frames / 2 * frameSize + 24 + 200] ^= 0x5A;  // inside the page of a middle frame
+    writeBytes(log, bytes);
+
+    stage.log().expect(
+        LogLevel::Warning,
+        str("Settings store \"", file.string(), "\": its write-ahead log \"", log.string(),
+            "\" is damaged at frame ", frames / 2 + 1, " of ", frames, ": the last "));
+    auto store = SettingsStore::open(file);
+    ASSERT_TRUE(store->isPersistent());
+    EXPECT_EQ(store->getText("best"), "10");
+    EXPECT_EQ(store->getText("level0"), "0") << "saves before the damage are read back";
+    int missing = 0;
+    for (int i = 0; i < kWrites; ++i) missing += store->hasKey(str("level", i)) ? 0 : 1;
+    ASSERT_EQ(stage.log().count(LogLevel::Warning), 1);
+    EXPECT_NE(stage.log().texts(LogLevel::Warning)[0].find(str("the last ", missing, " saves")),
+              std::string::npos)
+        << "the count is what was lost: " << missing;
+    EXPECT_GT(missing, 0);
+    store.reset();
+    EXPECT_TRUE(SettingsStore::open(file)->isPersistent());
+    EXPECT_EQ(stage.log().count(LogLevel::Warning), 1) << "said once, at the start after the kill";
+}
+
+// A frame cut short by a kill in the middle of a save is no loss: that save never returned.
+TEST(SettingsStore, ALogCutShortByAKillIsNoLoss) {
+    Stage stage;
+    fs::path file = stage.tempFolder() / "settings.db";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SettingsStore* store = SettingsStore::open(file).release();
+        for (int i = 0; i < 5; ++i) store->setText(str("level", i), str(i));
+        ::_exit(store->isPersistent() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const fs::path log = file.string() + "-wal";
+    fs::resize_file(log, fs::file_size(log) - 1000);  // the last frame half written
+    auto store = SettingsStore::open(file);
+    EXPECT_EQ(store->getText("level3"), "3");
+    EXPECT_FALSE(store->hasKey("level4"));
+    EXPECT_EQ(stage.log().count(LogLevel::Warning), 0);
+}
+
 struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;

@@ -107,7 +107,8 @@ TEST(SPlayerPrefs, ADamagedEntryReadsAsTheDefaultAndIsLeftAsItIs) {
         EXPECT_EQ(stage.log().count(engine::LogLevel::Error, "\"coins\""), 1) << d.stored;
         EXPECT_EQ(engine::settingsStore().getText(name), d.stored);
     }
-    // A value that deciphers but is no number.
+    // A value that deciphers but is no number (the damaged one before it is kept aside).
+    stage.log().expect(engine::LogLevel::Warning, "Saved value \"coins\" could not be deciphered");
     SPlayerPrefs::SetString("coins", "lots");
     stage.log().clear();
     EXPECT_EQ(SPlayerPrefs::GetInt("coins", 5), 5);
@@ -115,6 +116,36 @@ TEST(SPlayerPrefs, ADamagedEntryReadsAsTheDefaultAndIsLeftAsItIs) {
     // Writing the key again mends it.
     SPlayerPrefs::SetInt("coins", 9);
     EXPECT_EQ(SPlayerPrefs::GetInt("coins", 5), 9);
+}
+
+// What the error says holds past the next save: the damaged text is kept aside, not replaced.
+TEST(SPlayerPrefs, ADamagedEntryIsKeptAsideWhenTheKeyIsSavedAgain) {
+    Stage stage;
+    engine::SettingsStore& store = engine::settingsStore();
+    const std::string name = SPlayerPrefs::storedName("BRONZE");
+    stage.log().expect(engine::LogLevel::Error, "Saved value \"BRONZE\" cannot be deciphered");
+    stage.log().expect(engine::LogLevel::Warning, "Saved value \"BRONZE\" could not be deciphered");
+
+    store.setText(name, "AAAAAAAAAAA=");
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 0);
+    SPlayerPrefs::SetInt("BRONZE", 12);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 12);
+    EXPECT_EQ(store.getText(name + ".undecipherable"), "AAAAAAAAAAA=");
+    EXPECT_EQ(stage.log().count(engine::LogLevel::Warning, name + ".undecipherable"), 1);
+
+    // A healthy value is replaced as ever; a second damaged one is kept beside the first.
+    SPlayerPrefs::SetInt("BRONZE", 13);
+    store.setText(name, "not base64 !!");
+    SPlayerPrefs::SetString("BRONZE", "14");
+    EXPECT_EQ(store.getText(name + ".undecipherable"), "AAAAAAAAAAA=");
+    EXPECT_EQ(store.getText(name + ".undecipherable-2"), "not base64 !!");
+    EXPECT_FALSE(store.hasKey(name + ".undecipherable-3"));
+    EXPECT_EQ(stage.log().count(engine::LogLevel::Warning), 2);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE", 0), 14);
+    // The same damaged text again is not kept twice.
+    store.setText(name, "not base64 !!");
+    SPlayerPrefs::SetInt("BRONZE", 15);
+    EXPECT_FALSE(store.hasKey(name + ".undecipherable-3"));
 }
 
 }  // namespace
