@@ -107,7 +107,10 @@ std::optional<Recording> loadRecording(const std::filesystem::path& file, std::s
                     throw std::runtime_error("its lists nest deeper than a recording's");
                 return true;
             });
-        if (!in.is_object() || in.value("redrun-recording", 0) != kFormat)
+        // The version is compared as the whole number it must be: reading a float as an int
+        // would take 1.5 for 1, and 1e300 would be undefined.
+        const auto format = in.is_object() ? in.find("redrun-recording") : in.end();
+        if (format == in.end() || !format->is_number_integer() || *format != kFormat)
             throw std::runtime_error("it is not a recording of this version of the game");
         Recording r;
         // The ranges are the command line's: what a run could have been started with.

@@ -6,11 +6,11 @@
 #   scripts/fuzz.sh [--merge] [seconds] [target...]
 #
 # seconds: per target, 60 unless given. target: scene_loader, player_prefs, options,
-# audio_clip (all unless given). --merge adds the new inputs that reach new coverage to fuzz/corpus/ after the
+# audio_clip, recording (all unless given). --merge adds the new inputs that reach new coverage to fuzz/corpus/ after the
 # run. FUZZ_ARGS passes more libFuzzer flags (e.g. FUZZ_ARGS=-only_ascii=1).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-all_targets=(scene_loader player_prefs options audio_clip)
+all_targets=(scene_loader player_prefs options audio_clip recording)
 
 merge=0
 seconds=60
@@ -70,8 +70,8 @@ for t in "${targets[@]}"; do
          -artifact_prefix="$run/findings/")
   [ -f "$root/fuzz/$t.dict" ] && flags+=(-dict="$root/fuzz/$t.dict")
   # Scene files may grow past the default 4 KB: deep nesting and long texts need the room; an
-  # Ogg file's setup header alone is about that size.
-  [ "$t" = scene_loader ] || [ "$t" = audio_clip ] && flags+=(-max_len=16384)
+  # Ogg file's setup header alone is about that size, and two seconds of a recorded finger more.
+  case "$t" in scene_loader | audio_clip | recording) flags+=(-max_len=16384) ;; esac
   mkdir -p "$scratch/$t"
   (
     start=$(date +%s)

@@ -131,6 +131,13 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
     const std::string steps = R"("steps":[[0.016,3]],)";
     const std::string rest = R"("seed":1,"scene":2,)";
     const std::vector<std::pair<std::string, std::string>> hostile = {
+        // The version is a whole number: 1.5 is not 1, and 1e300 is no int at all.
+        {R"({"redrun-recording":1.5,)" + rest + screens + steps + R"("touches":[]})",
+         "not a recording of this version"},
+        {R"({"redrun-recording":1e300,)" + rest + screens + steps + R"("touches":[]})",
+         "not a recording of this version"},
+        {R"({"redrun-recording":"1",)" + rest + screens + steps + R"("touches":[]})",
+         "not a recording of this version"},
         {head + R"("seed":1e300,"scene":2,)" + screens + steps + R"("touches":[]})", "\"seed\""},
         {head + R"("seed":-1,"scene":2,)" + screens + steps + R"("touches":[]})", "\"seed\""},
         {head + R"("seed":1,"scene":1e10,)" + screens + steps + R"("touches":[]})", "\"scene\""},
