@@ -361,6 +361,11 @@ void Recorder::start(std::uint64_t seed, int scene) {
     else
         engine::log::warning("The recording will not replay: " + error);
     recording_.progress = readProgress();
+    // A damaged store can hold what the game never saves; the replay would refuse it.
+    for (const ProgressKey& k : progressKeys())
+        if (int v = recording_.progress[k.key]; v < k.least || v > k.most)
+            engine::log::warning(engine::str("The recording will not replay: the saved \"", k.key,
+                                             "\" is ", v, ", outside ", k.least, " to ", k.most));
     recording_.seed = seed;
     recording_.scene = scene;
     frame_ = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/recording.h"
+#include "engine/core/log.h"
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
@@ -377,6 +378,26 @@ TEST_F(RecordingFolder, RefusesARecordingOfOtherScenesOrAnotherVersionNamingWhic
     }
     // The file as it was recorded still replays.
     EXPECT_EQ(lastLineOf(program("--replay " + file.string(), "b")), recorded);
+
+    // A store damaged past what the game saves plays (as skin 0), but its recording says at
+    // once that it will not replay, and the replay refuses it naming the key.
+    {
+        engine::testing::Stage stage({.dataFolder = dir_ / "damaged"});
+        game::SPlayerPrefs::SetInt("SET_SELCHARACTER", 42);
+    }
+    engine::LogAudit::open()->claim(
+        engine::LogLevel::Warning,
+        "The recording will not replay: the saved \"SET_SELCHARACTER\" is 42, outside 0 to 9");
+    const fs::path damaged = dir_ / "damaged.rec";
+    EXPECT_EQ(lastLineOf(program("--headless --autoplay --seed 5 --seconds 1 --scene 2 --record " +
+                                     damaged.string(),
+                                 "damaged")),
+              recorded);
+    const std::size_t from = readText(dir_ / "stderr.log").size();
+    EXPECT_EQ(lastLineOf(program("--replay " + damaged.string(), "b")),
+              "exit status " + std::to_string(2 << 8));
+    const std::string said = readText(dir_ / "stderr.log").substr(from);
+    EXPECT_NE(said.find("\"SET_SELCHARACTER\" from 0 to 9, got 42"), std::string::npos) << said;
 }
 
 // The program refuses a hostile recording as it refuses a bad option: exit status 2 and a
