@@ -31,13 +31,13 @@ std::string runSummaryLine(engine::Engine& engine) {
     return summary.dump();
 }
 
-int runHeadless(const Options& options) {
-    engine::Engine engine;
-    // Nobody hears a headless run: its sounds advance without being mixed.
-    engine.system<engine::Mixer>().setHeadlessCapture(false);
-    if (options.size)
-        engine.service<engine::Screen>().setSize(options.size->first, options.size->second);
+int runHeadless(const Options& given) {
+    Options options = given;
     std::optional<Recording> replay;
+    // A replay keeps its progress in a folder of its own, made before the engine and removed
+    // after it has closed the store: whatever --data-dir holds neither changes the replay nor
+    // is changed by it.
+    std::optional<ScratchFolder> scratch;
     if (!options.replay.empty()) {
         std::string error;
         replay = loadRecording(options.replay, error);
@@ -45,7 +45,23 @@ int runHeadless(const Options& options) {
             std::cerr << "redrun: " << error << '\n';
             return 2;
         }
+        if (!playableHere(*replay, error)) {
+            std::cerr << "redrun: the recording " << options.replay
+                      << " cannot be replayed: " << error << '\n';
+            return 2;
+        }
+        scratch.emplace(error);
+        if (scratch->path().empty()) {
+            std::cerr << "redrun: " << error << '\n';
+            return 1;
+        }
+        options.dataDir = scratch->path().string();
     }
+    engine::Engine engine;
+    // Nobody hears a headless run: its sounds advance without being mixed.
+    engine.system<engine::Mixer>().setHeadlessCapture(false);
+    if (options.size)
+        engine.service<engine::Screen>().setSize(options.size->first, options.size->second);
     if (int failed = startGame(engine, options, replay ? &*replay : nullptr)) return failed;
 
     if (replay) {

@@ -1,5 +1,9 @@
 #include "app/recording.h"
 
+#include <nettle/sha2.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -8,16 +12,28 @@
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/enum_names.h"
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/time/clock.h"
+#include "game/core/s_player_prefs.h"
+#include "game/game.h"
 
 namespace app {
 namespace {
-constexpr int kFormat = 1;
+// 2 keeps the progress, scene digest and version; 1 kept only the seed, scene and input.
+constexpr int kFormat = 2;
+// The most coins, bronze or best time a recording may start from: far more than years of play
+// earn, and far enough below the 32-bit limit that a run's sums on top stay in range.
+constexpr int kMaxAmount = 1'000'000'000;
+// The game-wide controller's bounds: the last world's and the last skin's index.
+constexpr int kLastWorld = 2;
+constexpr int kLastSkin = 9;
+constexpr std::size_t kMaxVersionLength = 64;
 
 [[noreturn]] void refuse(const char* field, const std::string& what, const nlohmann::json& got) {
     throw std::runtime_error("\"" + std::string(field) + "\" needs " + what + ", got " +
@@ -49,7 +65,137 @@ const nlohmann::json& list(const nlohmann::json& in, const char* field) {
     if (!v.is_array()) refuse(field, "a list", v);
     return v;
 }
+std::string readBytes(const std::filesystem::path& file, std::string& error) {
+    std::ifstream f(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    if (!f) error = "cannot read " + file.string();
+    return bytes.str();
+}
+
+bool isHexDigest(const std::string& text) {
+    return text.size() == 2 * SHA256_DIGEST_SIZE &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool isVersionText(const std::string& text) {
+    return !text.empty() && text.size() <= kMaxVersionLength &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
 }  // namespace
+
+const std::vector<ProgressKey>& progressKeys() {
+    // What a run or the menu it starts in reads and acts on: the worlds open and their
+    // backdrop, the selected skin (its lives, its extra-life rule, its look), the bought skins
+    // and the balances the menu buys with, the best times worlds open on, and the boss's first
+    // victory, which pays 100 coins and a bronze coin once. Not kept: the sound setting (only
+    // heard), the lifetime counters (only achievements, and a replay never signs in), the
+    // rewarded video's date (no video plays headless) and the drag hint (a text, hidden by
+    // the first drag).
+    static const std::vector<ProgressKey> keys = [] {
+        std::vector<ProgressKey> k = {{"SET_LASTWORLD", 0, kLastWorld},
+                                      {"SET_SELCHARACTER", 0, kLastSkin},
+                                      {"highscore", 0, kMaxAmount},
+                                      {"highscore2", 0, kMaxAmount},
+                                      {"coins", 0, kMaxAmount},
+                                      {"BRONZE", 0, kMaxAmount},
+                                      {"BOSS_1DEAD", 0, 1}};
+        for (int i = 0; i <= kLastSkin; ++i) k.push_back({"SKIN_" + std::to_string(i), 0, 1});
+        return k;
+    }();
+    return keys;
+}
+
+const char* programVersion() {
+    return REDRUN_VERSION;
+}
+
+std::optional<std::string> sceneDigest(std::string& error) {
+    sha256_ctx sha;
+    sha256_init(&sha);
+    // Each file as its name and length, then its bytes: no two sets of files hash alike by
+    // moving bytes from one to the next.
+    auto add = [&](const std::string& name, const std::filesystem::path& file) {
+        std::string bytes = readBytes(file, error);
+        if (!error.empty()) return false;
+        const std::string head = name + '\0' + std::to_string(bytes.size()) + '\0';
+        sha256_update(&sha, head.size(), reinterpret_cast<const std::uint8_t*>(head.data()));
+        sha256_update(&sha, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+        return true;
+    };
+    try {
+        const std::filesystem::path list = game::buildListFile();
+        if (!add("build.json", list)) return std::nullopt;
+        std::ifstream f(list);
+        const nlohmann::json build = nlohmann::json::parse(f);
+        for (const auto& scene : build.at("scenes")) {
+            const std::string name = scene.get<std::string>();
+            if (!add(name, game::scenesFolder() / name)) return std::nullopt;
+        }
+        std::vector<std::string> templates;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(game::templatesFolder()))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                templates.push_back(
+                    e.path().lexically_relative(game::templatesFolder()).generic_string());
+        std::sort(templates.begin(), templates.end());
+        for (const std::string& name : templates)
+            if (!add("templates/" + name, game::templatesFolder() / name)) return std::nullopt;
+    } catch (const std::exception& e) {
+        error = std::string("the scene files cannot be read: ") + e.what();
+        return std::nullopt;
+    }
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&sha, sizeof digest, digest);
+    std::string hex;
+    for (std::uint8_t b : digest) {
+        hex += "0123456789abcdef"[b >> 4];
+        hex += "0123456789abcdef"[b & 15];
+    }
+    return hex;
+}
+
+bool playableHere(const Recording& recording, std::string& error) {
+    if (recording.version != programVersion()) {
+        error = "it was recorded by version " + recording.version + " of the program, this is " +
+                programVersion() + ", whose game may play its touches otherwise";
+        return false;
+    }
+    const std::optional<std::string> here = sceneDigest(error);
+    if (!here) return false;
+    if (recording.scenes != *here) {
+        error = "it was recorded with other scene files (their digest " +
+                recording.scenes.substr(0, 12) + "..., these are " + here->substr(0, 12) +
+                "...), on which its touches would play another game";
+        return false;
+    }
+    return true;
+}
+
+std::map<std::string, int> readProgress() {
+    std::map<std::string, int> progress;
+    for (const ProgressKey& k : progressKeys()) progress[k.key] = game::SPlayerPrefs::GetInt(k.key);
+    return progress;
+}
+
+void writeProgress(const std::map<std::string, int>& progress) {
+    for (const auto& [key, value] : progress) game::SPlayerPrefs::SetInt(key, value);
+}
+
+ScratchFolder::ScratchFolder(std::string& error) {
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "redrun-replay-XXXXXX").string();
+    if (ec || !::mkdtemp(name.data())) {
+        error = "no scratch folder for the replay's progress can be made in the temporary folder";
+        return;
+    }
+    path_ = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
 
 std::int64_t Recording::frameCount() const {
     std::int64_t n = 0;
@@ -68,9 +214,11 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
         screens.push_back({s.frame, s.width, s.height});
     nlohmann::json steps = nlohmann::json::array();
     for (const Recording::Steps& s : recording.steps) steps.push_back({s.step, s.count});
-    nlohmann::ordered_json out = {
-        {"redrun-recording", kFormat}, {"seed", recording.seed}, {"scene", recording.scene},
-        {"screens", screens},          {"steps", steps},         {"touches", touches}};
+    nlohmann::ordered_json out = {{"redrun-recording", kFormat}, {"version", recording.version},
+                                  {"scenes", recording.scenes},  {"progress", recording.progress},
+                                  {"seed", recording.seed},      {"scene", recording.scene},
+                                  {"screens", screens},          {"steps", steps},
+                                  {"touches", touches}};
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     f << out.dump() << '\n';
     f.close();
@@ -110,9 +258,37 @@ std::optional<Recording> loadRecording(const std::filesystem::path& file, std::s
         // The version is compared as the whole number it must be: reading a float as an int
         // would take 1.5 for 1, and 1e300 would be undefined.
         const auto format = in.is_object() ? in.find("redrun-recording") : in.end();
-        if (format == in.end() || !format->is_number_integer() || *format != kFormat)
+        const bool whole = format != in.end() && format->is_number_integer();
+        if (whole && *format == 1)
+            throw std::runtime_error(
+                "it is of an older format (1), which did not keep the progress the run started "
+                "from, nor its scene files and version; record the run again");
+        if (!whole || *format != kFormat)
             throw std::runtime_error("it is not a recording of this version of the game");
         Recording r;
+        const nlohmann::json& version = in.at("version");
+        if (!version.is_string() || !isVersionText(version.get<std::string>()))
+            refuse("version", "a program version (1 to 64 printable characters)", version);
+        r.version = version.get<std::string>();
+        const nlohmann::json& scenes = in.at("scenes");
+        if (!scenes.is_string() || !isHexDigest(scenes.get<std::string>()))
+            refuse("scenes", "a SHA-256 digest in 64 lowercase hex digits", scenes);
+        r.scenes = scenes.get<std::string>();
+        const nlohmann::json& progress = in.at("progress");
+        if (!progress.is_object() || progress.size() != progressKeys().size())
+            throw std::runtime_error(
+                "\"progress\" needs the " + std::to_string(progressKeys().size()) +
+                " saved keys a run reads, got " +
+                (progress.is_object() ? std::to_string(progress.size()) + " entries"
+                                      : std::string(progress.type_name())));
+        for (const ProgressKey& k : progressKeys()) {
+            if (!progress.contains(k.key))
+                throw std::runtime_error("\"progress\" needs the key \"" + k.key + "\"");
+            const std::string what = "\"" + k.key + "\" from " + std::to_string(k.least) + " to " +
+                                     std::to_string(k.most);
+            r.progress[k.key] =
+                int(wholeNumber(progress.at(k.key), k.least, k.most, "progress", what.c_str()));
+        }
         // The ranges are the command line's: what a run could have been started with.
         const nlohmann::json& seed = in.at("seed");
         if (!seed.is_number_unsigned())
@@ -187,6 +363,18 @@ bool saveRecordingOf(engine::Engine& engine, const Options& options) {
 
 void Recorder::start(std::uint64_t seed, int scene) {
     recording_ = Recording{};
+    recording_.version = programVersion();
+    std::string error;
+    if (auto digest = sceneDigest(error))
+        recording_.scenes = *digest;
+    else
+        engine::log::warning("The recording will not replay: " + error);
+    recording_.progress = readProgress();
+    // A damaged store can hold what the game never saves; the replay would refuse it.
+    for (const ProgressKey& k : progressKeys())
+        if (int v = recording_.progress[k.key]; v < k.least || v > k.most)
+            engine::log::warning(engine::str("The recording will not replay: the saved \"", k.key,
+                                             "\" is ", v, ", outside ", k.least, " to ", k.most));
     recording_.seed = seed;
     recording_.scene = scene;
     frame_ = 0;

@@ -3,11 +3,17 @@
 // finger did, and played back through the same input as a finger, so the game cannot tell a
 // replay from the run it was recorded from.
 //
+// A run's course also depends on the saved progress it starts from (the first victory over the
+// boss pays 100 coins once), on the scene files and on the program: a recording keeps the
+// progress a run reads, a digest of the scene files and the program's version, and a replay
+// plays from that progress in a scratch data folder of its own, on the same scenes and version.
+//
 // Frames count from the program's first frame. Only frames where the touch changed are kept
 // (a stationary finger needs nothing fed to stay where it is); the frame steps are kept in
 // runs of equal steps, so a windowed run's real frame times replay as they were.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +48,10 @@ struct Recording {
         float step = 0;
         std::int64_t count = 0;
     };
+    std::string version;  // the program's
+    std::string scenes;   // sceneDigest() of the program that recorded it
+    // The saved progress the run started from, by logical key (see progressKeys()).
+    std::map<std::string, int> progress;
     std::uint64_t seed = 0;
     int scene = 0;
     std::vector<ScreenSize> screens;  // the screen's size from each listed frame on
@@ -51,10 +61,47 @@ struct Recording {
     std::int64_t frameCount() const;
 };
 
+// The saved keys a recording keeps, with the values the game can save under each.
+struct ProgressKey {
+    std::string key;
+    int least = 0;
+    int most = 0;
+};
+const std::vector<ProgressKey>& progressKeys();
+
+// The program's version, as the build sets it.
+const char* programVersion();
+// SHA-256, in hex, over the build list and the scene files and templates it loads; none, with
+// the reason in `error`, when one cannot be read.
+std::optional<std::string> sceneDigest(std::string& error);
+
 bool saveRecording(const Recording& recording, const std::filesystem::path& file,
                    std::string& error);
 // None, with the reason in `error`, when the file cannot be read or is not a recording.
 std::optional<Recording> loadRecording(const std::filesystem::path& file, std::string& error);
+
+// False, with the reason in `error`, when the recording was made by another version of the
+// program or with other scene files: its touches would play another game.
+bool playableHere(const Recording& recording, std::string& error);
+
+// The progress of the settings store of the current engine's data folder, and the same written
+// into it (a replay's scratch folder, before the game reads it).
+std::map<std::string, int> readProgress();
+void writeProgress(const std::map<std::string, int>& progress);
+
+// A fresh folder for a replay's saved progress, removed with everything in it when this ends.
+class ScratchFolder {
+public:
+    // Empty path, with the reason in `error`, when none could be made.
+    explicit ScratchFolder(std::string& error);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // With --record, saves what the run's Recorder kept; false, with the reason on stderr, when it
 // could not. True without --record.
@@ -64,7 +111,8 @@ bool saveRecordingOf(engine::Engine& engine, const Options& options);
 class Recorder : public engine::System {
 public:
     explicit Recorder(engine::Engine&) {}
-    // Before the program's first frame: what the replay starts from.
+    // Before the program's first frame, with the game configured: what the replay starts from
+    // (the seed, the first scene, and the progress, scenes and version of this run).
     void start(std::uint64_t seed, int scene);
     void endFrame(engine::Engine& engine) override;
     const Recording& recording() const { return recording_; }

@@ -41,6 +41,9 @@ int startGame(engine::Engine& engine, const Options& options, const Recording* r
         std::cerr << "redrun: " << e.what() << '\n';
         return 1;
     }
+    // A replay starts from the progress it was recorded from, written into its own data
+    // folder before the game reads any of it.
+    if (replay) writeProgress(replay->progress);
     if (scene >= engine.scenes().sceneCount()) {
         std::cerr << "redrun: there is no scene " << scene << " (the build has "
                   << engine.scenes().sceneCount() << ")\n";

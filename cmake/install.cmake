@@ -15,7 +15,7 @@ install(FILES ${REDRUN_SOURCE_DIR}/game/resources/UI/app_icon.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME redrun.svg)
 
 set(CPACK_PACKAGE_NAME redrun)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Red Run")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "One-finger arcade game: drag the red runner past hazards")
 set(CPACK_PACKAGE_CONTACT "Red Run developers <redrun@localhost>")
