@@ -9,6 +9,9 @@
 // A stored value that cannot be decoded, deciphered or parsed reads as the default, with an
 // error in the log naming the logical key; the damaged entry stays untouched until the game
 // writes that key again, so nothing more is lost than the one value.
+//
+// A write never fails the game: one the disk refuses (full) is kept in memory for the session,
+// with one warning, and saved with everything else owed once there is room (see SettingsStore).
 #include <string>
 
 namespace game {
@@ -24,8 +27,8 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Every write is already on disk; this folds the store's log into its file (see
-    // SettingsStore::save). The game itself never needs it.
+    // Every write is already on disk (or owed, see above); this folds the store's log into its
+    // file (see SettingsStore::save). Never throws.
     static void Save();
 
     // The stored name of a logical key on this device (tests and tools look entries up).
