@@ -773,6 +773,22 @@ void SqliteFile::checkpoint() {
         fail("writing the log into the file");
 }
 
+void SqliteFile::begin(std::string_view action) {
+    // IMMEDIATE: the write lock is taken now, so the commit cannot fail for want of it.
+    if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(action);
+}
+
+void SqliteFile::commit(std::string_view action) {
+    if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(action);
+}
+
+void SqliteFile::rollback() noexcept {
+    // A failed commit may have rolled back already (disk full does).
+    if (!sqlite3_get_autocommit(db_.get()))
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 SqliteFile::Use SqliteFile::use(std::size_t which, std::string action) const {
     return Use(*this, statements_.at(which).get(), std::move(action));
 }
@@ -805,7 +821,7 @@ bool SqliteFile::Use::row() {
 }
 
 int SqliteFile::Use::write() {
-    // Each statement is its own transaction: committed (and synced) when step returns.
+    // Outside a transaction each statement is its own: committed (and synced) when step returns.
     if (sqlite3_step(statement_) != SQLITE_DONE) fail();
     int changed = sqlite3_changes(file_.db_.get());
     if (!file_.persistent_) return changed;

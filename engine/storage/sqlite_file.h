@@ -78,6 +78,21 @@ public:
     // Throws StoreError when the file fails.
     void checkpoint();
 
+    // Runs `body` (uses of the prepared statements) as one transaction: committed and synced when
+    // this returns, rolled back (nothing of it kept) when the body or the commit throws, and
+    // the error passed on. Throws StoreError when the file fails (disk full).
+    template <class Body>
+    void transaction(std::string_view action, Body&& body) {
+        begin(action);
+        try {
+            body();
+            commit(action);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
     class Use;
     // The prepared statement `which` for one use; `action` ("reading \"best\"") names it in
     // errors.
@@ -94,6 +109,9 @@ private:
     SqliteFile(sqlite3* db, std::filesystem::path file, bool persistent, const SqliteFileKind& kind,
                std::span<const char* const> statements, FolderClaim claim = {});
     std::string where() const;
+    void begin(std::string_view action);
+    void commit(std::string_view action);
+    void rollback() noexcept;
     [[noreturn]] void fail(std::string_view action) const;
 
     // Released last, once the file is closed.

@@ -10,6 +10,9 @@
 // error in the log naming the logical key; the damaged entry stays untouched. When the game
 // writes that key again, a text that cannot be deciphered is first kept aside under the stored
 // name + ".undecipherable" (with a warning), so nothing saved is ever lost.
+//
+// A write never fails the game: one the disk refuses (full) is kept in memory for the session,
+// with one warning, and saved with everything else owed once there is room (see SettingsStore).
 #include <string>
 
 namespace game {
@@ -25,8 +28,8 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Every write is already on disk; this folds the store's log into its file (see
-    // SettingsStore::save). The game itself never needs it.
+    // Every write is already on disk (or owed, see above); this folds the store's log into its
+    // file (see SettingsStore::save). Never throws.
     static void Save();
 
     // The stored name of a logical key on this device (tests and tools look entries up).

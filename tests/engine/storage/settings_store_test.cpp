@@ -1,6 +1,7 @@
 // The settings store on real SQLite files: writes survive a killed process, files that are not
 // a healthy store are reported (in one line, with the system's cause) and left untouched, a
-// read-only store or a second copy of the game plays on memory, and any text round-trips.
+// read-only store or a second copy of the game plays on memory, a full disk loses nothing and
+// fails no write, and any text round-trips.
 #include "engine/storage/settings_store.h"
 
 #include <fcntl.h>
@@ -16,11 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 
 #include "engine/testing/stage.h"
 #include "tests/engine/support/file_bytes.h"
+#include "tests/support/full_disk_mount.h"
 
 namespace engine::testing {
 namespace settings_store_test {
@@ -599,18 +602,95 @@ TEST(SettingsStore, DeletingKeysLasts) {
     EXPECT_EQ(store->getText("after"), "yes");
 }
 
-TEST(SettingsStore, AWriteToARemovedFileIsAnError) {
+TEST(SettingsStore, AWriteToARemovedFileIsKeptInMemoryWithOneWarning) {
     Stage stage;
     fs::path file = stage.tempFolder() / "settings.db";
     auto store = SettingsStore::open(file);
     store->setText("a", "1");
     fs::remove(file);
-    try {
-        store->setText("a", "2");
-        ADD_FAILURE() << "the write was taken into a file that is gone";
-    } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    stage.log().expect(LogLevel::Warning, "was removed or moved while the game ran");
+    // The write went nowhere: it is owed, not dropped, and the session reads it.
+    EXPECT_NO_THROW(store->setText("a", "2"));
+    EXPECT_NO_THROW(store->setText("b", "3"));
+    EXPECT_EQ(store->getText("a"), "2");
+    EXPECT_EQ(store->getText("b"), "3");
+    EXPECT_EQ(store->owedChanges(), 2u);
+    EXPECT_EQ(stage.log().count(LogLevel::Warning, file.string()), 1);
+}
+
+// A disk that really fills: a small tmpfs of the test's own.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk_.mounted()) GTEST_SKIP() << disk_.why();
+        file_ = disk_.root() / "settings.db";
     }
+    // What a fresh opening of the file finds, key by key.
+    std::map<std::string, std::string> onDisk() {
+        auto store = SettingsStore::open(file_);
+        EXPECT_TRUE(store->isPersistent());
+        std::map<std::string, std::string> found;
+        for (const char* key : {"kept", "coins", "boss", "gone", "after", "big0", "big9"})
+            if (auto value = store->getText(key)) found[key] = *value;
+        return found;
+    }
+    Stage stage_;
+    redrun::testing::SmallDisk disk_{"redrun_full_disk_store"};
+    fs::path file_;
+};
+
+TEST_F(FullDisk, WritesPlayOnInMemoryWithOneWarningAndAreAllSavedOnceThereIsRoom) {
+    stage_.log().expect(LogLevel::Warning, "progress is not being kept for now");
+    {
+        auto store = SettingsStore::open(file_);
+        store->setText("kept", "before");
+        store->setText("gone", "soon");
+        ASSERT_TRUE(disk_.fill());
+        EXPECT_NO_THROW(store->setText("coins", "120"));
+        ASSERT_GT(store->owedChanges(), 0u) << "the write found room on a full disk";
+        EXPECT_NO_THROW({
+            store->setText("coins", "130");
+            store->setText("boss", "1");
+            store->deleteKey("gone");
+            for (int i = 0; i < 10; ++i) store->setText(str("big", i), std::string(2000, 'b'));
+            store->save();
+        });
+        // The session reads what it wrote, the disk or not.
+        EXPECT_EQ(store->getText("coins"), "130");
+        EXPECT_EQ(store->getText("boss"), "1");
+        EXPECT_FALSE(store->hasKey("gone"));
+        EXPECT_EQ(store->getText("kept"), "before");
+        EXPECT_EQ(stage_.log().count(LogLevel::Warning), 1);
+        EXPECT_NE(stage_.log().count(LogLevel::Warning, "database or disk is full"), 0);
+
+        disk_.makeRoom();
+        // The next write brings everything owed, not just itself.
+        store->setText("after", "1");
+        EXPECT_EQ(store->owedChanges(), 0u);
+        EXPECT_EQ(stage_.log().count(LogLevel::Info, "being kept again"), 1);
+    }
+    EXPECT_EQ(onDisk(), (std::map<std::string, std::string>{{"kept", "before"},
+                                                            {"coins", "130"},
+                                                            {"boss", "1"},
+                                                            {"after", "1"},
+                                                            {"big0", std::string(2000, 'b')},
+                                                            {"big9", std::string(2000, 'b')}}));
+    EXPECT_EQ(stage_.log().count(LogLevel::Warning), 1);
+}
+
+TEST_F(FullDisk, WhatIsOwedAtClosingIsSavedThenIfThereIsRoom) {
+    stage_.log().expect(LogLevel::Warning, "progress is not being kept for now");
+    {
+        auto store = SettingsStore::open(file_);
+        store->setText("kept", "before");
+        ASSERT_TRUE(disk_.fill());
+        store->deleteAll();
+        store->setText("coins", "5");
+        EXPECT_FALSE(store->hasKey("kept"));
+        EXPECT_EQ(store->owedChanges(), 2u);  // the wipe and the coins
+        disk_.makeRoom();
+    }
+    EXPECT_EQ(onDisk(), (std::map<std::string, std::string>{{"coins", "5"}}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/storage/store_service.h"
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
+#include "tests/support/full_disk_mount.h"
 
 namespace game {
 namespace s_player_prefs_test {
@@ -146,6 +147,38 @@ TEST(SPlayerPrefs, ADamagedEntryIsKeptAsideWhenTheKeyIsSavedAgain) {
     store.setText(name, "not base64 !!");
     SPlayerPrefs::SetInt("BRONZE", 15);
     EXPECT_FALSE(store.hasKey(name + ".undecipherable-3"));
+}
+
+TEST(SPlayerPrefs, OnAFullDiskProgressPlaysOnAndIsAllKeptOnceThereIsRoom) {
+    redrun::testing::SmallDisk disk("redrun_full_disk_prefs");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    Stage::Options options;
+    options.dataFolder = disk.root() / "data";
+    {
+        Stage stage(options);
+        stage.log().expect(engine::LogLevel::Warning, "progress is not being kept for now");
+        SPlayerPrefs::SetInt("coins", 40);
+        ASSERT_TRUE(disk.fill());
+        // The savers of a run, one after another, on a disk with no room.
+        EXPECT_NO_THROW({
+            SPlayerPrefs::SetInt("BOSS_1DEAD", 1);
+            SPlayerPrefs::SetInt("coins", 52);
+            SPlayerPrefs::SetString("REWARDDATE", "2027-01-01");
+            SPlayerPrefs::Save();
+        });
+        ASSERT_GT(engine::settingsStore().owedChanges(), 0u) << "the disk had room after all";
+        EXPECT_EQ(SPlayerPrefs::GetInt("BOSS_1DEAD", 0), 1);
+        EXPECT_EQ(SPlayerPrefs::GetInt("coins", 0), 52);
+        EXPECT_EQ(stage.log().count(engine::LogLevel::Warning), 1);
+        disk.makeRoom();
+        SPlayerPrefs::SetInt("BRONZE_COLLECTEDALL", 3);
+        EXPECT_EQ(engine::settingsStore().owedChanges(), 0u);
+    }
+    Stage again(options);
+    EXPECT_EQ(SPlayerPrefs::GetInt("BOSS_1DEAD", 0), 1);
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins", 0), 52);
+    EXPECT_EQ(SPlayerPrefs::GetString("REWARDDATE", "0"), "2027-01-01");
+    EXPECT_EQ(SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0), 3);
 }
 
 }  // namespace
