@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/recording.h"
 #include "engine/core/log.h"
 #include "tests/support/program_log.h"
 
@@ -114,8 +115,10 @@ TEST_F(OutputFiles, AFileInTheCurrentFolderIsWrittenWhole) {
     EXPECT_EQ(record.exit, 0) << record.err;
     std::ifstream rec(dir_ / "run.rec");
     std::string text((std::istreambuf_iterator<char>(rec)), {});
-    EXPECT_EQ(text.rfind("{\"redrun-recording\":1,", 0), 0u) << text;
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');  // whole, to its last line
+    std::string error;
+    EXPECT_TRUE(loadRecording(dir_ / "run.rec", error)) << error;
 }
 
 }  // namespace
