@@ -309,7 +309,10 @@ std::optional<Recording> loadRecording(const std::filesystem::path& file, std::s
                                                "a frame count from 0 to 21600000")};
             frames += steps.count;
             seconds += double(steps.step) * double(steps.count);
-            if (frames > kMaxRecordedFrames || seconds > kMaxSeconds)
+            // A run of the longest --seconds ends in the first frame at or past it, and the
+            // headless step is not exact in binary: up to one step beyond is its own length.
+            if (frames > kMaxRecordedFrames ||
+                seconds > kMaxSeconds + double(engine::Clock::kMaxRealStep))
                 throw std::runtime_error(
                     "\"steps\" run longer than 360000 s (100 hours) or 21600000 frames");
             r.steps.push_back(steps);

@@ -284,6 +284,15 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
     EXPECT_EQ(ok->frameCount(), 3);
     EXPECT_EQ(ok->version, programVersion());
     EXPECT_EQ(ok->progress.size(), progressKeys().size());
+
+    // The longest run the program records, 100 hours at the headless step, replays: the step
+    // as written adds up to a little over 360000 s.
+    std::ofstream(dir_ / "longest.rec")
+        << headOf() << R"("seed":1,"scene":2,"screens":[[0,1080,1920]],)"
+        << R"("steps":[[0.01666666753590107,21600000]],"touches":[]})";
+    auto longest = loadRecording(dir_ / "longest.rec", error);
+    ASSERT_TRUE(longest) << error;
+    EXPECT_EQ(longest->frameCount(), 21600000);
 }
 
 // The boss world's first victory pays 100 coins once, and the selected skin decides the
