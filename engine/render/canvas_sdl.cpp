@@ -19,15 +19,15 @@ Uint8 byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-int exactPixels(float pixels) {
-    return std::clamp(int(std::ceil(std::abs(pixels) - 1e-3f)), 1, 4096);
+int exactPixels(float pixels, int limit) {
+    return std::clamp(int(std::ceil(std::min(std::abs(pixels), 1e9f) - 1e-3f)), 1, limit);
 }
 
 // Sizes are rounded up to a step so that a growing sprite is not rasterised every frame.
-int bucket(float pixels) {
-    int p = std::max(1, int(std::ceil(std::abs(pixels))));
+int bucket(float pixels, int limit) {
+    int p = std::max(1, int(std::ceil(std::min(std::abs(pixels), 1e9f))));
     int step = p <= 64 ? 8 : p <= 256 ? 32 : 128;
-    return std::min(((p + step - 1) / step) * step, 4096);
+    return std::min(((p + step - 1) / step) * step, limit);
 }
 
 constexpr std::uint64_t kUnusedFrames = 300;  // cached pictures unused this long are dropped
@@ -71,6 +71,10 @@ int SdlCanvas::height() const {
     SDL_RenderGetLogicalSize(renderer_, &w, &h);
     if (h <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
+}
+
+int SdlCanvas::rasterLimit() const {
+    return std::clamp(kRasterScreens * std::max(width(), height()), 1, kMaxRasterSide);
 }
 
 void SdlCanvas::forgetTextures() {
@@ -165,15 +169,23 @@ SdlCanvas::Texture SdlCanvas::streamedTexture(const SpriteData& data, int width,
 void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
                            Color tint) {
     if (!sprite || size.x == 0 || size.y == 0) return;
+    // A sprite wholly off the screen shows nothing, so it is not rasterised either: a camera
+    // zoomed far in would otherwise make every sprite of the scene at its largest size.
+    const float reach = 0.5f * std::hypot(size.x, size.y);
+    if (!(centre.x + reach >= 0 && centre.y + reach >= 0 && centre.x - reach <= float(width()) &&
+          centre.y - reach <= float(height())))
+        return;
     // A sprite drawn at the same size as the last time gets a picture of exactly that size, which
     // is copied without scaling (a plain blit in software); one whose size keeps changing (a scale
     // effect) draws from the rounded-up picture instead of being rasterised every frame.
-    const int w0 = exactPixels(size.x), h0 = exactPixels(size.y);
+    const int limit = rasterLimit();
+    const int w0 = exactPixels(size.x, limit), h0 = exactPixels(size.y, limit);
     auto& last = lastSizes_[sprite.data()];
     const bool steady = last.first == w0 && last.second == h0;
     last = {w0, h0};
-    SDL_Texture* texture = steady ? spriteTexture(sprite, w0, h0)
-                                  : spriteTexture(sprite, bucket(size.x), bucket(size.y));
+    SDL_Texture* texture =
+        steady ? spriteTexture(sprite, w0, h0)
+               : spriteTexture(sprite, bucket(size.x, limit), bucket(size.y, limit));
     if (!texture) return;
     SDL_SetTextureColorMod(texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(texture, byte(tint.a));
