@@ -192,6 +192,13 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     float w = std::abs(size.x), h = std::abs(size.y);
     SDL_FRect target{centre.x - w / 2, float(height()) - centre.y - h / 2, w, h};
     int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    // Drawn past the raster bound, a copy makes SDL's software renderer hold scratch surfaces
+    // of the whole drawn size, seen or not (gigabytes for a camera zoomed far in): only the
+    // part of the picture that reaches the screen is copied.
+    if (w > float(limit) || h > float(limit)) {
+        drawVisiblePart(texture, centre, {w, h}, rotationDeg, size.x < 0, size.y < 0);
+        return;
+    }
     // SDL's software renderer turns every "Ex" copy through scratch surfaces, even unturned
     // ones; a plain copy is a blit.
     if (rotationDeg == 0 && flip == 0) {
@@ -200,6 +207,50 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     }
     // SDL turns clockwise on a y-down target; ours is counter-clockwise with y up.
     SDL_RenderCopyExF(renderer_, texture, nullptr, &target, -double(rotationDeg), nullptr,
+                      SDL_RendererFlip(flip));
+}
+
+void SdlCanvas::drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
+                                bool mirrorX, bool mirrorY) {
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    const float turn = rotationDeg * 3.14159265358979f / 180.0f;
+    const float c = std::cos(turn), sn = std::sin(turn);
+    const float W = float(width()), H = float(height());
+    // The screen's corners in the sprite's own frame (y up, unturned, centred): the part of
+    // the sprite inside their bounding box is all that can show.
+    float lx0 = size.x / 2, lx1 = -size.x / 2, ly0 = size.y / 2, ly1 = -size.y / 2;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{W, 0}, Vec2{W, H}, Vec2{0, H}}) {
+        const float dx = corner.x - centre.x, dy = corner.y - centre.y;
+        const float lx = dx * c + dy * sn, ly = -dx * sn + dy * c;
+        lx0 = std::min(lx0, lx), lx1 = std::max(lx1, lx);
+        ly0 = std::min(ly0, ly), ly1 = std::max(ly1, ly);
+    }
+    lx0 = std::max(lx0, -size.x / 2), lx1 = std::min(lx1, size.x / 2);
+    ly0 = std::max(ly0, -size.y / 2), ly1 = std::min(ly1, size.y / 2);
+    if (!(lx0 < lx1 && ly0 < ly1)) return;
+    // Widened to whole texels, counted left to right and top to bottom as drawn.
+    const float perX = float(tw) / size.x, perY = float(th) / size.y;
+    const int col0 = std::clamp(int(std::floor((lx0 + size.x / 2) * perX)), 0, tw);
+    const int col1 = std::clamp(int(std::ceil((lx1 + size.x / 2) * perX)), 0, tw);
+    const int row0 = std::clamp(int(std::floor((size.y / 2 - ly1) * perY)), 0, th);
+    const int row1 = std::clamp(int(std::ceil((size.y / 2 - ly0) * perY)), 0, th);
+    if (col1 <= col0 || row1 <= row0) return;
+    SDL_Rect source{mirrorX ? tw - col1 : col0, mirrorY ? th - row1 : row0, col1 - col0,
+                    row1 - row0};
+    // Where those texels land: their centre in the sprite's frame, turned onto the screen.
+    const float left = float(col0) / perX - size.x / 2, right = float(col1) / perX - size.x / 2;
+    const float top = size.y / 2 - float(row0) / perY, bottom = size.y / 2 - float(row1) / perY;
+    const float mx = (left + right) / 2, my = (top + bottom) / 2;
+    const float sx = centre.x + mx * c - my * sn, sy = centre.y + mx * sn + my * c;
+    const float pw = right - left, ph = top - bottom;
+    SDL_FRect target{sx - pw / 2, H - sy - ph / 2, pw, ph};
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    if (rotationDeg == 0 && flip == 0) {
+        SDL_RenderCopyF(renderer_, texture, &source, &target);
+        return;
+    }
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, -double(rotationDeg), nullptr,
                       SDL_RendererFlip(flip));
 }
 

@@ -65,6 +65,9 @@ private:
     SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
                              int& h);
     void trim();
+    // The part of a sprite drawn `size` pixels large (positive) that reaches the screen.
+    void drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
+                         bool mirrorX, bool mirrorY);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;

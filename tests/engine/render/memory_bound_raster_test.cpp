@@ -144,6 +144,50 @@ TEST(MemoryBoundRaster, OnlySpritesThatReachTheScreenAreRasterised) {
     }
 }
 
+// Drawn past the bound, only the part of the picture that reaches the screen is copied: it must
+// land where the whole picture would, mirrored and turned alike.
+TEST(MemoryBoundRaster, TheShownPartOfAHugeSpriteLandsWhereTheWholeWould) {
+    struct Case {
+        const char* name;
+        bool flipX;
+        float rotation;
+        bool whiteAt[4];  // the screen's top-left, top-right, bottom-left, bottom-right corners
+    } cases[] = {
+        {"as drawn", false, 0, {true, false, false, false}},
+        {"mirrored", true, 0, {false, true, false, false}},
+        {"turned a quarter", false, 90, {false, false, true, false}},
+        {"turned a little", false, 10, {true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoomRig rig;
+        // Its top-left quarter white: the camera, zoomed to 9600 pixels a unit, looks at the
+        // middle, where the four quarters meet.
+        rig.stage.writeFile(
+            "resources/Test/quarters.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" )"
+            R"(viewBox="0 0 100 100"><rect width="100" height="100" )"
+            R"(fill="#ff0000"/><rect width="50" height="50" fill="#ffffff"/></svg>)");
+        rig.camera->orthographicSize = 0.01f;
+        auto& r = rig.square({0, 0, 0}, c.rotation);
+        r.sprite = resources::loadSprite("Test/quarters");
+        r.flipX = c.flipX;
+        auto canvas = makeOffscreenCanvas(kWidth, kHeight);
+        rig.draw(*canvas);
+        const int at[4][2] = {{2, kHeight - 3}, {kWidth - 3, kHeight - 3}, {2, 2}, {kWidth - 3, 2}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            Color p = canvas->readPixel(at[i][0], at[i][1]);
+            EXPECT_GT(p.r, 0.95f);
+            if (c.whiteAt[i]) {
+                EXPECT_GT(p.g, 0.95f);
+            } else {
+                EXPECT_LT(p.g, 0.05f);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace memory_bound_raster_test
 }  // namespace engine::testing
