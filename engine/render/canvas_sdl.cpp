@@ -24,15 +24,15 @@ Uint8 byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-int exactPixels(float pixels) {
-    return std::clamp(int(std::ceil(std::abs(pixels) - 1e-3f)), 1, 4096);
+int exactPixels(float pixels, int limit) {
+    return std::clamp(int(std::ceil(std::min(std::abs(pixels), 1e9f) - 1e-3f)), 1, limit);
 }
 
 // Sizes are rounded up to a step so that a growing sprite is not rasterised every frame.
-int bucket(float pixels) {
-    int p = std::max(1, int(std::ceil(std::abs(pixels))));
+int bucket(float pixels, int limit) {
+    int p = std::max(1, int(std::ceil(std::min(std::abs(pixels), 1e9f))));
     int step = p <= 64 ? 8 : p <= 256 ? 32 : 128;
-    return std::min(((p + step - 1) / step) * step, 4096);
+    return std::min(((p + step - 1) / step) * step, limit);
 }
 
 constexpr std::uint64_t kUnusedFrames = 300;  // cached pictures unused this long are dropped
@@ -76,6 +76,10 @@ int SdlCanvas::height() const {
     SDL_RenderGetLogicalSize(renderer_, &w, &h);
     if (h <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
+}
+
+int SdlCanvas::rasterLimit() const {
+    return std::clamp(kRasterScreens * std::max(width(), height()), 1, kMaxRasterSide);
 }
 
 void SdlCanvas::forgetTextures() {
@@ -170,21 +174,36 @@ SdlCanvas::Texture SdlCanvas::streamedTexture(const SpriteData& data, int width,
 void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float rotationDeg,
                            Color tint) {
     if (!sprite || size.x == 0 || size.y == 0) return;
+    // A sprite wholly off the screen shows nothing, so it is not rasterised either: a camera
+    // zoomed far in would otherwise make every sprite of the scene at its largest size.
+    const float reach = 0.5f * std::hypot(size.x, size.y);
+    if (!(centre.x + reach >= 0 && centre.y + reach >= 0 && centre.x - reach <= float(width()) &&
+          centre.y - reach <= float(height())))
+        return;
     // A sprite drawn at the same size as the last time gets a picture of exactly that size, which
     // is copied without scaling (a plain blit in software); one whose size keeps changing (a scale
     // effect) draws from the rounded-up picture instead of being rasterised every frame.
-    const int w0 = exactPixels(size.x), h0 = exactPixels(size.y);
+    const int limit = rasterLimit();
+    const int w0 = exactPixels(size.x, limit), h0 = exactPixels(size.y, limit);
     auto& last = lastSizes_[sprite.data()];
     const bool steady = last.first == w0 && last.second == h0;
     last = {w0, h0};
-    SDL_Texture* texture = steady ? spriteTexture(sprite, w0, h0)
-                                  : spriteTexture(sprite, bucket(size.x), bucket(size.y));
+    SDL_Texture* texture =
+        steady ? spriteTexture(sprite, w0, h0)
+               : spriteTexture(sprite, bucket(size.x, limit), bucket(size.y, limit));
     if (!texture) return;
     SDL_SetTextureColorMod(texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(texture, byte(tint.a));
     float w = std::abs(size.x), h = std::abs(size.y);
     SDL_FRect target{centre.x - w / 2, float(height()) - centre.y - h / 2, w, h};
     int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    // Drawn past the raster bound, a copy makes SDL's software renderer hold scratch surfaces
+    // of the whole drawn size, seen or not (gigabytes for a camera zoomed far in): only the
+    // part of the picture that reaches the screen is copied.
+    if (w > float(limit) || h > float(limit)) {
+        drawVisiblePart(texture, centre, {w, h}, rotationDeg, size.x < 0, size.y < 0);
+        return;
+    }
     // SDL's software renderer turns every "Ex" copy through scratch surfaces, even unturned
     // ones; a plain copy is a blit.
     if (rotationDeg == 0 && flip == 0) {
@@ -193,6 +212,50 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     }
     // SDL turns clockwise on a y-down target; ours is counter-clockwise with y up.
     SDL_RenderCopyExF(renderer_, texture, nullptr, &target, -double(rotationDeg), nullptr,
+                      SDL_RendererFlip(flip));
+}
+
+void SdlCanvas::drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
+                                bool mirrorX, bool mirrorY) {
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    const float turn = rotationDeg * 3.14159265358979f / 180.0f;
+    const float c = std::cos(turn), sn = std::sin(turn);
+    const float W = float(width()), H = float(height());
+    // The screen's corners in the sprite's own frame (y up, unturned, centred): the part of
+    // the sprite inside their bounding box is all that can show.
+    float lx0 = size.x / 2, lx1 = -size.x / 2, ly0 = size.y / 2, ly1 = -size.y / 2;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{W, 0}, Vec2{W, H}, Vec2{0, H}}) {
+        const float dx = corner.x - centre.x, dy = corner.y - centre.y;
+        const float lx = dx * c + dy * sn, ly = -dx * sn + dy * c;
+        lx0 = std::min(lx0, lx), lx1 = std::max(lx1, lx);
+        ly0 = std::min(ly0, ly), ly1 = std::max(ly1, ly);
+    }
+    lx0 = std::max(lx0, -size.x / 2), lx1 = std::min(lx1, size.x / 2);
+    ly0 = std::max(ly0, -size.y / 2), ly1 = std::min(ly1, size.y / 2);
+    if (!(lx0 < lx1 && ly0 < ly1)) return;
+    // Widened to whole texels, counted left to right and top to bottom as drawn.
+    const float perX = float(tw) / size.x, perY = float(th) / size.y;
+    const int col0 = std::clamp(int(std::floor((lx0 + size.x / 2) * perX)), 0, tw);
+    const int col1 = std::clamp(int(std::ceil((lx1 + size.x / 2) * perX)), 0, tw);
+    const int row0 = std::clamp(int(std::floor((size.y / 2 - ly1) * perY)), 0, th);
+    const int row1 = std::clamp(int(std::ceil((size.y / 2 - ly0) * perY)), 0, th);
+    if (col1 <= col0 || row1 <= row0) return;
+    SDL_Rect source{mirrorX ? tw - col1 : col0, mirrorY ? th - row1 : row0, col1 - col0,
+                    row1 - row0};
+    // Where those texels land: their centre in the sprite's frame, turned onto the screen.
+    const float left = float(col0) / perX - size.x / 2, right = float(col1) / perX - size.x / 2;
+    const float top = size.y / 2 - float(row0) / perY, bottom = size.y / 2 - float(row1) / perY;
+    const float mx = (left + right) / 2, my = (top + bottom) / 2;
+    const float sx = centre.x + mx * c - my * sn, sy = centre.y + mx * sn + my * c;
+    const float pw = right - left, ph = top - bottom;
+    SDL_FRect target{sx - pw / 2, H - sy - ph / 2, pw, ph};
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    if (rotationDeg == 0 && flip == 0) {
+        SDL_RenderCopyF(renderer_, texture, &source, &target);
+        return;
+    }
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, -double(rotationDeg), nullptr,
                       SDL_RendererFlip(flip));
 }
 

@@ -33,6 +33,16 @@ public:
                   Color color) override;
     Color readPixel(int x, int y) const override;
 
+    // No side of a sprite's picture is rasterised larger than this many pixels: twice the
+    // screen's larger side, and never beyond kMaxRasterSide. Drawn larger, the picture is
+    // stretched: what shows of it is at most a screen, and a zoomed-in camera must not make
+    // pictures of hundreds of megabytes. Twice, because the run's backdrops are drawn 1.2
+    // times the screen's height wide and a scale effect swells sprites past that: those keep
+    // every pixel.
+    static constexpr int kRasterScreens = 2;
+    static constexpr int kMaxRasterSide = 4096;
+    int rasterLimit() const;
+
     // Pictures are rasterised for the screen's resolution; a new size makes them again.
     void forgetTextures();
     SDL_Renderer* sdlRenderer() const { return renderer_; }
@@ -55,6 +65,9 @@ private:
     SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
                              int& h);
     void trim();
+    // The part of a sprite drawn `size` pixels large (positive) that reaches the screen.
+    void drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
+                         bool mirrorX, bool mirrorY);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;

@@ -121,6 +121,7 @@ private:
             build();
             checkNeeds();
             applySettings();
+            countCopiesAhead();
         } catch (const SceneFileError&) {
             engine_.objects().discard(order_);
             throw;
@@ -158,6 +159,7 @@ private:
         if (!j.contains("name")) ctx_.fail("an object needs a \"name\"");
         std::string name;
         readField(j, "name", name);
+        charge(1, 0);
         SceneObject& o = engine_.objects().stage(name);
         order_.push_back(&o);
         LoadContext::Step step(ctx_, "(" + clip(name) + ")");
@@ -186,6 +188,8 @@ private:
             original = requireTemplate(templateName, level() - 1);
             // A template loaded before, for a shallower place, may not fit here.
             if (level() - 1 + heightOf(*original) > kMaxSceneDepth) failTooDeep();
+            auto [objects, components] = sizeOf(*original);
+            charge(objects, components);
         }
         CopyContext copies;
         std::vector<SceneObject*> staged;
@@ -335,6 +339,7 @@ private:
             readField(cj, "component", typeName);
             const ComponentType* type = registry().find(typeName);
             if (!type) ctx_.fail("unknown component type " + quote(typeName));
+            charge(0, 1);
             // The class is named by "component" so that a field may be called "type".
             for (auto key : kComponentKeys)
                 if (type->settings.field(key))
@@ -361,6 +366,67 @@ private:
             buildEntry(kids.at(i), &o);
         }
         --children_;
+    }
+
+    // Counts what the file makes, refusing it before the object or component past the bound
+    // is made: a file of a million entries must not be built to be refused.
+    // `maker` names the component class that makes them ahead, if one does.
+    void charge(long long objects, long long components, std::string_view maker = {}) {
+        objects_ += objects;
+        components_ += components;
+        auto refuse = [&](long long made, long long added, const char* what, long long bound) {
+            ctx_.fail(str("the file makes ", made, " ", what,
+                          maker.empty() ? std::string()
+                                        : str(" with the ", added, " its ", maker, " makes ahead"),
+                          ", more than the ", bound, " a scene may hold"));
+        };
+        if (objects_ > kMaxSceneObjects) refuse(objects_, objects, "objects", kMaxSceneObjects);
+        if (components_ > kMaxSceneComponents)
+            refuse(components_, components, "components", kMaxSceneComponents);
+    }
+
+    // The objects and components of the tree below and including `root`.
+    static std::pair<long long, long long> sizeOf(const SceneObject& root) {
+        long long objects = 0, components = 0;
+        std::vector<const SceneObject*> open{&root};
+        while (!open.empty()) {
+            const SceneObject* o = open.back();
+            open.pop_back();
+            ++objects;
+            components += static_cast<long long>(o->components().size());
+            for (const SceneObject* c : o->children()) open.push_back(c);
+        }
+        return {objects, components};
+    }
+
+    // What the file's components make ahead (a pool's buffers) counts as the file's own,
+    // charged at the component that asks for it. Copies of templates count too: they are in
+    // order_.
+    void countCopiesAhead() {
+        for (SceneObject* o : order_)
+            for (const auto& c : o->components()) {
+                const ComponentType* type = registry().find(*c);
+                if (!type || !type->settings.copiesAhead) continue;
+                long long objects = 0, components = 0;
+                type->settings.copiesAhead(type->self(c.get()),
+                                           [&](const SceneObject* original, long long copies) {
+                                               if (!original || copies <= 0) return;
+                                               auto [n, m] = sizeOf(*original);
+                                               objects += n * copies;
+                                               components += m * copies;
+                                           });
+                if (objects == 0 && components == 0) continue;
+                LoadContext::Step step(ctx_, pathOf(*o) + ":" + type->name);
+                charge(objects, components, type->name);
+            }
+    }
+
+    // "(Root)/(Child)" for an object, as field paths name it.
+    static std::string pathOf(const SceneObject& o) {
+        std::string path = "(" + clip(o.name()) + ")";
+        for (const SceneObject* p = o.parent(); p; p = p->parent())
+            path = "(" + clip(p->name()) + ")/" + path;
+        return path;
     }
 
     // Levels of the tree below and including `root`, walked without recursion.
@@ -493,6 +559,7 @@ private:
     LoadContext ctx_;
     std::vector<SceneObject*> order_;
     std::vector<PendingComponent> pending_;
+    long long objects_ = 0, components_ = 0;             // what the file has made so far
     std::unordered_map<std::string, SceneObject*> ids_;  // nullptr: ambiguous name
     std::unordered_map<std::string, SceneObject*> explicitIds_;
 };

@@ -54,6 +54,14 @@ class Engine;
 // Deeper files are refused.
 inline constexpr int kMaxSceneDepth = 64;
 
+// A scene file, with the copies its instances make and those its components make ahead (a
+// pool's buffers), makes at most this many objects and components; a template file too. A
+// file asking for more is refused at load with its count, before the memory is spent. The
+// largest shipped scene (world 2, its pools' buffers included) makes 173 objects and 974
+// components: the bounds leave a hundred times the objects and sixty times the components.
+inline constexpr long long kMaxSceneObjects = 20000;
+inline constexpr long long kMaxSceneComponents = 60000;
+
 // Reads and parses a JSON file; throws SceneFileError naming the file (and line) when it
 // cannot. Safe to call on a background thread.
 Json readJsonFile(const std::filesystem::path& file);

@@ -139,10 +139,16 @@ struct NeedInfo {
     bool (*present)(const Component& candidate);
 };
 
+// Copies of a template that a component makes ahead, as soon as its scene starts.
+using AddCopies = std::function<void(const SceneObject* original, long long copies)>;
+
 struct Descriptor {
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
     std::vector<NeedInfo> needs;
+    // Set for classes that make copies ahead (a pool's buffers): reports them, so that a file
+    // asking for more than a scene can hold is refused at load.
+    std::function<void(const void* self, const AddCopies& add)> copiesAhead;
     const FieldInfo* field(std::string_view name) const;
     const ActionInfo* action(std::string_view name) const;
     void loadObject(void* self, const Json& object, LoadContext& ctx,
@@ -302,6 +308,15 @@ public:
         return *this;
     }
 
+    // The copies of templates the component makes ahead, given its loaded settings:
+    // `report(component, add)` calls add(template, copies) for each.
+    Settings& copiesAhead(void (*report)(const T&, const AddCopies&)) {
+        d_.copiesAhead = [report](const void* self, const AddCopies& add) {
+            report(*static_cast<const T*>(self), add);
+        };
+        return *this;
+    }
+
     // Takes over the settings a base class declares.
     template <class B>
     Settings& inherit() {
@@ -334,6 +349,11 @@ public:
             d_.fields.push_back(std::move(mine));
         }
         for (auto& n : base.needs) d_.needs.push_back(n);
+        if (base.copiesAhead)
+            d_.copiesAhead = [report = base.copiesAhead, upc](const void* self,
+                                                              const AddCopies& add) {
+                report(upc(self), add);
+            };
         for (auto& a : base.actions) {
             d_.actions.push_back(
                 {a.name, a.takesArgument,

@@ -40,7 +40,11 @@ public:
     std::vector<RingQueue<engine::Ref<engine::SceneObject>>> pooledObjects;
 
     static void describe(engine::Settings<ObjectPool>& s) {
-        s.field("ObjectPoolItems", &ObjectPool::ObjectPoolItems);
+        s.field("ObjectPoolItems", &ObjectPool::ObjectPoolItems)
+            .copiesAhead([](const ObjectPool& pool, const engine::AddCopies& add) {
+                for (const ObjectPoolItem& item : pool.ObjectPoolItems)
+                    add(item.ObjectPrefab.get(), item.BufferAmount);
+            });
     }
 
     // A free copy, or with onlyPooled false a new one when none is free; none for a name no
