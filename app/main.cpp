@@ -1,4 +1,5 @@
 // redrun: the game. A window by default; --headless runs without one.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/screenshot.h"
 #include "app/soak.h"
 #include "app/windowed.h"
+#include "engine/core/log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
+    // The log keeps every line; a player's terminal shows what went wrong, not the chatter.
+    std::string logWarning;
+    engine::log::setEchoLevel(
+        app::terminalLogLevel(*options, std::getenv("REDRUN_LOG"), logWarning));
+    if (!logWarning.empty()) engine::log::warning(logWarning);
     if (!app::checkOutputFiles(*options, error)) {
         std::cerr << "redrun: " << error << '\n';
         return 2;

@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -51,6 +52,8 @@ const char* usage() {
            "  --data-dir DIR      where progress is kept (default: the per-user data folder)\n"
            "  --lang CODE         the system language to use (\"ru\", \"en\", ...)\n"
            "  --device-id ID      the device identifier to use\n"
+           "  --verbose           show every line of the log on the terminal, not only\n"
+           "                      warnings and errors (as REDRUN_LOG=info does)\n"
            "  --help              this text\n";
 }
 
@@ -91,6 +94,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.soak = true;
         } else if (a == "--help") {
             o.help = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--scene") {
             if (!value(v, "a build index")) return std::nullopt;
             Number n = parseNumber(v, o.scene);
@@ -189,6 +194,24 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.soak) o.headless = true;
     return o;
+}
+
+engine::LogLevel terminalLogLevel(const Options& options, const char* redrunLog,
+                                  std::string& warning) {
+    if (options.verbose) return engine::LogLevel::Info;
+    const std::string asked = redrunLog ? redrunLog : "";
+    if (asked.empty()) return engine::LogLevel::Warning;
+    std::string lower = asked;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (auto [name, level] : {std::pair{"info", engine::LogLevel::Info},
+                               std::pair{"warning", engine::LogLevel::Warning},
+                               std::pair{"error", engine::LogLevel::Error}})
+        if (lower == name) return level;
+    warning = "REDRUN_LOG=" + quoted(asked) +
+              " names no log level (info, warning or error); the terminal shows warnings and "
+              "errors";
+    return engine::LogLevel::Warning;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
+
 namespace app {
 
 // The most game time one run of the program may ask for: 100 hours, the longest soak. At the
@@ -15,6 +17,7 @@ struct Options {
     bool autoplay = false;
     bool soak = false;
     bool help = false;
+    bool verbose = false;  // every log line on the terminal, not only warnings and errors
     int scene = 0;
     std::optional<unsigned long long> seed;
     std::optional<double> seconds;
@@ -36,6 +39,11 @@ constexpr int kMinSide = 64;
 // Parses the command line; on a mistake returns none and sets `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usage();
+// The least log level the terminal shows: warnings and errors, every line with --verbose, else
+// what REDRUN_LOG names (info, warning or error; `redrunLog` is its value, null when unset). A
+// value that names no level keeps the default and says why in `warning`.
+engine::LogLevel terminalLogLevel(const Options& options, const char* redrunLog,
+                                  std::string& warning);
 // Whether the files the run writes at its end (--screenshot, --record) can be written: their
 // folders exist and have room. Checked before the run; false with the reason in `error`.
 bool checkOutputFiles(const Options& options, std::string& error);

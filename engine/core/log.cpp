@@ -14,6 +14,7 @@ std::mutex& logMutex() {
 }
 LogCapture* activeCapture = nullptr;
 LogAudit* openAudit = nullptr;
+LogLevel leastEchoed = LogLevel::Warning;
 
 const char* levelName(LogLevel level) {
     switch (level) {
@@ -36,7 +37,18 @@ void log::write(LogLevel level, std::string_view text) {
         activeCapture->entries_.push_back({level, std::string(text)});
         if (!activeCapture->echo_) return;
     }
+    if (level < leastEchoed) return;
     std::cerr << '[' << levelName(level) << "] " << text << '\n';
+}
+
+void log::setEchoLevel(LogLevel least) {
+    std::lock_guard lock(logMutex());
+    leastEchoed = least;
+}
+
+LogLevel log::echoLevel() {
+    std::lock_guard lock(logMutex());
+    return leastEchoed;
 }
 
 LogCapture::LogCapture(bool echo) : echo_(echo) {

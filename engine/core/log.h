@@ -1,5 +1,7 @@
 #pragma once
 // The developer log: three levels, written to stderr. Tests capture it with LogCapture.
+// Only the lines at or above the echo level reach stderr (a player's terminal shows warnings
+// and errors); captures and audits see every line whatever the level.
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ inline void warning(std::string_view text) {
 inline void error(std::string_view text) {
     write(LogLevel::Error, text);
 }
+// The least level echoed to stderr; Warning unless the program asks for more or less.
+void setEchoLevel(LogLevel least);
+LogLevel echoLevel();
 }  // namespace log
 
 // Concatenates any streamable values into one text: str("No object of type ", name, " found").
@@ -35,7 +40,8 @@ std::string str(const Parts&... parts) {
     return out.str();
 }
 
-// While alive, every log entry is recorded here (and still echoed to stderr unless muted).
+// While alive, every log entry is recorded here (and still echoed to stderr unless muted, if
+// at the echo level).
 // Captures nest: the innermost one records.
 class LogCapture {
 public:

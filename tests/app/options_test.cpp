@@ -121,6 +121,47 @@ TEST(Options, RefusesWhatCannotWorkAndSaysWhy) {
     }
 }
 
+TEST(Options, TheTerminalShowsWarningsAndErrorsUnlessAskedForMore) {
+    using engine::LogLevel;
+    struct Case {
+        std::vector<std::string> args;
+        const char* redrunLog;  // null: unset
+        LogLevel shown;
+        const char* warning;  // what the warning must hold; null: none
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr, LogLevel::Warning, nullptr},
+        {{}, "", LogLevel::Warning, nullptr},
+        {{"--verbose"}, nullptr, LogLevel::Info, nullptr},
+        // The command line wins over the environment.
+        {{"--verbose"}, "error", LogLevel::Info, nullptr},
+        {{"--verbose"}, "loud", LogLevel::Info, nullptr},
+        {{}, "info", LogLevel::Info, nullptr},
+        {{}, "INFO", LogLevel::Info, nullptr},
+        {{}, "warning", LogLevel::Warning, nullptr},
+        {{}, "error", LogLevel::Error, nullptr},
+        {{}, "loud", LogLevel::Warning, "REDRUN_LOG=\"loud\" names no log level"},
+        {{}, "warn", LogLevel::Warning, "REDRUN_LOG=\"warn\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) +
+                     " REDRUN_LOG=" + (c.redrunLog ? c.redrunLog : "(unset)"));
+        std::string error, warning;
+        auto o = parse(c.args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->verbose, !c.args.empty());
+        EXPECT_EQ(terminalLogLevel(*o, c.redrunLog, warning), c.shown);
+        if (c.warning)
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
+        else
+            EXPECT_EQ(warning, "");
+    }
+    std::string error;
+    EXPECT_FALSE(parse({"--verbose", "--verbose"}, error));
+    EXPECT_EQ(error, "--verbose is given twice");
+    EXPECT_NE(std::string(usage()).find("--verbose"), std::string::npos);
+}
+
 TEST(Options, TheUsageStatesTheLimitOfGameTime) {
     EXPECT_NE(std::string(usage()).find("0 to 360000"), std::string::npos);
 }

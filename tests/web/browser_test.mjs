@@ -199,9 +199,10 @@ class Finger {
 
 // Loads the page with `query` and waits for its first frame (a replay draws none: it plays
 // its recorded frames headless, as on the desktop, and prints its summary line).
+// The test reads the page's information lines too, which a player's console is spared.
 async function open(page, query, log, { drawn = true } = {}) {
   const from = log.mark();
-  await page.goto(`${base}/${page_name}${query}`);
+  await page.goto(`${base}/${page_name}${query ? `${query}&verbose` : '?verbose'}`);
   if (!drawn) return { from, firstFrame: null };
   await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 60000 });
   const firstFrame = await page.evaluate(() => window.redrunReadyAt ?? null);
