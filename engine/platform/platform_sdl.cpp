@@ -3,6 +3,18 @@
 
 #include <string>
 
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+#endif
+
 #include "engine/platform/platform.h"
 
 namespace engine::platform::backend {
@@ -34,11 +46,56 @@ std::optional<std::filesystem::path> userFolder(std::string& error) {
     return folder;
 }
 
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+// SDL would start xdg-open here with the game's own stdout and stderr, and the browser it starts
+// inherits them: a browser's complaints would land in the game's terminal. The same opener runs
+// here with its output sent nowhere. A shell starts it in the background and ends at once, so
+// that the browser outlives the call and nothing is left to reap; the address is the shell's
+// argument, never part of its script. LD_PRELOAD is dropped for the browser, as SDL does.
+bool openUrl(const std::string& address, std::string& error) {
+    static const char* const script =
+        "command -v xdg-open >/dev/null 2>&1 || exit 127\n"
+        "xdg-open \"$1\" </dev/null >/dev/null 2>&1 &\n";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>("sh"),
+                          const_cast<char*>("-c"),
+                          const_cast<char*>(script),
+                          const_cast<char*>("sh"),
+                          const_cast<char*>(address.c_str()),
+                          nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t shell = 0;
+    const int spawned = posix_spawn(&shell, "/bin/sh", &files, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        error = std::string("cannot start the opener: ") + std::strerror(spawned);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(shell, &status, 0) < 0)
+        if (errno != EINTR) {
+            error = std::string("cannot wait for the opener: ") + std::strerror(errno);
+            return false;
+        }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    error = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "xdg-open is not installed"
+                                                            : "the opener failed";
+    return false;
+}
+#else
 bool openUrl(const std::string& address, std::string& error) {
     if (SDL_OpenURL(address.c_str()) == 0) return true;
     error = SDL_GetError();
     return false;
 }
+#endif
 
 bool setClipboard(const std::string& text, std::string& error) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;

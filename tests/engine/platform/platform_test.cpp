@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "engine/testing/stage.h"
 
@@ -333,6 +340,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddress,
                          ::testing::Values("http://example.com/", "file:///etc/passwd",
                                            "javascript:alert(1)", "example.com", "", "https://",
                                            "https://example.com/a b", "ftp://https://x"));
+
+// The opener a desktop uses, swapped for a script on PATH that talks on both outputs and notes
+// the address it was given: none of its talk may reach the game's own stdout or stderr.
+TEST_F(PlatformTest, AnOpenedAddressSendsNothingToTheGamesTerminal) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "xdg-open is the Linux opener";
+#endif
+    const fs::path bin = stage_.tempFolder() / "bin";
+    const fs::path noted = stage_.tempFolder() / "noted";
+    fs::create_directories(bin);
+    write(bin / "xdg-open", str("#!/bin/sh\necho browser says hello\necho browser complains >&2\n",
+                                "printf '%s' \"$1\" > '", noted.string(), ".part' && mv '",
+                                noted.string(), ".part' '", noted.string(), "'\n"));
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    // The game's stdout and stderr go to a file while the address opens, and until the
+    // opener has noted it.
+    const fs::path terminal = stage_.tempFolder() / "terminal";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = ::dup(1), err = ::dup(2);
+    const int file = ::open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    // Characters a shell would act on reach the opener as they are.
+    const std::string address = "https://example.com/?q=$(echo no)&a='b'\"c`d`;e";
+    std::string error;
+    const bool opened = platform::backend::openUrl(address, error);
+    for (int i = 0; i < 500 && !fs::exists(noted); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    ::close(file);
+
+    EXPECT_TRUE(opened) << error;
+    EXPECT_EQ(read(noted), address);
+    EXPECT_EQ(read(terminal), "");
+
+    // Without an opener to run, the failure says so.
+    ::setenv("PATH", (stage_.tempFolder() / "nothing").c_str(), 1);
+    error.clear();
+    EXPECT_FALSE(platform::backend::openUrl(address, error));
+    EXPECT_NE(error.find("xdg-open"), std::string::npos) << error;
+    ::setenv("PATH", savedPath.c_str(), 1);
+}
 
 }  // namespace
 }  // namespace platform_test
