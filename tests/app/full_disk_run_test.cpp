@@ -116,8 +116,10 @@ TEST(FullDisk, TheBossWorldIsBeatenAsOnAHealthyDiskAndTheProgressIsKeptOnceThere
 
     // The disk gets room again only after the first save was refused: the session saves on a
     // full disk, then on one with room.
-    const fs::path data = disk.root() / "data", out = disk.root() / "out",
-                   err = disk.root() / "err";
+    // Its output goes where a terminal's would, not onto the full disk: there a warning
+    // written once the disk is full would be lost with the disk's last byte.
+    const fs::path data = disk.root() / "data", out = healthy / "full-out",
+                   err = healthy / "full-err";
     fs::create_directories(data);
     pid = startRun(data, out, err);
     ASSERT_GT(pid, 0);
