@@ -17,8 +17,11 @@ int runScreenshot(const Options& options) {
     engine.system<engine::Mixer>().setHeadlessCapture(false);
     engine::Screen& screen = engine.service<engine::Screen>();
     if (options.size) screen.setSize(options.size->first, options.size->second);
-    auto canvas = engine::makeOffscreenCanvas(screen.width(), screen.height());
+    // The picture a window of this size shows: a wide one letterboxes its play area.
+    const int pictureWidth = screen.width(), pictureHeight = screen.height();
+    auto canvas = engine::makeWindowPicture(pictureWidth, pictureHeight);
     if (!canvas) return 1;
+    screen.setSize(canvas->width(), canvas->height());
     if (int failed = startGame(engine, options)) return failed;
 
     runUntil(engine, options.seconds.value_or(0));
@@ -26,8 +29,8 @@ int runScreenshot(const Options& options) {
     engine.frame(engine::Clock::kHeadlessStep);
     engine.system<engine::Renderer>().attach(nullptr);
     if (!engine::savePng(*canvas, options.screenshot)) return 1;
-    std::cout << "redrun: wrote " << options.screenshot << " (" << canvas->width() << "x"
-              << canvas->height() << ", " << engine.clock().time() << " s of game time)\n";
+    std::cout << "redrun: wrote " << options.screenshot << " (" << pictureWidth << "x"
+              << pictureHeight << ", " << engine.clock().time() << " s of game time)\n";
     return 0;
 }
 

@@ -39,9 +39,17 @@ public:
     virtual Color readPixel(int x, int y) const = 0;
 };
 
+// The bars beside a letterboxed play area: a dark neutral of their own, so that no scene's
+// clear colour (a bright green behind the menu) frames the picture.
+inline constexpr Color kLetterboxBarColor{0.08f, 0.08f, 0.09f, 1};
+
 // An offscreen canvas of the given size, drawn by SDL's software renderer; needs no display.
 // Null (with a logged error) when SDL cannot make one.
 std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height);
+// An offscreen picture of a window of the given size as the window shows it: the play area of
+// letterboxOf between its bars. The canvas's own size is the play area's; the saved picture is
+// the window's.
+std::unique_ptr<Canvas> makeWindowPicture(int windowWidth, int windowHeight);
 // Writes what an offscreen canvas holds to a PNG file; false with a logged error on failure.
 bool savePng(const Canvas& canvas, const std::string& file);
 

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/render/fonts_sdl.h"
 #include "engine/render/raster_cache.h"
+#include "engine/render/window_fit.h"
 
 namespace engine {
 namespace {
@@ -96,10 +97,21 @@ void SdlCanvas::trim() {
     std::erase_if(texts_, stale);
 }
 
+// Clearing covers the whole target, bars included: letterboxed, the bars get their own
+// colour and the camera's colour fills the play area only.
 void SdlCanvas::clear(Color color) {
     if (++frame_ % 60 == 0) trim();
-    SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+    int playW = 0, playH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &playW, &playH);
+    const Color whole = playW > 0 ? kLetterboxBarColor : color;
+    SDL_SetRenderDrawColor(renderer_, byte(whole.r), byte(whole.g), byte(whole.b), byte(whole.a));
     SDL_RenderClear(renderer_);
+    if (playW <= 0) return;
+    const SDL_Rect play{0, 0, playW, playH};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // replaced, as a clear is
+    SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+    SDL_RenderFillRect(renderer_, &play);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int height) {
@@ -347,6 +359,11 @@ Color SdlCanvas::readPixel(int x, int y) const {
 }
 
 SDL_Surface* SdlCanvas::capture() const {
+    // An offscreen picture is its surface, bars and all.
+    if (surface_) {
+        SDL_RenderFlush(renderer_);
+        return SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+    }
     int w = width(), h = height();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
@@ -373,6 +390,15 @@ std::unique_ptr<Canvas> makeOffscreenCanvas(int width, int height) {
         return nullptr;
     }
     return std::make_unique<SdlCanvas>(renderer, surface);
+}
+
+std::unique_ptr<Canvas> makeWindowPicture(int windowWidth, int windowHeight) {
+    auto canvas = makeOffscreenCanvas(windowWidth, windowHeight);
+    const PixelSize play = letterboxOf({windowWidth, windowHeight});
+    if (canvas && play.width > 0)
+        SDL_RenderSetLogicalSize(static_cast<SdlCanvas&>(*canvas).sdlRenderer(), play.width,
+                                 play.height);
+    return canvas;
 }
 
 namespace {

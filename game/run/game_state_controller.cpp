@@ -137,12 +137,13 @@ void GameStateController::SetGameOverText() {
     const std::string& best = localised(game.strHighscore, game.strHighscoreRus);
     const std::string& newBest = localised(game.strNewHigh, game.strNewHighRus);
     const std::string& boss = localised(game.strBossDead, game.strBossDeadRus);
+    const std::string& bossAlive = localised(game.strBossAlive, game.strBossAliveRus);
     if (textsInRussian()) russianLayout(gameOverScoreText, 100);
     setText(gameOverHighscoreText, formatD2(score.currentScore()));
     setText(gameOverScoreText,
             score.isNewHigh ? newBest + "!" : best + ": " + formatD2(score.highScore));
     setText(gameOverCoins, formatD1(score.allCoins()));
-    if (score.levelNumber == 1) setText(gameOverScoreText, score.bossisdead ? boss : "");
+    if (score.levelNumber == 1) setText(gameOverScoreText, score.bossisdead ? boss : bossAlive);
 }
 
 void GameStateController::PlayAch() {

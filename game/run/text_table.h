@@ -12,6 +12,9 @@ struct TextTable {
     std::string strNewHighRus = "Новый рекорд";
     std::string strBossDead = "Boss defeated";
     std::string strBossDeadRus = "Босс побит!";
+    // The boss world keeps no best time; a lost run's panel says so in the best time's place.
+    std::string strBossAlive = "Boss still standing";
+    std::string strBossAliveRus = "Босс устоял";
     std::string strUiLev1Label = "Green lands";
     std::string strUiLev1LabelRus = "Облачные земли";
     std::string strUiLev2Label = "Boss 1";

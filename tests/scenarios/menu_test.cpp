@@ -5,8 +5,13 @@
 // the stage's own folder.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +122,55 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
     shoot("skins");
     // The worlds screen covers the main one: the centre is not the same picture.
     EXPECT_NE(main.r + main.g + main.b, worlds.r + worlds.g + worlds.b);
+}
+
+// A window wider than the play area shows it between bars: dark and neutral, never the
+// camera's bright clear colour, at 3:4 and in landscape alike; the play area itself is the menu.
+TEST(MenuLetterbox, TheLetterboxBarsBesideTheMenuAreDarkAndNeutral) {
+    for (auto [width, height] : {std::pair{768, 1024}, std::pair{1280, 720}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        Stage stage;
+        testing::startGameIn(stage, AllGameController::kMenuScene);
+        auto canvas = engine::makeWindowPicture(width, height);
+        ASSERT_TRUE(canvas);
+        const int bar = (width - canvas->width()) / 2;
+        ASSERT_GT(bar, 10) << size;
+        stage.setScreenSize(canvas->width(), canvas->height());
+        stage.runFor(6);
+        stage.engine().system<engine::Renderer>().drawTo(*canvas);
+        const std::filesystem::path file = stage.tempFolder() / ("menu_bars_" + size + ".png");
+        ASSERT_TRUE(engine::savePng(*canvas, file.string()));
+        SDL_Surface* picture = IMG_Load(file.string().c_str());
+        ASSERT_TRUE(picture) << IMG_GetError();
+        ASSERT_EQ(picture->w, width);
+        ASSERT_EQ(picture->h, height);
+        auto at = [&](int x, int y) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel,
+                        static_cast<const Uint8*>(picture->pixels) + y * picture->pitch +
+                            x * picture->format->BytesPerPixel,
+                        picture->format->BytesPerPixel);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(pixel, picture->format, &r, &g, &b);
+            return std::array<float, 3>{float(r), float(g), float(b)};
+        };
+        auto near = [](std::array<float, 3> c, engine::Color want) {
+            return std::abs(c[0] - want.r * 255) + std::abs(c[1] - want.g * 255) +
+                       std::abs(c[2] - want.b * 255) <
+                   6;
+        };
+        for (int x : {0, bar / 2, bar - 1, width - bar, width - 1})
+            for (int y : {0, height / 2, height - 1}) {
+                const auto c = at(x, y);
+                EXPECT_TRUE(near(c, engine::kLetterboxBarColor))
+                    << size << " bar pixel " << x << "," << y << " is " << c[0] << " " << c[1]
+                    << " " << c[2];
+            }
+        // Inside the bars the menu's own picture, not the bars' colour.
+        EXPECT_FALSE(near(at(bar + 1, 1), engine::kLetterboxBarColor)) << size;
+        EXPECT_FALSE(near(at(width / 2, height / 2), engine::kLetterboxBarColor)) << size;
+        SDL_FreeSurface(picture);
+    }
 }
 
 // 9:16, then 9:21 (a tall phone) and 3:4 (a tablet); Russian has the longest texts.

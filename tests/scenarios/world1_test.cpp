@@ -3,6 +3,7 @@
 // four hits of the world's own projectiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/autopilot.h"
@@ -238,14 +239,14 @@ TEST(World1, FourHitsOfTheWorldsProjectilesBeatTheBossAndOnlyTheFirstVictoryPays
     EXPECT_EQ(testing::unexpectedWarnings(w.stage.log(), true), "");
 }
 
-TEST(World1, TheVictoryReadsInTheSystemLanguageAndALostRunSaysNothingOfTheBoss) {
+TEST(World1, TheBossLineReadsInTheSystemLanguageWhetherTheRunWonOrLost) {
     struct Case {
         const char* language;
         bool beaten;
         const char* text;
     };
     for (Case c : {Case{"en", true, "Boss defeated"}, Case{"ru", true, "Босс побит!"},
-                   Case{"en", false, ""}}) {
+                   Case{"en", false, "Boss still standing"}, Case{"ru", false, "Босс устоял"}}) {
         Stage::Options options;
         options.language = c.language;
         BossWorld w(options);
@@ -255,6 +256,40 @@ TEST(World1, TheVictoryReadsInTheSystemLanguageAndALostRunSaysNothingOfTheBoss) 
             GameStateController::instance()->OnGameOver();
         w.stage.runFor(1.0);
         EXPECT_EQ(GameStateController::instance()->gameOverScoreText->text, c.text) << c.language;
+    }
+}
+
+// The boss world keeps no best time: the line that holds it elsewhere must not stand empty
+// between the run's time and its coins, whether the boss fell or a cager shut the player in.
+TEST(World1, TheGameOverPanelHasNoEmptyLineAfterAWinOrALoss) {
+    for (bool beaten : {true, false}) {
+        BossWorld w;
+        if (beaten) {
+            for (int hit = 0; hit < 4; ++hit) w.hitBoss();
+        } else {
+            auto cager = ObjectPool::instance()->GetObjectForType("Cager", true);
+            ASSERT_TRUE(cager);
+            cager->placement().setPosition(w.player().placement().position());
+            cager->setActive(true);
+        }
+        w.stage.runFor(1.0);
+        ASSERT_TRUE(GameStateController::instance()->isGameOver()) << beaten;
+        EXPECT_EQ(Score::instance()->bossisdead, beaten);
+        SceneObject& panel = w.named("GameOverPanel");
+        ASSERT_TRUE(panel.activeSelf()) << beaten;
+        // The panel's shown texts from top to bottom; a text line beside an icon counts once.
+        std::vector<std::pair<float, std::string>> lines;
+        for (auto& text : engine::findAll<engine::UIText>())
+            if (text->object().activeInHierarchy() && text->object().parent() == &panel)
+                lines.emplace_back(text->object().placement().position().y, text->text);
+        std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        ASSERT_GE(lines.size(), 3u) << beaten;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+            EXPECT_NE(lines[i].second, "") << (beaten ? "won" : "lost") << ": line " << i
+                                           << " at y " << lines[i].first << " is empty";
+        EXPECT_NE(lines.front().second, "");
+        EXPECT_NE(lines.back().second, "");
+        EXPECT_EQ(testing::unexpectedWarnings(w.stage.log(), true), "");
     }
 }
 
