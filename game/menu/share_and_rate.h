@@ -1,7 +1,9 @@
 #pragma once
 // The rate and share buttons of the main screen. Rate opens the game's store page (an address
 // of the build, see game/CMakeLists.txt). Share puts a line with the player's best time on the
-// clipboard and says so for a few seconds on `shareNote`.
+// clipboard and says so for a few seconds on `shareNote`. The two labels stand side by side, so
+// they are shown at one size: the largest at which both fit, found again whenever their boxes
+// change (a fitted screen, another camera).
 #include <string>
 
 #include "engine/scene/component.h"
@@ -31,10 +33,15 @@ public:
 
 protected:
     void onBegin() override;
+    void onFrame() override;
 
 private:
+    void fitLabelsToOneSize();
     engine::Routine hideNoteLater();
     engine::RoutineId _note{};
+    int _largest = 0;      // the labels' own largest best-fit size, before sharing
+    engine::Vec2 _fitFor;  // the share label's box (canvas pixels) the shared size was found for
+    engine::Vec2 _fitForRate;
 };
 
 }  // namespace game

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "engine/input/input.h"
+#include "engine/input/screen.h"
 #include "engine/platform/platform.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/local_games_service.h"
@@ -294,16 +296,36 @@ TEST(ShareAndRate, RateOpensTheStorePageAndShareCopiesTheBestTime) {
     EXPECT_FALSE(buttons.shareNote->object().activeSelf());
 }
 
-TEST(ShareAndRate, RussianButtonsAreBold) {
-    Stage::Options options;
-    options.language = "ru";
-    Stage stage(options);
-    testing::startGameIn(stage, AllGameController::kMenuScene);
-    stage.frame();
-    ShareAndRate& buttons = *engine::findFirst<ShareAndRate>();
-    EXPECT_EQ(buttons.shareO->text, "Поделиться");
-    EXPECT_EQ(buttons.rateO->fontStyle, engine::FontStyle::Bold);
-    EXPECT_EQ(buttons.rateO->maxSize, 100);
+// The two labels stand side by side: in either language and on any screen they are drawn at
+// one size, bold and whole inside their boxes.
+TEST(ShareAndRate, TheLabelsShareOneSizeAndFitTheirBoxes) {
+    struct Size {
+        int width, height;
+    };
+    for (const char* language : {"ru", "en"})
+        for (Size size : {Size{1080, 1920}, Size{320, 568}, Size{1080, 2520}, Size{768, 1024}}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            const bool russian = std::string(language) == "ru";
+            Stage::Options options;
+            options.language = language;
+            Stage stage(options);
+            stage.engine().service<engine::Screen>().setSize(size.width, size.height);
+            testing::startGameIn(stage, AllGameController::kMenuScene);
+            stage.frames(2);
+            ShareAndRate& buttons = *engine::findFirst<ShareAndRate>();
+            EXPECT_EQ(buttons.shareO->text, russian ? "Поделиться" : "Share");
+            EXPECT_EQ(buttons.rateO->text, russian ? "Оценить" : "Rate");
+            EXPECT_EQ(buttons.rateO->fontStyle, engine::FontStyle::Bold);
+            EXPECT_EQ(buttons.shareO->shownFontSize(), buttons.rateO->shownFontSize());
+            auto camera = engine::Camera::main();
+            ASSERT_TRUE(camera);
+            for (engine::UIText* label : {buttons.shareO.get(), buttons.rateO.get()}) {
+                SCOPED_TRACE(label->text);
+                engine::Vec2 box = label->worldSize() * engine::canvasPixelsPerUnit(*camera);
+                EXPECT_TRUE(label->layout().fits(box.x, box.y));
+            }
+        }
 }
 
 TEST(UiMenu, TheMenuTextsAreEnglishExceptOnARussianDeviceWhereTheyAreSizedAndBold) {
