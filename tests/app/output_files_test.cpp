@@ -13,6 +13,7 @@
 #include "app/recording.h"
 #include "engine/core/log.h"
 #include "tests/support/program_log.h"
+#include "tests/support/scratch_folder.h"
 
 namespace app {
 namespace output_files_test {
@@ -26,18 +27,9 @@ struct Outcome {
     std::string err;  // standard error
 };
 
-class OutputFiles : public ::testing::Test {
+class OutputFiles : public redrun::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        // The process id too: other checkouts on the machine run the same test at once.
-        dir_ = fs::temp_directory_path() /
-               ("redrun_output_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    OutputFiles() : ScratchFolderTest("redrun_output_") {}
 
     // Runs the program from the test's folder; its warnings and errors come into the test's log.
     Outcome run(const std::string& args) {
@@ -59,7 +51,6 @@ protected:
         redrun::testing::relayProgramLog(err, "redrun");
         return r;
     }
-    fs::path dir_;
 };
 
 TEST_F(OutputFiles, AFolderThatCannotTakeTheFileIsRefusedBeforeTheRun) {

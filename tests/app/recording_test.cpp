@@ -21,6 +21,7 @@
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
 #include "tests/support/program_log.h"
+#include "tests/support/scratch_folder.h"
 
 namespace app {
 namespace recording_test {
@@ -72,21 +73,17 @@ std::string readText(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
-class RecordingFolder : public ::testing::Test {
+class RecordingFolder : public redrun::testing::ScratchFolderTest {
 protected:
+    RecordingFolder() : ScratchFolderTest("redrun_recording_") {}
     void SetUp() override {
-        // The process id too: other checkouts on the machine run the same test at once.
-        dir_ = fs::temp_directory_path() /
-               ("redrun_recording_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
+        ScratchFolderTest::SetUp();
         fs::create_directories(dir_ / "tmp");
     }
     // What the program logged is the test's to claim, as if it had run in the test itself.
     void TearDown() override {
         redrun::testing::relayProgramLog(dir_ / "stderr.log", "redrun");
-        fs::remove_all(dir_);
+        ScratchFolderTest::TearDown();
     }
     // The program's temporary folder is the test's own, so that what a replay leaves there
     // shows; its device id is the stage's, so that a stage can set up its progress.
@@ -95,7 +92,6 @@ protected:
                args + " --device-id stage-device --data-dir " + (dir_ / dataDir).string() + " 2>>" +
                (dir_ / "stderr.log").string();
     }
-    fs::path dir_;
 };
 
 TEST_F(RecordingFolder, EveryWorldReplaysToTheSummaryItWasRecordedWith) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "tests/support/program_log.h"
+#include "tests/support/scratch_folder.h"
 
 namespace app {
 namespace terminal_log_test {
@@ -17,17 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TerminalLog : public ::testing::Test {
+class TerminalLog : public redrun::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("redrun_terminal_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    TerminalLog() : ScratchFolderTest("redrun_terminal_") {}
 
     // Runs the program into the menu for a second with `env` set (and REDRUN_LOG unset unless
     // `env` sets it); returns what it wrote on stderr, whose warnings and errors are the test's.
@@ -44,7 +37,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
 
-    fs::path dir_;
     int runs_ = 0;
 };
 

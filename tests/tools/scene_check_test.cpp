@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/program_log.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tools {
 namespace scene_check_test {
@@ -19,18 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SceneCheck : public ::testing::Test {
+class SceneCheck : public redrun::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        // The process id too: other checkouts on the machine run the same test at once.
-        dir_ = fs::temp_directory_path() /
-               ("redrun_scene_check_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    SceneCheck() : ScratchFolderTest("redrun_scene_check_") {}
 
     // The checker's exit status on `folder`; what it said on standard error goes to `said`.
     int check(const fs::path& folder, std::string& said) {
@@ -43,7 +35,6 @@ protected:
         redrun::testing::relayProgramLog(err, "scene_check");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    fs::path dir_;
 };
 
 TEST_F(SceneCheck, RefusesAFolderThatHoldsNoGame) {
