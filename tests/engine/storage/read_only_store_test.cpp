@@ -19,6 +19,7 @@
 #include "engine/services/games_profile.h"
 #include "engine/storage/settings_store.h"
 #include "engine/testing/stage.h"
+#include "tests/engine/support/child_report.h"
 #include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
@@ -77,31 +78,13 @@ std::string nothing(const fs::path&) {
 
 // Runs `body` in a forked child with its own mount namespace; what it returned.
 std::string inOwnMounts(const std::function<std::string()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) return "SKIP no pipe";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        std::string report;
+    return reportFromChild([&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0)
-            report = str("SKIP no mount namespace of its own here (", std::strerror(errno), ")");
-        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            report = str("SKIP mounts cannot be made private here (", std::strerror(errno), ")");
-        else
-            report = body();
-        (void)!::write(out[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "\n(the child failed)";
-    return report;
+            return str("SKIP no mount namespace of its own here (", std::strerror(errno), ")");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return str("SKIP mounts cannot be made private here (", std::strerror(errno), ")");
+        return body();
+    });
 }
 
 class ReadOnlyDataFolder : public ::testing::TestWithParam<Condition> {};

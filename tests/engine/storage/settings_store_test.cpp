@@ -22,6 +22,7 @@
 #include <set>
 
 #include "engine/testing/stage.h"
+#include "tests/engine/support/child_report.h"
 #include "tests/engine/support/file_bytes.h"
 #include "tests/support/full_disk_mount.h"
 
@@ -341,34 +342,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs `body` in a forked child that has given up the privileges that let root write anything,
 // so permission bits hold for root too, and returns what the body returned.
 std::string inUnprivilegedChild(const std::function<std::string()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
+    return reportFromChild([&]() -> std::string {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct caps[2]{};
-        std::string report;
-        if (::syscall(SYS_capget, &header, caps) != 0) {
-            report = "SKIP capget failed";
-        } else {
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-                caps[0].effective &= ~(1u << cap);
-            report = ::syscall(SYS_capset, &header, caps) != 0 ? "SKIP capset failed" : body();
-        }
-        (void)!::write(out[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "\n(the child failed)";
-    return report;
+        if (::syscall(SYS_capget, &header, caps) != 0) return "SKIP capget failed";
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            caps[0].effective &= ~(1u << cap);
+        return ::syscall(SYS_capset, &header, caps) != 0 ? "SKIP capset failed" : body();
+    });
 }
 
 struct ReadOnlyCase {
