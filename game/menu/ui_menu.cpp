@@ -126,9 +126,7 @@ void UiMenu::onBegin() {
 
 int UiMenu::selectedLives() const {
     // A saved selection outside the catalogue (a damaged store) plays as the free skin.
-    const int selected = game().selectedCharacter;
-    if (selected < 0 || selected >= int(_skins.size())) return _skins.front().HaveLives;
-    return _skins[selected].HaveLives;
+    return _skins[std::size_t(game().selectedSkin())].HaveLives;
 }
 
 void UiMenu::setTexts() {
