@@ -2,7 +2,9 @@
 // phone, a taller 9:21 one and a 3:4 tablet, with every text inside its box, every button big
 // enough for a thumb and inside the screen, and the background covering the whole screen. The
 // pictures are written to REDRUN_MENU_SHOTS when it names a folder (to look at them), else to
-// the stage's own folder.
+// the stage's own folder. The ten skins side by side are always kept (in the build folder's
+// tests/pictures unless REDRUN_MENU_SHOTS says otherwise): that picture is the one to look at
+// whenever a skin is drawn.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -68,6 +70,37 @@ void expectInsideTheScreen(const std::string& screen, int width) {
         if (auto graphic = button->graphic()) inside(*graphic);
     for (auto& text : engine::findAll<engine::UIText>())
         if (!text->text.empty()) inside(*text);
+}
+
+// A saved PNG read back as the file holds it (y down).
+class SavedPicture {
+public:
+    explicit SavedPicture(const std::filesystem::path& file)
+        : surface_(IMG_Load(file.string().c_str())) {}
+    ~SavedPicture() { SDL_FreeSurface(surface_); }
+    SavedPicture(const SavedPicture&) = delete;
+    SavedPicture& operator=(const SavedPicture&) = delete;
+    explicit operator bool() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    // 0..255 per channel.
+    std::array<float, 3> at(int x, int y) const {
+        Uint32 pixel = 0;
+        std::memcpy(&pixel,
+                    static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch +
+                        x * surface_->format->BytesPerPixel,
+                    surface_->format->BytesPerPixel);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface_->format, &r, &g, &b);
+        return {float(r), float(g), float(b)};
+    }
+
+private:
+    SDL_Surface* surface_;
+};
+
+float colourDistance(std::array<float, 3> a, std::array<float, 3> b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
 struct Shots {
@@ -140,24 +173,13 @@ TEST(MenuLetterbox, TheLetterboxBarsBesideTheMenuAreDarkAndNeutral) {
         stage.engine().system<engine::Renderer>().drawTo(*canvas);
         const std::filesystem::path file = stage.tempFolder() / ("menu_bars_" + size + ".png");
         ASSERT_TRUE(engine::savePng(*canvas, file.string()));
-        SDL_Surface* picture = IMG_Load(file.string().c_str());
+        const SavedPicture picture(file);
         ASSERT_TRUE(picture) << IMG_GetError();
-        ASSERT_EQ(picture->w, width);
-        ASSERT_EQ(picture->h, height);
-        auto at = [&](int x, int y) {
-            Uint32 pixel = 0;
-            std::memcpy(&pixel,
-                        static_cast<const Uint8*>(picture->pixels) + y * picture->pitch +
-                            x * picture->format->BytesPerPixel,
-                        picture->format->BytesPerPixel);
-            Uint8 r = 0, g = 0, b = 0;
-            SDL_GetRGB(pixel, picture->format, &r, &g, &b);
-            return std::array<float, 3>{float(r), float(g), float(b)};
-        };
+        ASSERT_EQ(picture.width(), width);
+        ASSERT_EQ(picture.height(), height);
+        auto at = [&](int x, int y) { return picture.at(x, y); };
         auto near = [](std::array<float, 3> c, engine::Color want) {
-            return std::abs(c[0] - want.r * 255) + std::abs(c[1] - want.g * 255) +
-                       std::abs(c[2] - want.b * 255) <
-                   6;
+            return colourDistance(c, {want.r * 255, want.g * 255, want.b * 255}) < 6;
         };
         for (int x : {0, bar / 2, bar - 1, width - bar, width - 1})
             for (int y : {0, height / 2, height - 1}) {
@@ -169,8 +191,86 @@ TEST(MenuLetterbox, TheLetterboxBarsBesideTheMenuAreDarkAndNeutral) {
         // Inside the bars the menu's own picture, not the bars' colour.
         EXPECT_FALSE(near(at(bar + 1, 1), engine::kLetterboxBarColor)) << size;
         EXPECT_FALSE(near(at(width / 2, height / 2), engine::kLetterboxBarColor)) << size;
-        SDL_FreeSurface(picture);
     }
+}
+
+// The ten skins side by side, each as large as the skins screen shows it on a 9:16 phone and as
+// large as a run shows the player there, over the name the catalogue gives it. Every skin is a
+// picture of its own at a glance, and the hero under the costume stays red.
+TEST(SkinLineup, EachSkinIsAPictureOfItsOwnOfTheRedHero) {
+    constexpr int kPhoneHeight = 960;
+    constexpr float kRunViewHeight = 10;  // units
+    Stage stage;
+    testing::startGameIn(stage, AllGameController::kMenuScene);
+    stage.setScreenSize(540, kPhoneHeight);
+    stage.frame();  // the menu builds its catalogues as it starts
+    UiMenu& menu = *engine::findFirst<UiMenu>();
+    menu.Characters();
+    ASSERT_TRUE(menu.SkinPreview);
+    const int skinCount = int(menu.skins().size());
+    ASSERT_EQ(skinCount, 10);
+    const float menuPixelsPerUnit =
+        float(kPhoneHeight) / (2 * engine::Camera::main()->halfExtents().y);
+    const int preview = int(std::lround(menu.SkinPreview->worldSize().y * menuPixelsPerUnit));
+    const float runPixelsPerUnit = float(kPhoneHeight) / kRunViewHeight;
+    ASSERT_GT(preview, 100);
+    constexpr int kColumns = 5, kLabel = 40;
+    const int cellWidth = preview + 20;
+    const int cellHeight = preview + int(runPixelsPerUnit) + kLabel + 30;
+    const int rows = (skinCount + kColumns - 1) / kColumns;
+    auto canvas = engine::makeOffscreenCanvas(kColumns * cellWidth, rows * cellHeight);
+    ASSERT_TRUE(canvas);
+    canvas->clear({0.82f, 0.88f, 0.93f, 1});
+    // Top-left corner of skin i's big picture, in the file's pixels (y down).
+    auto previewCorner = [&](int i) {
+        return std::pair{(i % kColumns) * cellWidth + 10, (i / kColumns) * cellHeight + 10};
+    };
+    auto up = [&](float fileY) { return float(canvas->height()) - fileY; };
+    for (int i = 0; i < skinCount; ++i) {
+        ASSERT_EQ(menu.currentSkinChoose(), i);
+        const engine::Sprite skin = menu.SkinPreview->sprite;
+        ASSERT_TRUE(skin) << "skin " << i;
+        const auto [x, y] = previewCorner(i);
+        const float centreX = float(x) + float(preview) / 2;
+        canvas->drawSprite(skin, {centreX, up(float(y) + float(preview) / 2)},
+                           {float(preview), float(preview)}, 0, {1, 1, 1, 1});
+        const engine::Vec2 inRun = skin.size() * runPixelsPerUnit;
+        canvas->drawSprite(skin, {centreX, up(float(y + preview) + 10 + inRun.y / 2)}, inRun, 0,
+                           {1, 1, 1, 1});
+        canvas->drawText(std::to_string(i) + ": " + menu.SkinLabel->text, engine::FontStyle::Bold,
+                         24, {float(x), up(float(y + preview) + 20 + runPixelsPerUnit)},
+                         {0.1f, 0.1f, 0.12f, 1});
+        menu.navigateSkins(0);
+    }
+    const char* folderVar = std::getenv("REDRUN_MENU_SHOTS");
+    const std::filesystem::path folder = folderVar ? folderVar : REDRUN_TEST_PICTURES;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "skins_side_by_side.png";
+    ASSERT_TRUE(engine::savePng(*canvas, file.string()));
+    const SavedPicture picture(file);
+    ASSERT_TRUE(picture) << IMG_GetError();
+
+    const std::array<float, 3> heroRed{0xE5, 0x39, 0x35};
+    for (int i = 0; i < skinCount; ++i) {
+        const auto [x0, y0] = previewCorner(i);
+        int red = 0;
+        for (int y = y0; y < y0 + preview; ++y)
+            for (int x = x0; x < x0 + preview; ++x)
+                red += colourDistance(picture.at(x, y), heroRed) < 30;
+        EXPECT_GT(red, preview * preview / 16) << "skin " << i << " hides the red hero";
+    }
+    // Two skins that differ in a few stray pixels would read as one on the screen.
+    for (int i = 0; i < skinCount; ++i)
+        for (int j = i + 1; j < skinCount; ++j) {
+            const auto [xi, yi] = previewCorner(i);
+            const auto [xj, yj] = previewCorner(j);
+            int differing = 0;
+            for (int y = 0; y < preview; ++y)
+                for (int x = 0; x < preview; ++x)
+                    differing +=
+                        colourDistance(picture.at(xi + x, yi + y), picture.at(xj + x, yj + y)) > 90;
+            EXPECT_GT(differing, preview * preview / 25) << "skins " << i << " and " << j;
+        }
 }
 
 // 9:16, then 9:21 (a tall phone) and 3:4 (a tablet); Russian has the longest texts.
