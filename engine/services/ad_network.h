@@ -52,7 +52,6 @@ using MissHandler = std::function<void(VideoMiss)>;
 struct AdInsets {
     float top = 0;
     float bottom = 0;
-    bool operator==(const AdInsets&) const = default;
 };
 
 class BannerAd {
