@@ -15,6 +15,7 @@ public:
         return *network_;
     }
     void replace(std::unique_ptr<AdNetwork> network) { network_ = std::move(network); }
+    const AdNetwork* made() const { return network_.get(); }
 
 private:
     Engine& engine_;
@@ -33,6 +34,11 @@ AdNetwork& adNetwork() {
 
 void setAdNetwork(std::unique_ptr<AdNetwork> network) {
     holder().replace(std::move(network));
+}
+
+AdInsets advertInsets() {
+    const AdNetwork* network = holder().made();
+    return network ? network->keptInsets() : AdInsets{};
 }
 
 RewardHandler onMainThread(RewardHandler handler, HandleId owner) {

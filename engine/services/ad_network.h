@@ -9,6 +9,10 @@
 // network also tells when one ends without paying (closed early, or a load that brought none),
 // so that the game can ask for the next; banners and interstitials report no failures.
 //
+// A shown banner keeps its strip of the screen: the network tells how much of the top and
+// bottom edges its adverts keep (keptInsets), and the interface's anchors lay every screen
+// out clear of that (ui_anchor.h), so that no advert ever covers a button.
+//
 // The running engine's network is our local one (LocalAdNetwork: house adverts drawn in the
 // game) unless another has been installed.
 #include <functional>
@@ -43,6 +47,12 @@ enum class VideoMiss {
     NotLoaded,    // a load brought no video
 };
 using MissHandler = std::function<void(VideoMiss)>;
+
+// How far the screen's top and bottom edges are kept by adverts on screen, in screen pixels.
+struct AdInsets {
+    float top = 0;
+    float bottom = 0;
+};
 
 class BannerAd {
 public:
@@ -96,6 +106,8 @@ public:
     // The one rewarded video of the application, owned by the network.
     virtual RewardedVideo& rewardedVideo() = 0;
     virtual AdRequest defaultRequest() const { return {}; }
+    // What the banners on screen keep now; nothing once they are hidden or destroyed.
+    virtual AdInsets keptInsets() const { return {}; }
 };
 
 // The running engine's network, made on first use (the local one by default).
@@ -103,6 +115,9 @@ AdNetwork& adNetwork();
 // Puts another network in place of the running engine's current one (tests, a platform
 // build's real network). Adverts made by the old one must be gone first.
 void setAdNetwork(std::unique_ptr<AdNetwork> network);
+// The running engine's network's kept insets; none before a network is made (asking makes
+// none, so an interface without adverts never starts one).
+AdInsets advertInsets();
 
 // A reward handler that runs `handler` on the running engine's main thread, at the start of
 // the frame after the reward came, from whatever thread the network calls it on. With an

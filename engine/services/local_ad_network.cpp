@@ -255,6 +255,15 @@ public:
         loaded_ = pending_ = false;
         update();
     }
+    // Its strip, from the edge in, while on screen.
+    void keep(const AdvertLayout& l, AdInsets& kept) const {
+        if (!isShown()) return;
+        const ScreenRect strip = l.banner(size_, position_);
+        if (position_ == AdPosition::Top)
+            kept.top = std::max(kept.top, l.screen.y - strip.min.y);
+        else
+            kept.bottom = std::max(kept.bottom, strip.max.y);
+    }
 
 private:
     void loadedNow() override { update(); }
@@ -627,6 +636,14 @@ void LocalAdNetwork::close() {
 }
 AdvertLayout LocalAdNetwork::layout() const {
     return AdvertLayout(adverts_->screenSize());
+}
+
+AdInsets LocalAdNetwork::keptInsets() const {
+    AdInsets kept;
+    const AdvertLayout l(adverts_->screenSize());
+    for (HouseAdvert* a : adverts_->all)
+        if (auto* banner = dynamic_cast<const HouseBanner*>(a)) banner->keep(l, kept);
+    return kept;
 }
 
 LocalAdNetwork* localAdNetwork() {

@@ -5,7 +5,8 @@
 // - Loads complete kLoadDelay seconds of real time after the request (the time scale does not
 //   matter: adverts come while a run is over and stopped), at the first frame after that.
 //   setFill() makes every later load fill at once, inside the call, or never.
-// - A banner is a strip at the top (or bottom) edge, on screen while shown and loaded.
+// - A banner is a strip at the top (or bottom) edge, on screen while shown and loaded; it
+//   keeps that strip (keptInsets) while it is there.
 // - The interstitial covers the screen; its close button appears after kCloseAfter seconds.
 // - The rewarded video covers the screen with a countdown of kVideoLength seconds; when it
 //   runs out the video closes and the reward handlers are called once, on a thread of their
@@ -63,6 +64,7 @@ public:
                                            AdPosition position) override;
     std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
     RewardedVideo& rewardedVideo() override;
+    AdInsets keptInsets() const override;
 
     // --- Configuration for tests ---
     void setFill(Fill fill);

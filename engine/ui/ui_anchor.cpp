@@ -6,6 +6,7 @@
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/placement.h"
+#include "engine/services/ad_network.h"
 #include "engine/ui/ui_element.h"
 
 namespace engine {
@@ -55,9 +56,15 @@ void UIAnchor::apply() {
         half = camera->halfExtents();
         centre = camera->placement().position().xy();
     }
+    // The part of the view that no advert keeps, in the view's units.
+    const AdInsets kept = advertInsets();
+    const float unitsPerPixel = 2 * half.y / float(std::max(screen().height(), 1));
+    const float top = kept.top * unitsPerPixel, bottom = kept.bottom * unitsPerPixel;
+    const float clearHalf = std::max(half.y - (top + bottom) * 0.5f, 0.0f);
+    const Vec2 clearCentre = centre + Vec2{0, (bottom - top) * 0.5f};
     if (edge != AnchorEdge::None) {
         Vec2 side = sideOf(edge);
-        Vec2 at = centre + Vec2{side.x * half.x, side.y * half.y} + offset;
+        Vec2 at = clearCentre + Vec2{side.x * half.x, side.y * clearHalf} + offset;
         placement().setPosition({at.x, at.y, placement().position().z});
     }
     if (!fitWidth && !cover) return;
@@ -73,6 +80,10 @@ void UIAnchor::apply() {
         const float shown = std::abs(ownWidth * sceneScale_.x) * parentScale.x;
         const float room = std::max(2.0f * (half.x - margin), 0.0f);
         if (shown > room) factor = room / shown;
+        if (keepAspect && height > 0) {
+            const float tall = height * std::abs(sceneScale_.y) * parentScale.y;
+            if (tall * factor > 2 * clearHalf) factor = 2 * clearHalf / tall;
+        }
     }
     if (cover && own.x > 0 && own.y > 0) {
         const float shownX = std::abs(own.x * sceneScale_.x) * parentScale.x;

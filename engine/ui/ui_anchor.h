@@ -10,6 +10,12 @@
 // cover, the widget grows evenly until it covers the whole view (a background drawn for 9:16 on
 // a 3:4 or 9:21 screen) and never shrinks below the scene's scale. On a screen widget (see
 // ui_element.h) the view is the canvas, in canvas pixels, whatever the camera.
+//
+// Edges are those of the view less the strips that shown adverts keep along its top and bottom
+// (AdNetwork::keptInsets): while a banner is up, a top row anchored at the top sits under it,
+// and it goes back when the banner goes. A screen's root group anchored at the centre with its
+// `height` also shrinks evenly until that height fits between the strips, so that the whole
+// screen moves clear of the banner and still fits. Cover always covers the whole view.
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 
@@ -49,7 +55,8 @@ public:
     bool fitWidth = false;
     float margin = 0;  // units kept free at each side when fitting
     bool keepAspect = false;
-    float width = 0;  // the fitted width, for an object without a widget; 0: the widget's
+    float width = 0;   // the fitted width, for an object without a widget; 0: the widget's
+    float height = 0;  // with fitWidth and keepAspect, the height kept inside the view; 0: none
     bool cover = false;
 
     static void describe(Settings<UIAnchor>& s) {
@@ -61,6 +68,8 @@ public:
             .range(-100000, 100000)
             .field("keepAspect", &UIAnchor::keepAspect)
             .field("width", &UIAnchor::width)
+            .range(0, 100000)
+            .field("height", &UIAnchor::height)
             .range(0, 100000)
             .field("cover", &UIAnchor::cover);
     }

@@ -1,6 +1,7 @@
 // The menu scene drawn: the main, worlds and skins screens in English and Russian, on a 9:16
 // phone, a taller 9:21 one and a 3:4 tablet, with every text inside its box, every button big
-// enough for a thumb and inside the screen, and the background covering the whole screen. The
+// enough for a thumb and inside the screen, and the background covering the whole screen; then
+// every screen again with the banner up (see banner_room_test.cpp for what it must not cover). The
 // pictures are written to REDRUN_MENU_SHOTS when it names a folder (to look at them), else to
 // the stage's own folder. The ten skins side by side are always kept (in the build folder's
 // tests/pictures unless REDRUN_MENU_SHOTS says otherwise): that picture is the one to look at
@@ -21,6 +22,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
@@ -155,6 +157,21 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
     shoot("skins");
     // The worlds screen covers the main one: the centre is not the same picture.
     EXPECT_NE(main.r + main.g + main.b, worlds.r + worlds.g + worlds.b);
+
+    // Home from a game over brings the banner along: every screen again, laid out under it.
+    AllGameController::instance()->ShowBanner();
+    stage.runFor(engine::LocalAdNetwork::kLoadDelay + 0.1);
+    ASSERT_TRUE(engine::localAdNetwork()->isBannerShown());
+    menu.Main();
+    shoot("main_banner");
+    menu.Levels();
+    shoot("worlds_banner");
+    menu.Characters();
+    shoot("skins_banner");
+    menu.Achievments();
+    shoot("achievements_banner");
+    menu.Buy1br();
+    shoot("exchange_banner");
 }
 
 // A window wider than the play area shows it between bars: dark and neutral, never the

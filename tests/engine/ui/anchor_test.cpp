@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_image.h"
 #include "tests/engine/ui/ui_rig.h"
@@ -155,6 +156,62 @@ TEST(UIAnchor, AGroupFitsEvenlyAndABackgroundCoversEveryAspect) {
         cover.apply();
         EXPECT_NEAR(picture.placement().localScale().x, c.background, 1e-5);
         EXPECT_NEAR(picture.placement().localScale().y, c.background, 1e-5);
+    }
+}
+
+// A shown banner keeps its strip: widgets anchored at its edge, in the world or on the canvas,
+// sit right beside it, and a screen's root group shrinks evenly to fit the rest of the view;
+// hidden or destroyed, the banner gives the room back.
+TEST(UIAnchor, EdgesKeepClearOfAShownBannerUntilItGoes) {
+    for (AdPosition position : {AdPosition::Top, AdPosition::Bottom}) {
+        const bool top = position == AdPosition::Top;
+        SCOPED_TRACE(top ? "top" : "bottom");
+        UiRig rig(1080, 1920);
+        localAdNetwork()->setFill(LocalAdNetwork::Fill::Instant);
+        const float side = top ? 1 : -1;
+        auto anchored = [&](UIImage& widget, float offset) {
+            auto& anchor = widget.object().addComponent<UIAnchor>();
+            anchor.edge = top ? AnchorEdge::Top : AnchorEdge::Bottom;
+            anchor.offset = {0, -side * offset};
+        };
+        auto& bar = rig.widget<UIImage>("Bar", {0, 0}, {3, 1});
+        anchored(bar, 0.5f);
+        auto& label = rig.widget<UIImage>("Canvas label", {0, 0}, {300, 100});
+        label.space = UiSpace::Screen;
+        anchored(label, 50);
+        auto& screen = rig.stage.createWith<UIAnchor>("Screen");
+        screen.edge = AnchorEdge::Center;
+        screen.fitWidth = screen.keepAspect = true;
+        screen.width = 5.625f;
+        screen.height = 10;
+        auto& row = rig.widget<UIImage>("Row", {0, side * 4.5f}, {1, 1});
+        row.object().setParent(&screen.object(), false);
+        auto banner = adNetwork().createBanner("unit", AdSize::SmartBanner, position);
+        banner->load({});
+
+        // Each widget's edge lies at `edge` (screen pixels); the group at `scale`.
+        auto expectAt = [&](float edge, float scale) {
+            rig.stage.frame();
+            for (UIImage* w : {&bar, &label, &row}) {
+                const ScreenRect r = w->rectPixels(*rig.camera);
+                EXPECT_NEAR(top ? r.max.y : r.min.y, edge, 0.5f) << w->object().name();
+            }
+            EXPECT_NEAR(screen.placement().localScale().y, scale, 1e-4f);
+        };
+        const ScreenRect strip = localAdNetwork()->layout().banner(AdSize::SmartBanner, position);
+        const float kept = strip.size().y;
+        ASSERT_GT(kept, 100);
+        const float open = top ? 1920 : 0;
+        const float beside = top ? strip.min.y : strip.max.y;
+        expectAt(open, 1);
+        banner->show();
+        expectAt(beside, (1920 - kept) / 1920);
+        banner->hide();
+        expectAt(open, 1);
+        banner->show();
+        expectAt(beside, (1920 - kept) / 1920);
+        banner->destroy();
+        expectAt(open, 1);
     }
 }
 
