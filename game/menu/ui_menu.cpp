@@ -43,6 +43,26 @@ void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
     text->fontStyle = engine::FontStyle::Bold;
 }
 
+// The menu's screen objects, and for each screen which of them it shows and hides. The
+// worlds screen leaves the exchange panel as it is.
+enum class Show : char { off, on, keep };
+const engine::Ref<engine::SceneObject> UiMenu::*const kScreenObjects[] = {
+    &UiMenu::LevelMenu, &UiMenu::MainMenu,    &UiMenu::GameLabel,   &UiMenu::CharactersMenu,
+    &UiMenu::BuyMenu,   &UiMenu::AchieveMenu, &UiMenu::buy1bronzeO,
+};
+using enum Show;
+// clang-format off
+constexpr Show kScreenRows[][std::size(kScreenObjects)] = {
+    // LevelMenu MainMenu GameLabel CharactersMenu BuyMenu AchieveMenu buy1bronzeO
+    {  off,      on,      on,       off,           off,    off,        off  },  // Main
+    {  on,       off,     off,      off,           off,    off,        keep },  // Levels
+    {  off,      off,     off,      on,            off,    off,        off  },  // Characters
+    {  off,      off,     off,      off,           off,    on,         off  },  // Achievements
+    {  off,      off,     off,      off,           off,    off,        on   },  // Exchange
+    {  off,      off,     off,      off,           on,     off,        off  },  // Exchanged
+};
+// clang-format on
+
 }  // namespace
 
 void UiMenu::describe(engine::Settings<UiMenu>& s) {
@@ -197,23 +217,19 @@ void UiMenu::buildSkins() {
 
 // --- Screens ---
 
+void UiMenu::showScreen(Screen screen) {
+    for (std::size_t i = 0; i < std::size(kScreenObjects); ++i) {
+        const Show show = kScreenRows[int(screen)][i];
+        if (show != keep) setActive(this->*kScreenObjects[i], show == on);
+    }
+}
+
 void UiMenu::Main() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, true);
-    setActive(GameLabel, true);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Main);
 }
 
 void UiMenu::Levels() {
-    setActive(LevelMenu, true);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
+    showScreen(Screen::Levels);
     if (_justloaded) {
         _currentLevelChoose = lastOpenWorld();
         _justloaded = false;
@@ -223,35 +239,17 @@ void UiMenu::Levels() {
 }
 
 void UiMenu::Characters() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, true);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Characters);
     showRewardButtons();
     loadSkins();
 }
 
 void UiMenu::Achievments() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, true);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Achievements);
 }
 
 void UiMenu::Buy1br() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, true);
+    showScreen(Screen::Exchange);
     setText(buy1mycoinsl, formatD1(game().AllCoins));
     setActive(BuyDoBut, game().AllCoins >= kExchangePrice);
 }
@@ -392,14 +390,6 @@ void UiMenu::CheckSpended() {
     if (spended >= 1500) AchieveNow(GPGSIds::achievement_spend_1500_coins);
 }
 
-void UiMenu::AchieveNow(const std::string& achievet, int /*money*/) {
-    engine::GamesService& service = engine::gamesService();
-    if (!service.isSignedIn()) return;
-    service.unlockAchievement(achievet, [](bool success) {
-        engine::log::info(std::string("Unlocked achievment ") + (success ? "True" : "False"));
-    });
-}
-
 // --- Skins ---
 
 void UiMenu::loadSkins() {
@@ -482,13 +472,7 @@ void UiMenu::BuyBronze() {
     SPlayerPrefs::SetInt("BRONZE", g.BronzeCoins);
     CheckSpended();
     playBought();
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, true);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Exchanged);
 }
 
 void UiMenu::SetMutedOrNot() {

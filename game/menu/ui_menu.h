@@ -100,6 +100,9 @@ protected:
     void onBegin() override;
 
 private:
+    // In the order of the rows of the screen table.
+    enum class Screen { Main, Levels, Characters, Achievements, Exchange, Exchanged };
+    void showScreen(Screen screen);
     void setTexts();
     // The last unlocked world, within the catalogue whatever the store says.
     int lastOpenWorld() const;
@@ -111,7 +114,6 @@ private:
     void loadSkins();
     bool UnlockSkinAble() const;
     void CheckSpended();
-    void AchieveNow(const std::string& achievet, int money = 0);
     void spend(int coins);
     void playBought();
     // Both rewarded-video buttons, shown while a rewarded video may be offered.
