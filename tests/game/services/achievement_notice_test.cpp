@@ -1,10 +1,11 @@
 // The notice of an achievement unlocked in play, through real pickups on the world-0 run: it
-// names the achievement, lasts two seconds of real time even in slow motion, waits its turn
-// behind another, and comes once per achievement.
+// names the achievement, lasts two seconds of real time (the pause stops game time, not the
+// notice), waits its turn behind another, and comes once per achievement.
 #include <gtest/gtest.h>
 
 #include "engine/services/local_games_service.h"
 #include "engine/ui/ui_text.h"
+#include "game/run/game_state_controller.h"
 #include "game/services/gpgs_ids.h"
 #include "tests/game/player/player_rig.h"
 
@@ -34,7 +35,6 @@ TEST(AchievementNotice, APickupsAchievementIsNoticedForTwoSecondsThenTheNextOne)
     const std::string slowmo = titleOf(GPGSIds::achievement_slowmo);
     const std::string bronze = titleOf(GPGSIds::achievement_collect_bronze_coin);
 
-    // The freeze token slows the game to a third; the notice keeps to real time.
     rig.walkInto(rig.fromPool("Freeze", rig.playerAt() + Vec3(1.2f, 0.9f, 0)));
     rig.stage.frames(3);
     ASSERT_TRUE(rig.achieved(GPGSIds::achievement_slowmo));
@@ -44,6 +44,7 @@ TEST(AchievementNotice, APickupsAchievementIsNoticedForTwoSecondsThenTheNextOne)
     rig.stage.frames(3);
     ASSERT_TRUE(rig.achieved(GPGSIds::achievement_collect_bronze_coin));
     EXPECT_EQ(service.shownNotice(), slowmo) << "the next one waits";
+    engine::findFirst<GameStateController>()->OnPause();
 
     rig.stage.runFor(LocalGamesService::kNoticeSeconds - 0.3);
     EXPECT_EQ(service.shownNotice(), bronze);
