@@ -27,6 +27,7 @@ constexpr Color kAccept{0.2f, 0.58f, 0.3f, 1};
 // Above every scene's interface; the question above the list it may have been asked over.
 constexpr int kListOrder = 30000;
 constexpr int kQuestionOrder = 30001;
+constexpr int kNoticeOrder = 30002;
 
 float unitOf(Vec2 screen) {
     return std::max(std::min(screen.x / 1080.0f, screen.y / 1920.0f), 0.01f);
@@ -63,7 +64,8 @@ const ServiceTexts& serviceTexts(bool russian) {
                                       "Back",
                                       "Unlocked",
                                       "Locked",
-                                      "No entries yet"};
+                                      "No entries yet",
+                                      "Achievement unlocked"};
     static const ServiceTexts russianTexts{"Войти, чтобы сохранять достижения и рекорды?",
                                            "Войти",
                                            "Не сейчас",
@@ -72,7 +74,8 @@ const ServiceTexts& serviceTexts(bool russian) {
                                            "Назад",
                                            "Получено",
                                            "Не получено",
-                                           "Пока нет результатов"};
+                                           "Пока нет результатов",
+                                           "Достижение получено"};
     return russian ? russianTexts : english;
 }
 
@@ -169,6 +172,17 @@ ListLayout::ListLayout(Vec2 screen) : unit(unitOf(screen)) {
     rowsPerPage = std::max(1, int(list.size().y / rowHeight));
 }
 
+NoticeLayout::NoticeLayout(Vec2 screen) : unit(unitOf(screen)) {
+    Vec2 size{std::min(860 * unit, screen.x * 0.92f), 170 * unit};
+    panel = around({screen.x / 2, screen.y - 70 * unit - size.y / 2}, size);
+    const float pad = 24 * unit;
+    badge = {{panel.min.x + pad, panel.min.y + pad},
+             {panel.min.x + pad + 122 * unit, panel.max.y - pad}};
+    heading = {{badge.max.x + pad, panel.max.y - pad - 52 * unit},
+               {panel.max.x - pad, panel.max.y - pad}};
+    title = {{badge.max.x + pad, panel.min.y + pad}, {panel.max.x - pad, heading.min.y - 6 * unit}};
+}
+
 ScreenRect ListLayout::row(int indexOnPage) const {
     float top = list.max.y - rowHeight * float(indexOnPage);
     return {{list.min.x, top - rowHeight}, {list.max.x, top}};
@@ -260,6 +274,19 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
     b.button("Back", l.back, t.back, kButton, u, std::move(buttons.back));
     if (page > 0) b.button("Previous", l.previous, "<", kButton, u, std::move(buttons.previous));
     if (page + 1 < pages) b.button("Next", l.next, ">", kButton, u, std::move(buttons.next));
+    return b.root();
+}
+
+SceneObject& buildNotice(Vec2 screen, const std::string& title, bool russian) {
+    NoticeLayout l(screen);
+    ScreenBuilder b(screen, kNoticeOrder, "Achievement notice");
+    const float u = b.canvasUnit(l.unit);
+    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    b.fill(b.place("Badge", l.badge), l.badge, kAccept);
+    b.text(b.place("Heading", l.heading), l.heading, serviceTexts(russian).achievementUnlocked,
+           FontStyle::Normal, int(36 * u), TextAlignment::MiddleLeft, kGood);
+    b.text(b.place("Title", l.title), l.title, title, FontStyle::Bold, int(46 * u),
+           TextAlignment::MiddleLeft, kBright);
     return b.root();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The local games service's screens over the scene: the sign-in question, the achievements,
-// all leaderboards and one leaderboard. What a screen shows (a ScreenView) is built from the
-// catalogue and the profile apart from where it goes (the layouts), so tests can read what a
-// screen says without drawing it and tap where its buttons are. Layouts are in screen pixels
-// with the origin at the bottom-left and y up, as touches have them.
+// all leaderboards and one leaderboard, and the notice of an achievement just unlocked. What a
+// screen shows (a ScreenView) is built from the catalogue and the profile apart from where it goes
+// (the layouts), so tests can read what a screen says without drawing it and tap where its buttons
+// are. Layouts are in screen pixels with the origin at the bottom-left and y up, as touches have
+// them.
 //
 // A screen is made of the engine's own interface widgets (images, texts, buttons) on scene
 // objects laid out on the screen, whatever the scene's camera, so the renderer draws them and
@@ -46,6 +47,7 @@ struct ServiceTexts {
     std::string question, signIn, notNow;
     std::string achievements, leaderboards, back;
     std::string unlocked, locked, noEntries;
+    std::string achievementUnlocked;  // the notice's heading
 };
 const ServiceTexts& serviceTexts(bool russian);
 
@@ -80,6 +82,13 @@ struct ListLayout {
     int pageCount(std::size_t rows) const;
 };
 
+// Where the notice of an unlocked achievement goes: a small panel at the top of the screen.
+struct NoticeLayout {
+    explicit NoticeLayout(Vec2 screen);
+    float unit;
+    ScreenRect panel, badge, heading, title;
+};
+
 // What the screens' buttons do.
 struct QuestionButtons {
     std::function<void()> signIn, notNow;
@@ -94,5 +103,7 @@ struct ListButtons {
 SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons);
 SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russian,
                        ListButtons buttons);
+// The notice takes no touches: play goes on under it.
+SceneObject& buildNotice(Vec2 screen, const std::string& title, bool russian);
 
 }  // namespace engine

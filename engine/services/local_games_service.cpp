@@ -46,6 +46,18 @@ void dismiss(Ref<SceneObject>& root) {
     }
     root = {};
 }
+
+// Counts the shown notice's time down from its own kept object, so it goes in any scene.
+class NoticeTicker : public Component {
+public:
+    static constexpr std::string_view kTypeName = "NoticeTicker";
+    std::function<void()> tick;
+
+protected:
+    void onFrame() override {
+        if (tick) tick();
+    }
+};
 }  // namespace
 
 LocalGamesService::LocalGamesService(Engine& engine) : engine_(engine) {
@@ -58,6 +70,7 @@ LocalGamesService::~LocalGamesService() {
     if (engine_.hasQuit()) return;
     dismiss(shownList_);
     dismiss(shownQuestion_);
+    dismiss(shownNotice_);
     engine_.service<Screen>().onResize.remove(this, &LocalGamesService::onResize);
     Input& input = engine_.system<Input>();
     input.onBackWhileHeld.remove(this, &LocalGamesService::onBack);
@@ -213,8 +226,11 @@ void LocalGamesService::unlockAchievement(std::string id, std::function<void(boo
     } else {
         ok = profileGuarded(
             [&] {
-                if (profile_->unlock(id, now()))
+                if (profile_->unlock(id, now())) {
                     log::info(str("Games service: achievement \"", id, "\" unlocked"));
+                    notices_.push_back(id);
+                    if (notices_.size() == 1) showNotice();
+                }
                 return true;
             },
             false);
@@ -299,6 +315,39 @@ void LocalGamesService::viewChanged() {
 
 void LocalGamesService::onResize() {
     if (isShowingScreen()) show();
+    if (shownNotice_) {
+        // Made again for the new size; its time runs on.
+        const double ends = noticeEnds_;
+        showNotice();
+        noticeEnds_ = ends;
+    }
+}
+
+// --- The notice of an unlocked achievement ---
+
+void LocalGamesService::showNotice() {
+    dismiss(shownNotice_);
+    if (notices_.empty()) return;
+    const bool ru = russian();
+    const CatalogueAchievement* a = catalogue_.achievement(notices_.front());
+    SceneObject& root = buildNotice(screenSize(), a ? a->title.in(ru) : notices_.front(), ru);
+    root.addComponent<NoticeTicker>().tick = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) tickNotice();
+    };
+    shownNotice_ = Ref<SceneObject>(&root);
+    noticeEnds_ = engine_.clock().unscaledTime() + kNoticeSeconds;
+}
+
+void LocalGamesService::tickNotice() {
+    if (engine_.clock().unscaledTime() < noticeEnds_) return;
+    if (!notices_.empty()) notices_.pop_front();
+    showNotice();
+}
+
+std::string LocalGamesService::shownNotice() const {
+    if (!shownNotice_ || notices_.empty()) return {};
+    const CatalogueAchievement* a = catalogue_.achievement(notices_.front());
+    return a ? a->title.in(russian()) : notices_.front();
 }
 
 void LocalGamesService::show() {

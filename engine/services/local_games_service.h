@@ -19,7 +19,10 @@
 //   and take taps; what is open can be read.
 // - A screen is made again when what it shows or the screen's size changes; its texts are in
 //   the language of when it was made.
+// - An achievement newly unlocked shows a notice at the top of the screen for kNoticeSeconds of
+//   real time, over any scene and across loads, taking no touches; several wait their turn.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +46,7 @@ public:
     static constexpr const char* kCatalogueFile = "Services/games_catalogue.json";
     static constexpr const char* kProfileFile = "games-profile.db";
     static constexpr const char* kDefaultPlayer = "Player";
+    static constexpr double kNoticeSeconds = 2;
 
     explicit LocalGamesService(Engine& engine);
     ~LocalGamesService() override;
@@ -100,6 +104,8 @@ public:
     // Where its parts are, in screen pixels, on a screen of the running engine's size.
     QuestionLayout questionLayout() const;
     ListLayout listLayout() const;
+    // The title of the achievement whose notice is shown now; empty when none is.
+    std::string shownNotice() const;
 
 private:
     struct OpenedScreen {
@@ -125,6 +131,8 @@ private:
     void show();
     void viewChanged();
     void onResize();
+    void showNotice();
+    void tickNotice();
     Vec2 screenSize() const;
     bool russian() const;
     std::int64_t now() const;
@@ -146,6 +154,10 @@ private:
     Ref<SceneObject> shownList_, shownQuestion_;  // the widgets' roots
     bool stale_ = false;                          // what the shown list says has changed
     bool holding_ = false;
+
+    std::deque<std::string> notices_;  // achievement ids; the front one's notice is shown
+    double noticeEnds_ = 0;            // real time
+    Ref<SceneObject> shownNotice_;
 
     bool refuseSignIn_ = false;
     bool failReports_ = false;

@@ -81,6 +81,7 @@ engine::Routine MusicAudioPlayer::CrossFadeMusic(float duration) {
 
 void MusicAudioPlayer::PlayOneShot(engine::AudioClip clip) {
     engine::AudioSource& source = activeAudioSource();
+    _lastOneShot = clip;
     source.playOneShot(std::move(clip), _effectsVolume());
     source.setVolume(audibleMusicVolume());
 }

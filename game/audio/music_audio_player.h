@@ -33,6 +33,8 @@ public:
     // the channel, which this sets to the music volume (0 when muted): effects are silent
     // while muted.
     void PlayOneShot(engine::AudioClip clip);
+    // The effect played last, for the game's checks.
+    const engine::AudioClip& lastOneShot() const { return _lastOneShot; }
     // One clip of the list, chosen uniformly at random, on the scene's player; an empty list
     // (or no player, while a scene is torn down) is silence.
     static void PlayOneShotOfAny(const std::vector<engine::AudioClip>& clips);
@@ -66,6 +68,7 @@ private:
 
     std::array<engine::Ref<engine::AudioSource>, 2> _audioSources;
     int _activeSourceIndex = 0;
+    engine::AudioClip _lastOneShot;
     engine::Ref<AudioSettingsPanel> _settings;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/placement.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
 #include "game/audio/bgm_manager.h"
@@ -31,6 +32,12 @@ void setSprite(const engine::Ref<engine::UIImage>& image, const std::string& pat
     if (image) image->setSprite(engine::resources::loadSprite(path));
 }
 
+template <class T>
+engine::Ref<engine::SceneObject> objectOf(const engine::Ref<T>& component) {
+    return component ? engine::Ref<engine::SceneObject>(&component->object())
+                     : engine::Ref<engine::SceneObject>();
+}
+
 AllGameController& game() {
     return *AllGameController::instance();
 }
@@ -42,6 +49,26 @@ void russianLayout(const engine::Ref<engine::UIText>& text, int size) {
     text->maxSize = size;
     text->fontStyle = engine::FontStyle::Bold;
 }
+
+// The menu's screen objects, and for each screen which of them it shows and hides. The
+// worlds screen leaves the exchange panel as it is.
+enum class Show : char { off, on, keep };
+const engine::Ref<engine::SceneObject> UiMenu::*const kScreenObjects[] = {
+    &UiMenu::LevelMenu, &UiMenu::MainMenu,    &UiMenu::GameLabel,   &UiMenu::CharactersMenu,
+    &UiMenu::BuyMenu,   &UiMenu::AchieveMenu, &UiMenu::buy1bronzeO,
+};
+using enum Show;
+// clang-format off
+constexpr Show kScreenRows[][std::size(kScreenObjects)] = {
+    // LevelMenu MainMenu GameLabel CharactersMenu BuyMenu AchieveMenu buy1bronzeO
+    {  off,      on,      on,       off,           off,    off,        off  },  // Main
+    {  on,       off,     off,      off,           off,    off,        keep },  // Levels
+    {  off,      off,     off,      on,            off,    off,        off  },  // Characters
+    {  off,      off,     off,      off,           off,    on,         off  },  // Achievements
+    {  off,      off,     off,      off,           off,    off,        on   },  // Exchange
+    {  off,      off,     off,      off,           on,     off,        off  },  // Exchanged
+};
+// clang-format on
 
 }  // namespace
 
@@ -68,6 +95,7 @@ void UiMenu::describe(engine::Settings<UiMenu>& s) {
         .field("LevelsMyBLabel", &UiMenu::LevelsMyBLabel)
         .field("LevelsNavigateLeft", &UiMenu::LevelsNavigateLeft)
         .field("LevelsNavigateRight", &UiMenu::LevelsNavigateRight)
+        .field("LevelsMissingLabel", &UiMenu::LevelsMissingLabel)
         .field("SkinPreview", &UiMenu::SkinPreview)
         .field("SkinPreviewBlack", &UiMenu::SkinPreviewBlack)
         .field("SkinButton", &UiMenu::SkinButton)
@@ -81,10 +109,16 @@ void UiMenu::describe(engine::Settings<UiMenu>& s) {
         .field("SkinButtonSelected", &UiMenu::SkinButtonSelected)
         .field("SkinNavigateLeft", &UiMenu::SkinNavigateLeft)
         .field("SkinNavigateRight", &UiMenu::SkinNavigateRight)
+        .field("SkinMissingLabel", &UiMenu::SkinMissingLabel)
         .field("buy1mycoinsl", &UiMenu::buy1mycoinsl)
         .field("TitleBuy1bronze", &UiMenu::TitleBuy1bronze)
         .field("sLoadingLayer", &UiMenu::sLoadingLayer)
         .field("BuyDoBut", &UiMenu::BuyDoBut)
+        .field("buy1mycoinsTitle", &UiMenu::buy1mycoinsTitle)
+        .field("buy1NeedLabel", &UiMenu::buy1NeedLabel)
+        .field("buy1NeedO", &UiMenu::buy1NeedO)
+        .field("buy1Progress", &UiMenu::buy1Progress)
+        .field("boughtIcon", &UiMenu::boughtIcon)
         .field("soundoff", &UiMenu::soundoff)
         .field("RewardBut1", &UiMenu::RewardBut1)
         .field("RewardBut2", &UiMenu::RewardBut2)
@@ -122,6 +156,73 @@ void UiMenu::onBegin() {
     buildSkins();
     if (g.isMuted == 0) setSprite(soundoff, "UI/soundoff2");
     g.maxLivesPlayer = selectedLives();
+    _levelsCoins.text = LevelsMyLabel;
+    _levelsBronze.text = LevelsMyBLabel;
+    _skinCoins.text = SkinMyLabel;
+    _exchangeCoins.text = buy1mycoinsl;
+    _seenCoins = g.AllCoins;
+    _seenBronze = g.BronzeCoins;
+    if (buy1Progress) {
+        _barWidth = buy1Progress->size.x;
+        _barLeft = buy1Progress->placement().localPosition().x - _barWidth / 2;
+    }
+    hideMissing();
+}
+
+double UiMenu::now() const {
+    return engine().clock().unscaledTime();
+}
+
+void UiMenu::onFrame() {
+    AllGameController& g = game();
+    if (g.AllCoins != _seenCoins || g.BronzeCoins != _seenBronze) {
+        // Coins the menu did not pay out itself are a reward: seen and heard like a purchase.
+        if (g.AllCoins > _seenCoins && !shown(LoadingLayer)) {
+            playBought();
+            if (shown(LevelMenu)) _counterPop.start(objectOf(LevelsMyLabel), now());
+            if (shown(CharactersMenu)) _counterPop.start(objectOf(SkinMyLabel), now());
+            if (shown(buy1bronzeO)) _counterPop.start(objectOf(buy1mycoinsl), now());
+        }
+        _seenCoins = g.AllCoins;
+        _seenBronze = g.BronzeCoins;
+        redrawOpenScreen();
+    }
+    const double t = now();
+    for (CountingText* c : {&_levelsCoins, &_levelsBronze, &_skinCoins, &_exchangeCoins})
+        c->step(t);
+    for (Motion& m : _shakes) m.step(t);
+    _pop.step(t);
+    _counterPop.step(t);
+    if (_missingEnds >= 0 && t >= _missingEnds) hideMissing();
+}
+
+void UiMenu::redrawOpenScreen() {
+    if (shown(LevelMenu)) loadLevels();
+    if (shown(CharactersMenu)) loadSkins();
+    if (shown(buy1bronzeO)) drawExchange();
+}
+
+void UiMenu::refuse(const engine::Ref<engine::UIText>& line, int coinsMissing,
+                    std::initializer_list<engine::UIText*> shortOf) {
+    const double t = now();
+    // Each price keeps its own slot, so a second refusal goes on with the same shake.
+    std::size_t slot = 0;
+    for (engine::UIText* price : shortOf) {
+        if (price && slot < _shakes.size())
+            _shakes[slot].start(engine::Ref<engine::SceneObject>(&price->object()), t);
+        ++slot;
+    }
+    if (coinsMissing <= 0 || !line) return;
+    AllGameController& g = game();
+    setText(line, localised(g.strCoinsMissing, g.strCoinsMissingRus) + formatD1(coinsMissing));
+    line->object().setActive(true);
+    _missingEnds = t + kMissingSeconds;
+}
+
+void UiMenu::hideMissing() {
+    if (LevelsMissingLabel) LevelsMissingLabel->object().setActive(false);
+    if (SkinMissingLabel) SkinMissingLabel->object().setActive(false);
+    _missingEnds = -1;
 }
 
 int UiMenu::selectedLives() const {
@@ -145,6 +246,7 @@ void UiMenu::setTexts() {
         setText(TitleBuy1bronze, g.strBuy1freeExplRus);
     }
     setText(sLoadingLayer, localised(g.strLoadingLayerLabel, g.strLoadingLayerLabelRus));
+    setText(buy1mycoinsTitle, localised(g.strYourCoins, g.strYourCoinsRus));
 }
 
 void UiMenu::buildLevels() {
@@ -197,63 +299,64 @@ void UiMenu::buildSkins() {
 
 // --- Screens ---
 
+void UiMenu::showScreen(Screen screen) {
+    for (std::size_t i = 0; i < std::size(kScreenObjects); ++i) {
+        const Show show = kScreenRows[int(screen)][i];
+        if (show != keep) setActive(this->*kScreenObjects[i], show == on);
+    }
+}
+
 void UiMenu::Main() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, true);
-    setActive(GameLabel, true);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Main);
 }
 
 void UiMenu::Levels() {
-    setActive(LevelMenu, true);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
+    showScreen(Screen::Levels);
     if (_justloaded) {
         _currentLevelChoose = lastOpenWorld();
         _justloaded = false;
     }
     showRewardButtons();
+    _levelsCoins.jump(game().AllCoins);
+    _levelsBronze.jump(game().BronzeCoins);
     loadLevels();
 }
 
 void UiMenu::Characters() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, true);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Characters);
     showRewardButtons();
+    _skinCoins.jump(game().AllCoins);
     loadSkins();
 }
 
 void UiMenu::Achievments() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, true);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Achievements);
 }
 
 void UiMenu::Buy1br() {
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, false);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, true);
-    setText(buy1mycoinsl, formatD1(game().AllCoins));
-    setActive(BuyDoBut, game().AllCoins >= kExchangePrice);
+    showScreen(Screen::Exchange);
+    _exchangeCoins.jump(game().AllCoins);
+    drawExchange();
+}
+
+void UiMenu::drawExchange() {
+    AllGameController& g = game();
+    const int coins = g.AllCoins;
+    _exchangeCoins.countTo(coins, now());
+    const bool enough = coins >= kExchangePrice;
+    setActive(BuyDoBut, enough);
+    setActive(buy1NeedO, !enough);
+    if (enough) return;
+    setText(buy1NeedLabel,
+            localised(g.strCoinsMissing, g.strCoinsMissingRus) + formatD1(kExchangePrice - coins));
+    if (buy1Progress) {
+        // The bar fills from its left end as the balance nears the price.
+        const float width = _barWidth * float(std::max(coins, 0)) / float(kExchangePrice);
+        buy1Progress->size.x = width;
+        engine::Placement& p = buy1Progress->placement();
+        const engine::Vec3 at = p.localPosition();
+        p.setLocalPosition({_barLeft + width / 2, at.y, at.z});
+    }
 }
 
 void UiMenu::showRewardButtons() {
@@ -297,8 +400,9 @@ void UiMenu::loadLevels() {
         if (w.NeedBronze == 0) setActive(LevelsMoreO, false);
     }
     setText(NumberLevelLabel, formatD1(_currentLevelChoose + 1));
-    setText(LevelsMyLabel, formatD1(g.AllCoins));
-    setText(LevelsMyBLabel, formatD1(g.BronzeCoins));
+    _levelsCoins.countTo(g.AllCoins, now());
+    _levelsBronze.countTo(g.BronzeCoins, now());
+    if (LevelsMissingLabel) LevelsMissingLabel->object().setActive(false);
     if (w.Unlocked) {
         setSprite(LevelsButton, "UI/play2");
         setActive(LevelsPreviewBlack, false);
@@ -347,7 +451,14 @@ void UiMenu::startGame() {
     }
     const bool able = UnlockLevelAble();
     setActive(LoadingLayer, false);
-    if (able) UnlockLevel();
+    if (able) {
+        UnlockLevel();
+    } else if (!w.Unlocked && shown(LevelMenu)) {
+        refuse(LevelsMissingLabel, w.NeedGold - g.AllCoins,
+               {g.AllCoins < w.NeedGold ? LevelsCoinsLabel.get() : nullptr,
+                g.highScore < w.NeedTime ? LevelsTimeLabel.get() : nullptr,
+                g.BronzeCoins < w.NeedBronze ? LevelsMoreLabel.get() : nullptr});
+    }
 }
 
 void UiMenu::UnlockLevel() {
@@ -370,6 +481,7 @@ void UiMenu::UnlockLevel() {
     g.UnlockedLastWorldIncrease();
     loadLevels();
     playBought();
+    _pop.start(objectOf(LevelsPreview), now());
     CheckSpended();
 }
 
@@ -392,14 +504,6 @@ void UiMenu::CheckSpended() {
     if (spended >= 1500) AchieveNow(GPGSIds::achievement_spend_1500_coins);
 }
 
-void UiMenu::AchieveNow(const std::string& achievet, int /*money*/) {
-    engine::GamesService& service = engine::gamesService();
-    if (!service.isSignedIn()) return;
-    service.unlockAchievement(achievet, [](bool success) {
-        engine::log::info(std::string("Unlocked achievment ") + (success ? "True" : "False"));
-    });
-}
-
 // --- Skins ---
 
 void UiMenu::loadSkins() {
@@ -411,7 +515,8 @@ void UiMenu::loadSkins() {
     setText(SkinLabel, s.Name);
     setText(SkinLivesCount, formatD1(s.HaveLives));
     setText(NumberSkinLabel, formatD1(_currentSkinChoose + 1));
-    setText(SkinMyLabel, formatD1(g.AllCoins));
+    _skinCoins.countTo(g.AllCoins, now());
+    if (SkinMissingLabel) SkinMissingLabel->object().setActive(false);
     const bool selected = s.Unlocked && g.selectedSkin() == _currentSkinChoose;
     setActive(SkinCostLayer, !s.Unlocked);
     if (!s.Unlocked) setText(SkinCoinsLabel, formatD1(s.NeedGold));
@@ -441,9 +546,13 @@ bool UiMenu::UnlockSkinAble() const {
 
 void UiMenu::UnlockSkin() {
     skinDetails& s = _skins[_currentSkinChoose];
-    // A skin is bought once; the buy button only shows on locked ones.
-    if (s.Unlocked || !UnlockSkinAble()) return;
     AllGameController& g = game();
+    // A skin is bought once; the buy button only shows on locked ones.
+    if (s.Unlocked) return;
+    if (!UnlockSkinAble()) {
+        refuse(SkinMissingLabel, s.NeedGold - g.AllCoins, {SkinCoinsLabel.get()});
+        return;
+    }
     const int coins = g.AllCoins - s.NeedGold;
     g.DescreaseCoins(coins);
     spend(s.NeedGold);
@@ -461,6 +570,7 @@ void UiMenu::UnlockSkin() {
     setActive(SkinButtonSelect, true);
     playBought();
     loadSkins();
+    _pop.start(objectOf(SkinPreview), now());
     CheckSpended();
 }
 
@@ -482,13 +592,8 @@ void UiMenu::BuyBronze() {
     SPlayerPrefs::SetInt("BRONZE", g.BronzeCoins);
     CheckSpended();
     playBought();
-    setActive(LevelMenu, false);
-    setActive(MainMenu, false);
-    setActive(GameLabel, false);
-    setActive(CharactersMenu, false);
-    setActive(BuyMenu, true);
-    setActive(AchieveMenu, false);
-    setActive(buy1bronzeO, false);
+    showScreen(Screen::Exchanged);
+    _pop.start(boughtIcon, now());
 }
 
 void UiMenu::SetMutedOrNot() {

@@ -87,11 +87,7 @@ void Score::IncrementScore() {
 }
 
 void Score::AchieveNow(const std::string& achievet, int /*money*/) {
-    engine::GamesService& service = engine::gamesService();
-    if (!service.isSignedIn()) return;
-    service.unlockAchievement(achievet, [](bool success) {
-        engine::log::info(std::string("Unlocked achievment ") + (success ? "True" : "False"));
-    });
+    game::AchieveNow(achievet);
 }
 
 void Score::PlayAch() {

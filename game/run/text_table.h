@@ -63,6 +63,12 @@ struct TextTable {
     std::string strSelectedRus = "Выбран";
     std::string strFree = "Free";
     std::string strFreeRus = "Бесплатно";
+    // The exchange panel's balance, and the line a tap on a price out of reach gets (the coins
+    // still missing follow).
+    std::string strYourCoins = "Your coins:";
+    std::string strYourCoinsRus = "Ваши монеты:";
+    std::string strCoinsMissing = "Coins missing: ";
+    std::string strCoinsMissingRus = "Не хватает монет: ";
     std::string strBuy1freeExplRus =
         "Вы можете купить 1 бронзовую монету, используя обычные монеты. 1 бронзовая монета "
         "стоит 1000 обычных игровых монет.";

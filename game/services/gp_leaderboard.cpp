@@ -6,6 +6,14 @@
 
 namespace game {
 
+void AchieveNow(const std::string& achievet) {
+    engine::GamesService& service = engine::gamesService();
+    if (!service.isSignedIn()) return;
+    service.unlockAchievement(achievet, [](bool success) {
+        engine::log::info(std::string("Unlocked achievment ") + (success ? "True" : "False"));
+    });
+}
+
 void GPLeaderboard::onBegin() {
     engine::gamesService().initialise();
     type = 0;

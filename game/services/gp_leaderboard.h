@@ -4,10 +4,16 @@
 // request is fire-and-forget: answers only reach the log (and, for a sign-in that a screen
 // button started, open that screen). Nothing is sent without a signed-in player; the signed-in
 // state is the service's, asked before each request. Reached through instance().
+#include <string>
+
 #include "engine/scene/settings.h"
 #include "game/core/singleton.h"
 
 namespace game {
+
+// Unlocks an achievement for the signed-in player, the one way every part of the game does;
+// without one nothing is sent. The answer only reaches the log.
+void AchieveNow(const std::string& achievet);
 
 class GPLeaderboard : public Singleton<GPLeaderboard> {
 public:

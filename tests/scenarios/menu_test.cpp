@@ -1,4 +1,5 @@
-// The menu scene drawn: the main, worlds and skins screens in English and Russian, on a 9:16
+// The menu scene drawn: the main, worlds and skins screens and the exchange panel (with a
+// balance under its price) in English and Russian, on a 9:16
 // phone, a taller 9:21 one and a 3:4 tablet, with every text inside its box, every button big
 // enough for a thumb and inside the screen, and the background covering the whole screen; then
 // every screen again with the banner up (see banner_room_test.cpp for what it must not cover). The
@@ -155,6 +156,8 @@ TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
     menu.Characters();
     menu.navigateSkins(0);  // a skin the balance can buy
     shoot("skins");
+    menu.Buy1br();  // 700 coins: what the exchange needs and how far the balance is
+    shoot("exchange");
     // The worlds screen covers the main one: the centre is not the same picture.
     EXPECT_NE(main.r + main.g + main.b, worlds.r + worlds.g + worlds.b);
 

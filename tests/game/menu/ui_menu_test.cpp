@@ -1,5 +1,6 @@
 // The menu on the real menu scene: the worlds and skins catalogues, buying with the saved
-// balances, the exchange, the sound toggle, the back key, rate and share.
+// balances, the exchange, the sound toggle, the back key, rate and share, and how the screens
+// answer taps and balance changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "engine/services/local_ad_network.h"
 #include "engine/services/local_games_service.h"
 #include "engine/testing/stage.h"
+#include "engine/ui/ui_button.h"
+#include "game/audio/music_audio_player.h"
 #include "game/core/s_player_prefs.h"
 #include "game/menu/share_and_rate.h"
 #include "game/menu/ui_menu.h"
@@ -54,6 +58,10 @@ struct MenuRig {
         return (menu().*field)->sprite.path();
     }
     bool on(engine::Ref<engine::SceneObject> UiMenu::*field) { return shown(menu(), field); }
+    engine::Vec3 at(engine::Ref<engine::UIText> UiMenu::*field) {
+        return (menu().*field)->placement().localPosition();
+    }
+    std::string lastSound() { return MusicAudioPlayer::instance()->lastOneShot().path(); }
     bool unlocked(const std::string& id) {
         auto all = engine::localGamesService()->unlockedAchievements();
         return std::find(all.begin(), all.end(), id) != all.end();
@@ -398,6 +406,202 @@ TEST(UiMenu, ASavedWorldOutsideTheCatalogueShowsTheNearestAndIsKeptUntilAnUnlock
         EXPECT_EQ(SPlayerPrefs::GetInt("SET_LASTWORLD"), 1);
         EXPECT_EQ(rig.game().AllCoins, 100);
     }
+}
+
+// A tap on a price out of reach shakes what is short and says how many coins are missing, for
+// a while; nothing is paid.
+TEST(UiMenu, ATapOnAPriceOutOfReachShakesItAndSaysWhatIsMissing) {
+    using Label = engine::Ref<engine::UIText> UiMenu::*;
+    struct Case {
+        bool skin;  // skin 1 (550 coins), else world 2 (500 coins, best time 100)
+        int coins, best;
+        const char* language;
+        const char* line;  // empty: no line
+        Label shaken;
+    };
+    const Case cases[] = {
+        {false, 0, 120, "en", "Coins missing: 500", &UiMenu::LevelsCoinsLabel},
+        {false, 499, 120, "en", "Coins missing: 1", &UiMenu::LevelsCoinsLabel},
+        {false, 600, 50, "en", "", &UiMenu::LevelsTimeLabel},  // the coins are there
+        {false, 120, 120, "ru", "Не хватает монет: 380", &UiMenu::LevelsCoinsLabel},
+        {true, 0, 0, "en", "Coins missing: 550", &UiMenu::SkinCoinsLabel},
+        {true, 549, 0, "ru", "Не хватает монет: 1", &UiMenu::SkinCoinsLabel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.skin ? "skin " : "world ") + std::to_string(c.coins));
+        Stage::Options options;
+        options.language = c.language;
+        MenuRig rig(false, options);
+        UiMenu& m = rig.menu();
+        rig.game().IncreaseCoins(c.coins);
+        rig.game().highScore = c.best;
+        auto line = c.skin ? &UiMenu::SkinMissingLabel : &UiMenu::LevelsMissingLabel;
+        if (c.skin) {
+            m.Characters();
+            m.navigateSkins(0);
+        } else {
+            m.Levels();
+            m.navigateLevels(0);
+        }
+        const engine::Vec3 rest = rig.at(c.shaken);
+        EXPECT_FALSE((m.*line)->object().activeSelf());
+        if (c.skin)
+            m.SkinButton->object().findComponent<engine::UIButton>()->click();
+        else
+            m.LevelsButton->object().findComponent<engine::UIButton>()->click();
+        EXPECT_EQ(rig.game().AllCoins, c.coins) << "nothing paid";
+        EXPECT_EQ((m.*line)->object().activeSelf(), *c.line != 0);
+        if (*c.line) {
+            EXPECT_EQ((m.*line)->text, c.line);
+        }
+        rig.stage.frames(4);
+        EXPECT_NE(rig.at(c.shaken).x, rest.x) << "the price shakes";
+        rig.stage.runFor(Motion::kShakeSeconds);
+        EXPECT_EQ(rig.at(c.shaken).x, rest.x) << "and comes back to rest";
+        rig.stage.runFor(UiMenu::kMissingSeconds);
+        EXPECT_FALSE((m.*line)->object().activeSelf());
+    }
+}
+
+// Every purchase plays the unlock sound, pops what was bought and counts the coin counter of
+// its screen down to the new balance (the exchange leaves its panel for the bronze coin).
+TEST(UiMenu, APurchaseIsHeardAndSeenAndItsCounterCountsDown) {
+    struct Case {
+        const char* what;
+        std::function<void(UiMenu&)> buy;
+        engine::Ref<engine::UIText> UiMenu::*counter;  // null: none stays shown
+        std::function<engine::SceneObject&(UiMenu&)> item;
+        int left;
+    };
+    const Case cases[] = {
+        {"skin",
+         [](UiMenu& m) {
+             m.Characters();
+             m.navigateSkins(0);
+             m.UnlockSkin();
+         },
+         &UiMenu::SkinMyLabel,
+         [](UiMenu& m) -> engine::SceneObject& { return m.SkinPreview->object(); }, 1450},
+        {"world",
+         [](UiMenu& m) {
+             m.Levels();
+             m.navigateLevels(0);
+             m.startGame();
+         },
+         &UiMenu::LevelsMyLabel,
+         [](UiMenu& m) -> engine::SceneObject& { return m.LevelsPreview->object(); }, 1500},
+        {"exchange",
+         [](UiMenu& m) {
+             m.Buy1br();
+             m.BuyBronze();
+         },
+         nullptr, [](UiMenu& m) -> engine::SceneObject& { return *m.boughtIcon; }, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRig rig;
+        UiMenu& m = rig.menu();
+        rig.game().IncreaseCoins(2000);
+        rig.game().highScore = 120;
+        rig.stage.frame();
+        c.buy(m);
+        EXPECT_EQ(rig.game().AllCoins, c.left);
+        EXPECT_EQ(rig.lastSound(), "Audio/unlock");
+        engine::UIText* counter = c.counter ? (m.*c.counter).get() : nullptr;
+        std::vector<int> shown;
+        if (counter) shown.push_back(std::stoi(counter->text));
+        float biggest = 0;
+        for (double t = 0; t < CountingText::kSeconds + 0.1; t += 1.0 / 60) {
+            rig.stage.frame();
+            biggest = std::max(biggest, c.item(m).placement().localScale().x);
+            if (!counter) continue;
+            const int now = std::stoi(counter->text);
+            if (now != shown.back()) shown.push_back(now);
+        }
+        EXPECT_GT(biggest, 1.1f) << "the bought item pops";
+        if (counter) {
+            EXPECT_EQ(shown.front(), 2000) << "counts from the old balance";
+            EXPECT_EQ(shown.back(), c.left);
+            EXPECT_GT(shown.size(), 3u) << "through numbers between";
+            EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
+        }
+        EXPECT_FLOAT_EQ(c.item(m).placement().localScale().x, 1) << "and settles back";
+    }
+}
+
+// A rewarded video watched to its end while the skins screen is open: the counter follows
+// the new balance there and then, and the reward is heard.
+TEST(UiMenu, ARewardPaidWhileTheSkinsScreenIsOpenCountsUpThere) {
+    MenuRig rig(false, {},
+                [] { engine::localAdNetwork()->setFill(engine::LocalAdNetwork::Fill::Instant); });
+    UiMenu& m = rig.menu();
+    m.Characters();
+    m.navigateSkins(0);  // skin 1, 550 coins: the lock stays red after the reward
+    ASSERT_EQ(rig.text(&UiMenu::SkinMyLabel), "0");
+    m.RewardBut2->findComponent<engine::UIButton>()->click();
+    ASSERT_TRUE(engine::localAdNetwork()->isVideoShown());
+    for (int i = 0; i < 60 * 60 && rig.game().AllCoins == 0; ++i) rig.stage.frame();
+    ASSERT_EQ(rig.game().AllCoins, AllGameController::kRewardCoins);
+    rig.stage.runFor(CountingText::kSeconds + 0.1);
+    EXPECT_EQ(rig.text(&UiMenu::SkinMyLabel), std::to_string(AllGameController::kRewardCoins));
+    EXPECT_EQ(rig.lastSound(), "Audio/unlock");
+    EXPECT_TRUE(rig.on(&UiMenu::CharactersMenu)) << "the screen stays";
+    EXPECT_EQ(rig.text(&UiMenu::NumberSkinLabel), "2");
+}
+
+// Under the price the exchange panel says how far the balance is, with a bar in the button's
+// place; from the price on it offers the exchange. Its title clears the close button.
+TEST(UiMenu, TheExchangePanelSaysWhatItNeedsAndHowFarTheBalanceIs) {
+    struct Case {
+        int coins;
+        const char* language;
+        const char* label;
+        const char* missing;  // empty: the exchange button instead
+        float filled;         // of the bar
+    };
+    const Case cases[] = {
+        {0, "en", "Your coins:", "Coins missing: 1000", 0},
+        {700, "en", "Your coins:", "Coins missing: 300", 0.7f},
+        {999, "ru", "Ваши монеты:", "Не хватает монет: 1", 0.999f},
+        {1000, "en", "Your coins:", "", 1},
+        {2500, "ru", "Ваши монеты:", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        Stage::Options options;
+        options.language = c.language;
+        MenuRig rig(false, options);
+        UiMenu& m = rig.menu();
+        const float full = m.buy1Progress->size.x;
+        const float left = m.buy1Progress->placement().localPosition().x - full / 2;
+        rig.game().IncreaseCoins(c.coins);
+        m.Buy1br();
+        EXPECT_EQ(rig.text(&UiMenu::buy1mycoinsTitle), c.label);
+        EXPECT_EQ(rig.text(&UiMenu::buy1mycoinsl), std::to_string(c.coins));
+        const bool under = *c.missing != 0;
+        EXPECT_EQ(rig.on(&UiMenu::BuyDoBut), !under);
+        EXPECT_EQ(rig.on(&UiMenu::buy1NeedO), under);
+        if (!under) continue;
+        EXPECT_EQ(rig.text(&UiMenu::buy1NeedLabel), c.missing);
+        const engine::UIImage& bar = *m.buy1Progress;
+        EXPECT_NEAR(bar.size.x, full * c.filled, 1e-4f);
+        EXPECT_NEAR(bar.placement().localPosition().x - bar.size.x / 2, left, 1e-4f)
+            << "fills from the left";
+    }
+    MenuRig rig;
+    rig.menu().Buy1br();
+    rig.stage.frame();
+    const engine::Camera& camera = *engine::Camera::main();
+    const engine::ScreenRect title = rig.menu().TitleBuy1bronze->rectPixels(camera);
+    engine::UIElement* close = nullptr;
+    for (auto& button : engine::findAll<engine::UIButton>())
+        if (button->object().activeInHierarchy() && button->object().name() == "CloseButton")
+            close = button->graphic().get();
+    ASSERT_TRUE(close);
+    const engine::ScreenRect x = close->rectPixels(camera);
+    EXPECT_TRUE(x.min.y >= title.max.y || x.max.y <= title.min.y || x.min.x >= title.max.x ||
+                x.max.x <= title.min.x)
+        << "the close button covers the title";
 }
 
 }  // namespace
