@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/services/ad_network.h"
 #include "engine/services/screen_widgets.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_button.h"
@@ -172,9 +173,9 @@ ListLayout::ListLayout(Vec2 screen) : unit(unitOf(screen)) {
     rowsPerPage = std::max(1, int(list.size().y / rowHeight));
 }
 
-NoticeLayout::NoticeLayout(Vec2 screen) : unit(unitOf(screen)) {
+NoticeLayout::NoticeLayout(Vec2 screen, float keptTop) : unit(unitOf(screen)) {
     Vec2 size{std::min(860 * unit, screen.x * 0.92f), 170 * unit};
-    panel = around({screen.x / 2, screen.y - 70 * unit - size.y / 2}, size);
+    panel = around({screen.x / 2, screen.y - keptTop - 70 * unit - size.y / 2}, size);
     const float pad = 24 * unit;
     badge = {{panel.min.x + pad, panel.min.y + pad},
              {panel.min.x + pad + 122 * unit, panel.max.y - pad}};
@@ -278,7 +279,7 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
 }
 
 SceneObject& buildNotice(Vec2 screen, const std::string& title, bool russian) {
-    NoticeLayout l(screen);
+    NoticeLayout l(screen, advertInsets().top);
     ScreenBuilder b(screen, kNoticeOrder, "Achievement notice");
     const float u = b.canvasUnit(l.unit);
     b.fill(b.place("Panel", l.panel), l.panel, kPanel);

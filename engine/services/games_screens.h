@@ -82,9 +82,10 @@ struct ListLayout {
     int pageCount(std::size_t rows) const;
 };
 
-// Where the notice of an unlocked achievement goes: a small panel at the top of the screen.
+// Where the notice of an unlocked achievement goes: a small panel at the top of the screen,
+// below the `keptTop` screen pixels a shown banner keeps.
 struct NoticeLayout {
-    explicit NoticeLayout(Vec2 screen);
+    explicit NoticeLayout(Vec2 screen, float keptTop = 0);
     float unit;
     ScreenRect panel, badge, heading, title;
 };

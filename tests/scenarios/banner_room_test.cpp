@@ -13,6 +13,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/local_ad_network.h"
+#include "engine/services/local_games_service.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -21,6 +22,8 @@
 #include "game/menu/ui_menu.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/game_state_controller.h"
+#include "game/services/gp_leaderboard.h"
+#include "game/services/gpgs_ids.h"
 #include "tests/game/support/game_start.h"
 
 namespace game {
@@ -124,7 +127,17 @@ TEST_P(BannerRoom, NoButtonOrTextOfAnyScreenLiesUnderTheShownBanner) {
     GameStateController& run = *GameStateController::instance();
 
     run.OnPause();
-    expectClearOfTheBanner(stage, "paused");
+    // An achievement's notice comes while the banner is up (a signed-in player); it goes below
+    // the banner too.
+    engine::LocalGamesService& games = *engine::localGamesService();
+    games.setRefuseSignIn(false);
+    games.setAutoAnswer(true);
+    games.signIn({});
+    stage.frame();
+    AchieveNow(GPGSIds::achievement_slowmo);
+    stage.frame();
+    ASSERT_FALSE(games.shownNotice().empty());
+    expectClearOfTheBanner(stage, "paused, an achievement noticed");
     run.OnResume();
     stage.frame();
     ASSERT_FALSE(engine::localAdNetwork()->isBannerShown());
