@@ -20,22 +20,12 @@
 
 #include "engine/core/math.h"
 #include "engine/services/ad_network.h"
-#include "engine/ui/ui_element.h"
+#include "engine/services/advert_screens.h"
 
 namespace engine {
 
 class Engine;
 struct HouseAdverts;
-
-// Where the adverts' parts go on a screen of this size, in screen pixels (origin at the
-// bottom-left, y up, as touches have them).
-struct AdvertLayout {
-    explicit AdvertLayout(Vec2 screen);
-    float unit;  // one pixel of the 1080 × 1920 interface canvas
-    Vec2 screen;
-    ScreenRect banner(AdSize size, AdPosition position) const;
-    ScreenRect panel, title, line, countdown, close;
-};
 
 class LocalAdNetwork : public AdNetwork {
 public:

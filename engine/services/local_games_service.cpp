@@ -10,6 +10,7 @@
 #include "engine/input/screen.h"
 #include "engine/platform/platform.h"
 #include "engine/resources/resources.h"
+#include "engine/services/screen_widgets.h"
 
 namespace engine {
 namespace {
@@ -34,17 +35,6 @@ void profileGuarded(F&& f) {
     } catch (const ProfileError& e) {
         log::error(e.what());
     }
-}
-}  // namespace
-
-namespace {
-void dismiss(Ref<SceneObject>& root) {
-    // Gone from the drawing and the taps now, freed at the end of the frame.
-    if (SceneObject* o = root.get()) {
-        o->setActive(false);
-        o->engine().destroy(*o);
-    }
-    root = {};
 }
 }  // namespace
 
