@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -21,6 +24,70 @@ namespace engine {
 
 class HouseAdvert;
 class HouseVideo;
+
+namespace {
+
+// The network's thread for rewards, as a network's SDK has one: the main thread gives it a
+// payment and goes on at once. Started with the first payment; stopping drops what is not
+// yet paid and waits for what is being paid.
+class RewardWorker {
+public:
+    RewardWorker() = default;
+    RewardWorker(const RewardWorker&) = delete;
+    RewardWorker& operator=(const RewardWorker&) = delete;
+    ~RewardWorker() { stop(); }
+
+    // False where no thread can be started (a browser page without workers).
+    bool give(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { work(); });
+                } catch (const std::system_error&) {
+                    return false;
+                }
+            }
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return true;
+    }
+    void stop() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            dropped.swap(jobs_);
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // its promise is kept before the next wait
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 // Ticks the adverts once a frame (loads, countdowns) from a kept object of its own.
 class AdvertTicker : public Component {
@@ -262,6 +329,8 @@ private:
 class HouseVideo final : public HouseAdvert, public RewardedVideo {
 public:
     explicit HouseVideo(HouseAdverts& adverts) : HouseAdvert({}, adverts, {}, "rewarded video") {}
+    // No payment outlives the video, nor its handlers.
+    ~HouseVideo() override { worker_.stop(); }
 
     void load(const AdRequest& /*request*/, const std::string& unitId) override {
         if (!root_) startLoad(unitId);
@@ -274,11 +343,15 @@ public:
         shown_ = -1;
         open();
     }
+    // The worker calls handlers under this lock: a removal waits for a payment under way, and
+    // a removed handler is not called afterwards (its owner may be going).
     int addRewardHandler(RewardHandler handler) override {
+        std::lock_guard lock(handlersMutex_);
         handlers_.push_back({++lastId_, std::move(handler)});
         return lastId_;
     }
     void removeRewardHandler(int id) override {
+        std::lock_guard lock(handlersMutex_);
         std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
     }
     int addMissHandler(MissHandler handler) override {
@@ -326,32 +399,51 @@ private:
         shown_ = left;
         text->text = texts_[std::size_t(left)];
     }
-    // Rewards come on a thread of their own, as a real network's may; the call waits for the
-    // handlers, so that every reward is with them when the frame goes on.
+    // The handlers registered when the video ended are paid on the worker; the frame goes on
+    // meanwhile, and the next one waits for the worker at its start, so that what they hand
+    // to the main thread is there on the frame after the close every time.
     void pay() {
-        std::vector<RewardHandler> handlers;
-        for (auto& h : handlers_) handlers.push_back(h.second);
+        std::vector<int> ids;
+        {
+            std::lock_guard lock(handlersMutex_);
+            for (auto& h : handlers_) ids.push_back(h.first);
+        }
+        const std::shared_ptr<MainThreadQueue>& queue = adverts_.engine.mainThread();
+        auto promise = std::make_shared<MainThreadQueue::Promise>(queue->promise());
+        auto job = [this, ids = std::move(ids), weakQueue = std::weak_ptr(queue), promise,
+                    unit = unit_] {
+            std::string failure = payNow(ids);
+            // Told on the main thread, in the frame that sees the reward.
+            if (auto q = weakQueue.lock())
+                q->post([unit, failure] {
+                    log::info(str("Adverts: rewarded video \"", unit, "\" paid"));
+                    if (!failure.empty())
+                        log::error(str("Adverts: a reward handler failed: ", failure));
+                });
+            promise->keep();
+        };
+        if (!worker_.give(job)) job();
+    }
+    // Calls the handlers of `ids` that are still there; gives the last failure, if any.
+    std::string payNow(const std::vector<int>& ids) {
         const AdReward reward{LocalAdNetwork::kRewardType, LocalAdNetwork::kRewardAmount};
         std::string failure;
-        auto payAll = [&] {
-            for (auto& handler : handlers) {
-                try {
-                    if (handler) handler(reward);
-                } catch (const std::exception& e) {
-                    failure = e.what();
-                } catch (...) {
-                    failure = "unknown failure";
-                }
+        std::lock_guard lock(handlersMutex_);
+        for (int id : ids) {
+            auto it = std::find_if(handlers_.begin(), handlers_.end(),
+                                   [id](const auto& h) { return h.first == id; });
+            if (it == handlers_.end() || !it->second) continue;
+            // A copy: the handler may remove itself.
+            RewardHandler handler = it->second;
+            try {
+                handler(reward);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown failure";
             }
-        };
-        // Where no thread can be started (a browser page without workers) they are paid here.
-        try {
-            std::thread(payAll).join();
-        } catch (const std::system_error&) {
-            payAll();
         }
-        log::info(str("Adverts: rewarded video \"", unit_, "\" paid"));
-        if (!failure.empty()) log::error(str("Adverts: a reward handler failed: ", failure));
+        return failure;
     }
     SceneObject& build(Vec2 screen) override {
         VideoScreen shown = buildVideo(screen, russian(), [this] { closeByPlayer(); });
@@ -363,6 +455,7 @@ private:
         return shown.root;
     }
 
+    std::recursive_mutex handlersMutex_;  // a handler on the worker may remove handlers
     std::vector<std::pair<int, RewardHandler>> handlers_;
     std::vector<std::pair<int, MissHandler>> missHandlers_;
     int lastId_ = 0;
@@ -370,6 +463,7 @@ private:
     int shown_ = -1;
     std::array<std::string, 6> texts_;
     Ref<UIText> countdown_;
+    RewardWorker worker_;  // last: gone first, before what its payments use
 };
 
 void AdvertTicker::onFrame() {

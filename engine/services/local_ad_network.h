@@ -8,8 +8,11 @@
 // - A banner is a strip at the top (or bottom) edge, on screen while shown and loaded.
 // - The interstitial covers the screen; its close button appears after kCloseAfter seconds.
 // - The rewarded video covers the screen with a countdown of kVideoLength seconds; when it
-//   runs out the video closes and the reward handlers are called once, on a thread of their
-//   own. Closing it earlier (its skip button, the back key) pays nothing and calls the miss
+//   runs out the video closes and the network's own thread calls the reward handlers once,
+//   while the main thread goes on with the frame. That thread has them all called before the
+//   next frame begins (a promise to the main-thread queue), so a reward handed over with
+//   onMainThread() is always seen on the frame after the close, in headless runs and replays
+//   too. Closing it earlier (its skip button, the back key) pays nothing and calls the miss
 //   handlers; so does a load that brings no video (Fill::None), at the first frame after it.
 // - While a full-screen advert is open it holds the input (Input::hold), so the scene under
 //   it sees no touch; the back key closes it when its button could.
