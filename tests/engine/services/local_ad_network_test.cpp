@@ -343,46 +343,49 @@ std::uint64_t watchToTheEnd(AdvertRig& rig) {
 }
 
 TEST(LocalAdNetwork, RewardIsPaidOnTheNetworksThreadAfterTheCloseAndSeenOnTheNextFrame) {
+    // Made before the stage, so that it outlives the network's thread whatever happens.
+    struct Seen {
+        std::atomic<bool> closingFrameOver = false;
+        std::atomic<bool> paidAfterTheClosingFrame = false;
+        std::thread::id paidOn;
+        // The balance and where and when it changed.
+        int coins = 0;
+        std::thread::id creditedOn;
+        std::uint64_t creditedInFrame = 0;
+        RewardHandler credit;
+    } seen;
     AdvertRig rig;
     rig.network.setFill(Fill::Instant);
     const std::thread::id main = std::this_thread::get_id();
-    std::atomic<bool> closingFrameOver = false;
-    std::atomic<bool> paidAfterTheClosingFrame = false;
-    std::thread::id paidOn;
-    // The balance and where and when it changed: main thread only, read by the test between
-    // frames.
-    int coins = 0;
-    std::thread::id creditedOn;
-    std::uint64_t creditedInFrame = 0;
-    auto credit = onMainThread([&](const AdReward&) {
-        coins += 30;
-        creditedOn = std::this_thread::get_id();
-        creditedInFrame = rig.stage.clock().frame();
+    seen.credit = onMainThread([&](const AdReward&) {
+        seen.coins += 30;
+        seen.creditedOn = std::this_thread::get_id();
+        seen.creditedInFrame = rig.stage.clock().frame();
     });
-    rig.network.rewardedVideo().addRewardHandler([&](const AdReward& reward) {
-        paidOn = std::this_thread::get_id();
+    rig.network.rewardedVideo().addRewardHandler([&seen](const AdReward& reward) {
+        seen.paidOn = std::this_thread::get_id();
         // The main thread is not held while the reward is paid: the frame that closed the
         // video ends first. Then a slow network, that hands over after the next frame began
         // if nothing waits for it.
-        for (int i = 0; i < 200 && !closingFrameOver; ++i)
+        for (int i = 0; i < 200 && !seen.closingFrameOver; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        paidAfterTheClosingFrame = closingFrameOver.load();
+        seen.paidAfterTheClosingFrame = seen.closingFrameOver.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        credit(reward);
+        seen.credit(reward);
     });
 
     const std::uint64_t closedIn = watchToTheEnd(rig);
-    closingFrameOver = true;
-    EXPECT_EQ(coins, 0) << "not on the frame the video closed";
+    seen.closingFrameOver = true;
+    EXPECT_EQ(seen.coins, 0) << "not on the frame the video closed";
     rig.stage.frame();
-    EXPECT_TRUE(paidAfterTheClosingFrame) << "the closing frame waited for the payment";
-    EXPECT_NE(paidOn, main);
-    EXPECT_EQ(coins, 30);
-    EXPECT_EQ(creditedOn, main) << "the balance changes on the main thread";
-    EXPECT_EQ(creditedInFrame, closedIn + 1);
+    EXPECT_TRUE(seen.paidAfterTheClosingFrame) << "paid after the closing frame, before this one";
+    EXPECT_NE(seen.paidOn, main);
+    EXPECT_EQ(seen.coins, 30);
+    EXPECT_EQ(seen.creditedOn, main) << "the balance changes on the main thread";
+    EXPECT_EQ(seen.creditedInFrame, closedIn + 1);
     EXPECT_TRUE(rig.stage.log().contains("\"r\" paid"));
     rig.stage.frames(3);
-    EXPECT_EQ(coins, 30);
+    EXPECT_EQ(seen.coins, 30);
 }
 
 TEST(LocalAdNetwork, ARemovedRewardHandlerIsNeitherCalledNorStillRunning) {
