@@ -5,8 +5,8 @@
 // this file; exactly one engine is current at a time (the program's, or a test's Stage).
 //
 // One frame:
-//   1. calls posted since the last frame began (MainThreadQueue: other threads' work, and
-//      services answering a request a frame later)
+//   1. calls posted since the last frame began (MainThreadQueue: other threads' work, waited
+//      for where a thread promised it, and services answering a request a frame later)
 //   2. systems' beginFrame: touch input (with the back key and focus changes), then buttons
 //   3. systems' physicsStep: fixed physics steps with their contacts
 //   4. onBegin of components that became live since the last begin pass

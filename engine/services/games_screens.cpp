@@ -16,13 +16,10 @@ namespace engine {
 namespace {
 
 constexpr Color kDim{0, 0, 0, 0.6f};
-constexpr Color kPanel{0.12f, 0.13f, 0.17f, 0.97f};
 constexpr Color kRule{0.25f, 0.27f, 0.32f, 1};
-constexpr Color kBright{1, 1, 1, 1};
 constexpr Color kFaint{0.58f, 0.6f, 0.64f, 1};
 constexpr Color kDetail{0.8f, 0.82f, 0.85f, 1};
 constexpr Color kGood{0.45f, 0.85f, 0.45f, 1};
-constexpr Color kButton{0.3f, 0.32f, 0.38f, 1};
 constexpr Color kAccept{0.2f, 0.58f, 0.3f, 1};
 
 // Above every scene's interface; the question above the list it may have been asked over.
@@ -49,7 +46,7 @@ public:
         fill(o, r, color);
         ScreenRect inner = around(r.centre(), {r.size().x * 0.9f, r.size().y});
         text(o, inner, std::move(label), FontStyle::Bold, int(44 * u), TextAlignment::MiddleCenter,
-             kBright);
+             kBrightColor);
         pressable(o, std::move(action));
     }
 };
@@ -200,13 +197,13 @@ SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons) {
     ScreenBuilder b(screen, kQuestionOrder, "Sign-in question");
     const float u = b.canvasUnit(l.unit);
     b.dimmer();
-    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    b.fill(b.place("Panel", l.panel), l.panel, kPanelColor);
     UIText& text = b.text(b.place("Question", l.text), l.text, t.question, FontStyle::Bold,
-                          int(56 * u), TextAlignment::UpperCenter, kBright);
+                          int(56 * u), TextAlignment::UpperCenter, kBrightColor);
     text.minSize = int(24 * u);
     text.wrap = true;
     text.lineSpacing = 1.1f;
-    b.button("Not now", l.notNow, t.notNow, kButton, u, std::move(buttons.notNow));
+    b.button("Not now", l.notNow, t.notNow, kButtonColor, u, std::move(buttons.notNow));
     b.button("Sign in", l.signIn, t.signIn, kAccept, u, std::move(buttons.signIn));
     return b.root();
 }
@@ -218,12 +215,12 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
     const float su = l.unit;               // screen pixels
     const float u = b.canvasUnit(l.unit);  // canvas pixels
     b.dimmer();
-    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    b.fill(b.place("Panel", l.panel), l.panel, kPanelColor);
     const int pages = l.pageCount(view.rows.size());
     std::string heading = view.heading;
     if (pages > 1) heading += str("  ", page + 1, "/", pages);
     b.text(b.place("Heading", l.heading), l.heading, heading, FontStyle::Bold, int(64 * u),
-           TextAlignment::MiddleCenter, kBright);
+           TextAlignment::MiddleCenter, kBrightColor);
 
     if (view.rows.empty())
         b.text(b.place("Empty", l.row(0)), l.row(0), view.emptyText, FontStyle::Normal, int(40 * u),
@@ -251,7 +248,7 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
         ScreenRect titleBox{{r.min.x, top - 14 * su - lineHigh},
                             {r.max.x - statusWidth - 30 * su, top - 14 * su}};
         b.text(b.place("Title", titleBox, &line), titleBox, row.title, FontStyle::Bold, int(40 * u),
-               TextAlignment::UpperLeft, row.lit ? kBright : kFaint);
+               TextAlignment::UpperLeft, row.lit ? kBrightColor : kFaint);
         if (!row.detail.empty()) {
             // Two lines at most, the second cut short with an ellipsis.
             TextBox box{r.size().x * b.k(), 0, true, 1.15f, FontStyle::Normal};
@@ -272,9 +269,10 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
     }
 
     const ServiceTexts& t = serviceTexts(russian);
-    b.button("Back", l.back, t.back, kButton, u, std::move(buttons.back));
-    if (page > 0) b.button("Previous", l.previous, "<", kButton, u, std::move(buttons.previous));
-    if (page + 1 < pages) b.button("Next", l.next, ">", kButton, u, std::move(buttons.next));
+    b.button("Back", l.back, t.back, kButtonColor, u, std::move(buttons.back));
+    if (page > 0)
+        b.button("Previous", l.previous, "<", kButtonColor, u, std::move(buttons.previous));
+    if (page + 1 < pages) b.button("Next", l.next, ">", kButtonColor, u, std::move(buttons.next));
     return b.root();
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -15,78 +18,76 @@
 #include "engine/input/screen.h"
 #include "engine/platform/platform.h"
 #include "engine/services/screen_widgets.h"
-#include "engine/ui/ui_button.h"
-#include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 
 namespace engine {
-namespace {
-
-constexpr Color kDim{0, 0, 0, 0.75f};
-constexpr Color kPanel{0.12f, 0.13f, 0.17f, 0.97f};
-constexpr Color kRed{0.86f, 0.16f, 0.18f, 1};
-constexpr Color kBright{1, 1, 1, 1};
-constexpr Color kFaint{0.7f, 0.72f, 0.76f, 1};
-constexpr Color kButton{0.3f, 0.32f, 0.38f, 1};
-
-// Over the scene's interface, under the games service's screens (30000 and up).
-constexpr int kBannerOrder = 29990;
-constexpr int kFullScreenOrder = 29995;
-
-struct AdvertTexts {
-    const char* name;  // the house advert's own title
-    const char* line;
-    const char* label;  // that it is an advert
-    const char* close;
-    const char* skip;
-    const char* rewardIn;  // followed by the seconds left
-};
-const AdvertTexts& advertTexts(bool russian) {
-    static const AdvertTexts english{
-        "RED RUN", "Three worlds, ten skins, one finger. How long can you last?",
-        "Advert",  "Close",
-        "Skip",    "Reward in "};
-    static const AdvertTexts russianTexts{
-        "RED RUN",    "Три мира, десять героев, один палец. Сколько продержитесь?",
-        "Реклама",    "Закрыть",
-        "Пропустить", "Награда через "};
-    return russian ? russianTexts : english;
-}
-
-// One advert's widgets: centred texts and the house buttons.
-class Widgets : public ScreenWidgets {
-public:
-    using ScreenWidgets::ScreenWidgets;
-
-    UIText& text(SceneObject& o, const ScreenRect& r, std::string value, FontStyle style, int size,
-                 Color color, bool wrap = false) {
-        return ScreenWidgets::text(o, r, std::move(value), style, size, TextAlignment::MiddleCenter,
-                                   color, wrap);
-    }
-    SceneObject& button(std::string name, const ScreenRect& r, std::string label, float u,
-                        std::function<void()> action) {
-        SceneObject& o = place(std::move(name), r);
-        fill(o, r, kButton);
-        text(o, around(r.centre(), {r.size().x * 0.9f, r.size().y}), std::move(label),
-             FontStyle::Bold, int(44 * u), kBright);
-        pressable(o, std::move(action));
-        return o;
-    }
-};
-
-void dismiss(Ref<SceneObject>& root) {
-    // Gone from the drawing and the taps now, freed at the end of the frame.
-    if (SceneObject* o = root.get()) {
-        o->setActive(false);
-        o->engine().destroy(*o);
-    }
-    root = {};
-}
-
-}  // namespace
 
 class HouseAdvert;
 class HouseVideo;
+
+namespace {
+
+// The network's thread for rewards, as a network's SDK has one: the main thread gives it a
+// payment and goes on at once. Started with the first payment; stopping drops what is not
+// yet paid and waits for what is being paid.
+class RewardWorker {
+public:
+    RewardWorker() = default;
+    RewardWorker(const RewardWorker&) = delete;
+    RewardWorker& operator=(const RewardWorker&) = delete;
+    ~RewardWorker() { stop(); }
+
+    // False where no thread can be started (a browser page without workers).
+    bool give(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { work(); });
+                } catch (const std::system_error&) {
+                    return false;
+                }
+            }
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return true;
+    }
+    void stop() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            dropped.swap(jobs_);
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // its promise is kept before the next wait
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
 
 // Ticks the adverts once a frame (loads, countdowns) from a kept object of its own.
 class AdvertTicker : public Component {
@@ -160,7 +161,7 @@ public:
     void rebuild() {
         if (!root_) return;
         dismiss(root_);
-        root_ = Ref<SceneObject>(&build(AdvertLayout(adverts_.screenSize())));
+        root_ = Ref<SceneObject>(&build(adverts_.screenSize()));
     }
 
     virtual bool isFullScreen() const { return false; }
@@ -195,10 +196,10 @@ protected:
     virtual void loadedNow() {}
     virtual void missedNow() {}
     virtual void tickShown(double /*now*/) {}
-    virtual SceneObject& build(const AdvertLayout& layout) = 0;
+    virtual SceneObject& build(Vec2 screen) = 0;
 
     void open() {
-        root_ = Ref<SceneObject>(&build(AdvertLayout(adverts_.screenSize())));
+        root_ = Ref<SceneObject>(&build(adverts_.screenSize()));
         if (!isFullScreen()) return;
         openedAt = ++adverts_.opened;
         holding_ = true;
@@ -274,23 +275,8 @@ private:
         else if (!visible)
             shut();
     }
-    SceneObject& build(const AdvertLayout& l) override {
-        const AdvertTexts& t = advertTexts(russian());
-        const ScreenRect strip = l.banner(size_, position_);
-        Widgets w(l.screen, kBannerOrder, "Banner advert");
-        const float u = w.canvasUnit(l.unit);
-        const float h = strip.size().y;
-        // Taps on the strip are the advert's, not the buttons' under it.
-        w.fill(w.place("Strip", strip), strip, kPanel).blocksTouches = true;
-        ScreenRect mark{strip.min, {strip.min.x + h * 0.18f, strip.max.y}};
-        w.fill(w.place("Mark", mark), mark, kRed);
-        ScreenRect name{{mark.max.x + 20 * l.unit, strip.min.y},
-                        {mark.max.x + 20 * l.unit + h * 2.2f, strip.max.y}};
-        w.text(w.place("Name", name), name, t.name, FontStyle::Bold, int(64 * u), kRed);
-        ScreenRect line{{name.max.x + 20 * l.unit, strip.min.y + h * 0.2f},
-                        {strip.max.x - 20 * l.unit, strip.max.y - h * 0.2f}};
-        w.text(w.place("Line", line), line, t.line, FontStyle::Normal, int(30 * u), kFaint, true);
-        return w.root();
+    SceneObject& build(Vec2 screen) override {
+        return buildBanner(screen, size_, position_, russian());
     }
 
     AdSize size_;
@@ -298,21 +284,6 @@ private:
     bool wanted_ = false;
     bool destroyed_ = false;
 };
-
-// The panel every full-screen advert shows, under its own buttons.
-void buildPanel(Widgets& w, const AdvertLayout& l, const AdvertTexts& t) {
-    const float u = w.canvasUnit(l.unit);
-    ScreenRect all{{0, 0}, l.screen};
-    w.fill(w.place("Dimmer", all), all, kDim).blocksTouches = true;
-    w.fill(w.place("Panel", l.panel), l.panel, kPanel);
-    ScreenRect band{{l.panel.min.x, l.panel.max.y - 24 * l.unit}, l.panel.max};
-    w.fill(w.place("Band", band), band, kRed);
-    w.text(w.place("Title", l.title), l.title, t.name, FontStyle::Bold, int(150 * u), kRed);
-    w.text(w.place("Line", l.line), l.line, t.line, FontStyle::Normal, int(56 * u), kBright, true);
-    ScreenRect label{{l.panel.min.x + 30 * l.unit, l.panel.min.y + 20 * l.unit},
-                     {l.panel.min.x + 330 * l.unit, l.panel.min.y + 80 * l.unit}};
-    w.text(w.place("Label", label), label, t.label, FontStyle::Normal, int(34 * u), kFaint);
-}
 
 class HouseInterstitial final : public HouseAdvert, public InterstitialAd {
 public:
@@ -348,16 +319,13 @@ private:
         if (SceneObject* close = closeButton_.get(); close && !close->activeSelf() && closable())
             close->setActive(true);
     }
-    SceneObject& build(const AdvertLayout& l) override {
-        const AdvertTexts& t = advertTexts(russian());
-        Widgets w(l.screen, kFullScreenOrder, "Interstitial advert");
-        buildPanel(w, l, t);
+    SceneObject& build(Vec2 screen) override {
+        InterstitialScreen shown =
+            buildInterstitial(screen, russian(), [this] { closeByPlayer(); });
         // The close button waits: the player sees the advert for a moment first.
-        SceneObject& close =
-            w.button("Close", l.close, t.close, w.canvasUnit(l.unit), [this] { closeByPlayer(); });
-        close.setActive(closable());
-        closeButton_ = Ref<SceneObject>(&close);
-        return w.root();
+        shown.close.setActive(closable());
+        closeButton_ = Ref<SceneObject>(&shown.close);
+        return shown.root;
     }
 
     double shownAt_ = 0;
@@ -370,6 +338,8 @@ private:
 class HouseVideo final : public HouseAdvert, public RewardedVideo {
 public:
     explicit HouseVideo(HouseAdverts& adverts) : HouseAdvert({}, adverts, {}, "rewarded video") {}
+    // No payment outlives the video, nor its handlers.
+    ~HouseVideo() override { worker_.stop(); }
 
     void load(const AdRequest& /*request*/, const std::string& unitId) override {
         if (!root_) startLoad(unitId);
@@ -382,11 +352,15 @@ public:
         shown_ = -1;
         open();
     }
+    // The worker calls handlers under this lock: a removal waits for a payment under way, and
+    // a removed handler is not called afterwards (its owner may be going).
     int addRewardHandler(RewardHandler handler) override {
+        std::lock_guard lock(handlersMutex_);
         handlers_.push_back({++lastId_, std::move(handler)});
         return lastId_;
     }
     void removeRewardHandler(int id) override {
+        std::lock_guard lock(handlersMutex_);
         std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
     }
     int addMissHandler(MissHandler handler) override {
@@ -434,48 +408,63 @@ private:
         shown_ = left;
         text->text = texts_[std::size_t(left)];
     }
-    // Rewards come on a thread of their own, as a real network's may; the call waits for the
-    // handlers, so that every reward is with them when the frame goes on.
+    // The handlers registered when the video ended are paid on the worker; the frame goes on
+    // meanwhile, and the next one waits for the worker at its start, so that what they hand
+    // to the main thread is there on the frame after the close every time.
     void pay() {
-        std::vector<RewardHandler> handlers;
-        for (auto& h : handlers_) handlers.push_back(h.second);
+        std::vector<int> ids;
+        {
+            std::lock_guard lock(handlersMutex_);
+            for (auto& h : handlers_) ids.push_back(h.first);
+        }
+        const std::shared_ptr<MainThreadQueue>& queue = adverts_.engine.mainThread();
+        auto promise = std::make_shared<MainThreadQueue::Promise>(queue->promise());
+        auto job = [this, ids = std::move(ids), weakQueue = std::weak_ptr(queue), promise,
+                    unit = unit_] {
+            std::string failure = payNow(ids);
+            // Told on the main thread, in the frame that sees the reward.
+            if (auto q = weakQueue.lock())
+                q->post([unit, failure] {
+                    log::info(str("Adverts: rewarded video \"", unit, "\" paid"));
+                    if (!failure.empty())
+                        log::error(str("Adverts: a reward handler failed: ", failure));
+                });
+            promise->keep();
+        };
+        if (!worker_.give(job)) job();
+    }
+    // Calls the handlers of `ids` that are still there; gives the last failure, if any.
+    std::string payNow(const std::vector<int>& ids) {
         const AdReward reward{LocalAdNetwork::kRewardType, LocalAdNetwork::kRewardAmount};
         std::string failure;
-        auto payAll = [&] {
-            for (auto& handler : handlers) {
-                try {
-                    if (handler) handler(reward);
-                } catch (const std::exception& e) {
-                    failure = e.what();
-                } catch (...) {
-                    failure = "unknown failure";
-                }
+        std::lock_guard lock(handlersMutex_);
+        for (int id : ids) {
+            auto it = std::find_if(handlers_.begin(), handlers_.end(),
+                                   [id](const auto& h) { return h.first == id; });
+            if (it == handlers_.end() || !it->second) continue;
+            // A copy: the handler may remove itself.
+            RewardHandler handler = it->second;
+            try {
+                handler(reward);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown failure";
             }
-        };
-        // Where no thread can be started (a browser page without workers) they are paid here.
-        try {
-            std::thread(payAll).join();
-        } catch (const std::system_error&) {
-            payAll();
         }
-        log::info(str("Adverts: rewarded video \"", unit_, "\" paid"));
-        if (!failure.empty()) log::error(str("Adverts: a reward handler failed: ", failure));
+        return failure;
     }
-    SceneObject& build(const AdvertLayout& l) override {
-        const AdvertTexts& t = advertTexts(russian());
-        Widgets w(l.screen, kFullScreenOrder, "Rewarded video");
-        buildPanel(w, l, t);
-        const float u = w.canvasUnit(l.unit);
+    SceneObject& build(Vec2 screen) override {
+        VideoScreen shown = buildVideo(screen, russian(), [this] { closeByPlayer(); });
         // Every text the countdown shows is made now, not while it plays.
-        for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i] = str(t.rewardIn, i);
-        countdown_ = Ref<UIText>(&w.text(w.place("Countdown", l.countdown), l.countdown, {},
-                                         FontStyle::Bold, int(64 * u), kBright));
+        for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i] = rewardInText(int(i), russian());
+        countdown_ = Ref<UIText>(&shown.countdown);
         shown_ = -1;
         showCountdown();
-        w.button("Skip", l.close, t.skip, u, [this] { closeByPlayer(); });
-        return w.root();
+        return shown.root;
     }
 
+    std::recursive_mutex handlersMutex_;  // a handler on the worker may remove handlers
     std::vector<std::pair<int, RewardHandler>> handlers_;
     std::vector<std::pair<int, MissHandler>> missHandlers_;
     int lastId_ = 0;
@@ -483,6 +472,7 @@ private:
     int shown_ = -1;
     std::array<std::string, 6> texts_;
     Ref<UIText> countdown_;
+    RewardWorker worker_;  // last: gone first, before what its payments use
 };
 
 void AdvertTicker::onFrame() {
@@ -549,29 +539,6 @@ HouseAdvert* HouseAdverts::top() const {
         if (a && a->isFullScreen() && a->isShown() && (!found || a->openedAt > found->openedAt))
             found = a;
     return found;
-}
-
-// --- Layout ---
-
-AdvertLayout::AdvertLayout(Vec2 s)
-    : unit(std::max(std::min(s.x / 1080.0f, s.y / 1920.0f), 0.01f)), screen(s) {
-    const float margin = 60 * unit;
-    panel = {{margin, s.y * 0.22f}, {s.x - margin, s.y * 0.78f}};
-    const float w = panel.size().x, h = panel.size().y;
-    title = around({s.x / 2, panel.max.y - h * 0.22f}, {w * 0.85f, h * 0.2f});
-    line = around({s.x / 2, panel.max.y - h * 0.5f}, {w * 0.8f, h * 0.25f});
-    countdown = around({s.x / 2, panel.min.y + h * 0.2f}, {w * 0.8f, h * 0.1f});
-    const Vec2 button{300 * unit, 120 * unit};
-    close = around({s.x - 40 * unit - button.x / 2, s.y - 40 * unit - button.y / 2}, button);
-}
-
-ScreenRect AdvertLayout::banner(AdSize size, AdPosition position) const {
-    // A smart banner spans the screen; its height follows the screen's, as on phones.
-    const float h = (size == AdSize::SmartBanner ? 150 : 134) * unit;
-    const float w = size == AdSize::SmartBanner ? screen.x : std::min(screen.x, 860 * unit);
-    const float x = (screen.x - w) / 2;
-    const float y = position == AdPosition::Top ? screen.y - h : 0;
-    return {{x, y}, {x + w, y + h}};
 }
 
 // --- The network ---

@@ -9,8 +9,11 @@
 //   keeps that strip (keptInsets) while it is there.
 // - The interstitial covers the screen; its close button appears after kCloseAfter seconds.
 // - The rewarded video covers the screen with a countdown of kVideoLength seconds; when it
-//   runs out the video closes and the reward handlers are called once, on a thread of their
-//   own. Closing it earlier (its skip button, the back key) pays nothing and calls the miss
+//   runs out the video closes and the network's own thread calls the reward handlers once,
+//   while the main thread goes on with the frame. That thread has them all called before the
+//   next frame begins (a promise to the main-thread queue), so a reward handed over with
+//   onMainThread() is always seen on the frame after the close, in headless runs and replays
+//   too. Closing it earlier (its skip button, the back key) pays nothing and calls the miss
 //   handlers; so does a load that brings no video (Fill::None), at the first frame after it.
 // - While a full-screen advert is open it holds the input (Input::hold), so the scene under
 //   it sees no touch; the back key closes it when its button could.
@@ -21,22 +24,12 @@
 
 #include "engine/core/math.h"
 #include "engine/services/ad_network.h"
-#include "engine/ui/ui_element.h"
+#include "engine/services/advert_screens.h"
 
 namespace engine {
 
 class Engine;
 struct HouseAdverts;
-
-// Where the adverts' parts go on a screen of this size, in screen pixels (origin at the
-// bottom-left, y up, as touches have them).
-struct AdvertLayout {
-    explicit AdvertLayout(Vec2 screen);
-    float unit;  // one pixel of the 1080 × 1920 interface canvas
-    Vec2 screen;
-    ScreenRect banner(AdSize size, AdPosition position) const;
-    ScreenRect panel, title, line, countdown, close;
-};
 
 class LocalAdNetwork : public AdNetwork {
 public:

@@ -10,6 +10,7 @@
 #include "engine/input/screen.h"
 #include "engine/platform/platform.h"
 #include "engine/resources/resources.h"
+#include "engine/services/screen_widgets.h"
 
 namespace engine {
 namespace {
@@ -38,15 +39,6 @@ void profileGuarded(F&& f) {
 }  // namespace
 
 namespace {
-void dismiss(Ref<SceneObject>& root) {
-    // Gone from the drawing and the taps now, freed at the end of the frame.
-    if (SceneObject* o = root.get()) {
-        o->setActive(false);
-        o->engine().destroy(*o);
-    }
-    root = {};
-}
-
 // Counts the shown notice's time down from its own kept object, so it goes in any scene.
 class NoticeTicker : public Component {
 public:

@@ -16,6 +16,21 @@
 
 namespace engine {
 
+// The colours every overlay screen shares: a dark panel over the dimmed scene, bright texts and
+// plain grey buttons. Each service keeps its own dimmer, faint text and accents.
+inline constexpr Color kPanelColor{0.12f, 0.13f, 0.17f, 0.97f};
+inline constexpr Color kBrightColor{1, 1, 1, 1};
+inline constexpr Color kButtonColor{0.3f, 0.32f, 0.38f, 1};
+
+// Closes a screen: gone from the drawing and the taps now, freed at the end of the frame.
+inline void dismiss(Ref<SceneObject>& root) {
+    if (SceneObject* o = root.get()) {
+        o->setActive(false);
+        o->engine().destroy(*o);
+    }
+    root = {};
+}
+
 // A rectangle of the given size centred at a point.
 inline ScreenRect around(Vec2 centre, Vec2 size) {
     return {centre - size * 0.5f, centre + size * 0.5f};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -75,6 +76,39 @@ TEST(MainThreadQueue, AFailingCallIsLoggedAndAGoneOwnerIsSkipped) {
               1);
     stage.frame();
     EXPECT_EQ(ran.back(), "next frame");
+}
+
+TEST(MainThreadQueue, AFrameWaitsForAPromisedHandOverAndGivesUpOnALateOne) {
+    Stage stage;
+    auto queue = stage.engine().mainThread();
+    std::atomic<bool> ran = false;
+    std::thread slow([&, promise = queue->promise()]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        queue->post([&] { ran = true; });
+        promise.keep();
+    });
+    stage.frame();
+    EXPECT_TRUE(ran) << "the frame began once the thread had handed over";
+    slow.join();
+
+    // A promise that is never kept holds up one frame, by the patience, and no more: kept
+    // late it counts for nothing, while a new one is waited for.
+    queue->setPatience(std::chrono::milliseconds(20));
+    MainThreadQueue::Promise broken = queue->promise();
+    stage.log().expect(LogLevel::Error, "1 hand-over(s) from other threads not in after 20 ms");
+    stage.frame();
+    queue->setPatience(MainThreadQueue::kPatience);
+    ran = false;
+    std::thread next([&, promise = queue->promise()]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        queue->post([&] { ran = true; });
+        promise.keep();
+    });
+    broken.keep();
+    stage.frame();
+    EXPECT_TRUE(ran);
+    next.join();
+    EXPECT_EQ(stage.log().count(LogLevel::Error, "not in after"), 1);
 }
 
 TEST(MainThreadQueue, AHandOverAfterTheEngineIsGoneIsDropped) {

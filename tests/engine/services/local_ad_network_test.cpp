@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,29 +333,100 @@ TEST(LocalAdNetwork, AVideoThatEndsWithoutPayingIsToldOnTheMainThreadOutsideTheC
     EXPECT_EQ(misses.size(), 2u);
 }
 
-TEST(LocalAdNetwork, RewardHandedToTheMainThreadArrivesOnTheNextFrame) {
-    AdvertRig rig;
-    rig.network.setFill(Fill::Instant);
+// Plays a video to its end; gives the frame it closed in.
+std::uint64_t watchToTheEnd(AdvertRig& rig) {
     RewardedVideo& video = rig.network.rewardedVideo();
-    const std::thread::id main = std::this_thread::get_id();
-    int coins = 0;  // main thread only: the check below fails if the handler runs elsewhere
-    std::uint64_t paidInFrame = 0;
-    video.addRewardHandler(onMainThread([&](const AdReward&) {
-        ASSERT_EQ(std::this_thread::get_id(), main);
-        coins += 30;
-        paidInFrame = rig.stage.clock().frame();
-    }));
     video.load({}, "r");
     video.show();
     while (rig.network.isVideoShown()) rig.stage.frame();
-    const std::uint64_t endedInFrame = rig.stage.clock().frame();
-    EXPECT_EQ(coins, 0) << "handed over, not yet run";
-    EXPECT_EQ(rig.stage.engine().mainThread()->pendingCount(), 1u);
+    return rig.stage.clock().frame();
+}
+
+TEST(LocalAdNetwork, RewardIsPaidOnTheNetworksThreadAfterTheCloseAndSeenOnTheNextFrame) {
+    // Made before the stage, so that it outlives the network's thread whatever happens.
+    struct Seen {
+        std::atomic<bool> closingFrameOver = false;
+        std::atomic<bool> paidAfterTheClosingFrame = false;
+        std::thread::id paidOn;
+        // The balance and where and when it changed.
+        int coins = 0;
+        std::thread::id creditedOn;
+        std::uint64_t creditedInFrame = 0;
+        RewardHandler credit;
+    } seen;
+    AdvertRig rig;
+    rig.network.setFill(Fill::Instant);
+    const std::thread::id main = std::this_thread::get_id();
+    seen.credit = onMainThread([&](const AdReward&) {
+        seen.coins += 30;
+        seen.creditedOn = std::this_thread::get_id();
+        seen.creditedInFrame = rig.stage.clock().frame();
+    });
+    rig.network.rewardedVideo().addRewardHandler([&seen](const AdReward& reward) {
+        seen.paidOn = std::this_thread::get_id();
+        // The main thread is not held while the reward is paid: the frame that closed the
+        // video ends first. Then a slow network, that hands over after the next frame began
+        // if nothing waits for it.
+        for (int i = 0; i < 200 && !seen.closingFrameOver; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen.paidAfterTheClosingFrame = seen.closingFrameOver.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen.credit(reward);
+    });
+
+    const std::uint64_t closedIn = watchToTheEnd(rig);
+    seen.closingFrameOver = true;
+    EXPECT_EQ(seen.coins, 0) << "not on the frame the video closed";
     rig.stage.frame();
-    EXPECT_EQ(coins, 30);
-    EXPECT_EQ(paidInFrame, endedInFrame + 1);
+    EXPECT_TRUE(seen.paidAfterTheClosingFrame) << "paid after the closing frame, before this one";
+    EXPECT_NE(seen.paidOn, main);
+    EXPECT_EQ(seen.coins, 30);
+    EXPECT_EQ(seen.creditedOn, main) << "the balance changes on the main thread";
+    EXPECT_EQ(seen.creditedInFrame, closedIn + 1);
+    EXPECT_TRUE(rig.stage.log().contains("\"r\" paid"));
     rig.stage.frames(3);
-    EXPECT_EQ(coins, 30);
+    EXPECT_EQ(seen.coins, 30);
+}
+
+TEST(LocalAdNetwork, ARemovedRewardHandlerIsNeitherCalledNorStillRunning) {
+    AdvertRig rig;
+    rig.network.setFill(Fill::Instant);
+    RewardedVideo& video = rig.network.rewardedVideo();
+    // What the handler's owner frees once the handler is removed, as a component going away.
+    auto owned = std::make_unique<int>(0);
+    std::atomic<bool> entered = false;
+    const int id = video.addRewardHandler([&, counter = owned.get()](const AdReward&) {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++*counter;
+    });
+    watchToTheEnd(rig);
+    while (!entered) std::this_thread::yield();
+    // Removed while it pays: the removal waits for it, so the owner may go at once.
+    video.removeRewardHandler(id);
+    EXPECT_EQ(*owned, 1);
+    owned.reset();
+    rig.stage.frame();
+
+    int later = 0;
+    const int next = video.addRewardHandler([&](const AdReward&) { ++later; });
+    video.removeRewardHandler(next);
+    watchToTheEnd(rig);
+    rig.stage.frames(2);
+    EXPECT_EQ(later, 0);
+}
+
+TEST(LocalAdNetwork, AFailingRewardHandlerIsLoggedAndTheOthersArePaid) {
+    AdvertRig rig;
+    rig.network.setFill(Fill::Instant);
+    RewardedVideo& video = rig.network.rewardedVideo();
+    std::atomic<int> paid = 0;
+    video.addRewardHandler([](const AdReward&) { throw std::runtime_error("wallet locked"); });
+    video.addRewardHandler([&](const AdReward&) { ++paid; });
+    rig.stage.log().expect(LogLevel::Error, "a reward handler failed: wallet locked");
+    watchToTheEnd(rig);
+    rig.stage.frame();
+    EXPECT_EQ(paid, 1);
 }
 
 TEST(LocalAdNetwork, RewardForAnOwnerThatHasGoneIsDropped) {

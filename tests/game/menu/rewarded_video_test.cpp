@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "engine/core/assert.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/local_ad_network.h"
 #include "engine/testing/stage.h"
@@ -117,6 +120,25 @@ TEST(RewardedVideo, WithNothingLoadedShowRewardChangesAndSavesNothing) {
     EXPECT_EQ(m.game().AllCoins, 0);
     m.menu().Characters();
     EXPECT_TRUE(m.buttonsShown());
+}
+
+TEST(RewardedVideo, TheRewardComesFromTheNetworksThreadAndIsCountedOnTheNextFrame) {
+    engine::ScopedThrowingAsserts asserts;
+    std::atomic<std::thread::id> paidOn;  // outlives the stage and the network's thread
+    Menu m;
+    m.ads().rewardedVideo().addRewardHandler(
+        [&paidOn](const engine::AdReward&) { paidOn = std::this_thread::get_id(); });
+    m.menu().Levels();
+    m.menu().RewardBut1->findComponent<engine::UIButton>()->click();
+    ASSERT_TRUE(m.ads().isVideoShown());
+    while (m.ads().isVideoShown()) m.stage.frame();
+    EXPECT_EQ(m.game().AllCoins, 0) << "not on the frame the video closed";
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins", 0), 0);
+    m.stage.frame();
+    EXPECT_NE(paidOn.load(), std::this_thread::get_id());
+    EXPECT_EQ(m.game().AllCoins, AllGameController::kRewardCoins);
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins", 0), AllGameController::kRewardCoins);
+    EXPECT_TRUE(m.stage.log().contains("HandleRewardBasedVideoRewarded event received"));
 }
 
 TEST(RewardedVideo, AVideoThatPaidNothingIsFollowedByTheNextOne) {
