@@ -280,12 +280,12 @@ SceneObject& buildNotice(Vec2 screen, const std::string& title, bool russian) {
     NoticeLayout l(screen, advertInsets().top);
     ScreenBuilder b(screen, kNoticeOrder, "Achievement notice");
     const float u = b.canvasUnit(l.unit);
-    b.fill(b.place("Panel", l.panel), l.panel, kPanel);
+    b.fill(b.place("Panel", l.panel), l.panel, kPanelColor);
     b.fill(b.place("Badge", l.badge), l.badge, kAccept);
     b.text(b.place("Heading", l.heading), l.heading, serviceTexts(russian).achievementUnlocked,
            FontStyle::Normal, int(36 * u), TextAlignment::MiddleLeft, kGood);
     b.text(b.place("Title", l.title), l.title, title, FontStyle::Bold, int(46 * u),
-           TextAlignment::MiddleLeft, kBright);
+           TextAlignment::MiddleLeft, kBrightColor);
     return b.root();
 }
 
