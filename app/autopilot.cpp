@@ -12,24 +12,24 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/placement.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/tags.h"
+#include "game/player/move_to_touch_position.h"
 
 namespace app {
 namespace {
 
 using engine::Vec2;
 
-// What the character should keep away from: the tags of every hazard of the game.
-constexpr const char* kHazardTags[] = {"EnemiesTag", "Projectile", "Projectile2",
-                                       "Bullet",     "Obstacle",   "CageItFly"};
 // The pickups' templates; pickups carry no tag of their own.
 constexpr std::string_view kPickupNames[] = {"Coin",   "Life",   "ShieldToken",
                                              "Freeze", "Bronze", "Box"};
 
-// The character's steering: a drag of d pixels in a frame moves it at d / 1.2 units a second,
-// up to 5.5; drags under 0.4 units a second leave it standing.
-constexpr float kPixelsPerSpeed = 1.2f;
-constexpr float kTopSpeed = 5.5f;
-constexpr float kStandStill = 0.4f;
+// The character's steering: a drag of d pixels in a frame moves it at d / kPixelsPerSpeed
+// units a second, up to kTopSpeed; drags under kStandStill units a second leave it standing.
+using Steering = game::MoveToTouchPosition;
+constexpr float kPixelsPerSpeed = Steering::kStepDivisor;
+constexpr float kTopSpeed = Steering::kSpeedCap;
+constexpr float kStandStill = Steering::kDeadZone;
 constexpr float kRestStep = 0.3f;       // pixels: to and fro inside the dead zone
 constexpr float kFingerMargin = 40.0f;  // pixels: re-place the finger before it leaves the screen
 
@@ -53,11 +53,6 @@ constexpr float kChange = 0.4f;      // cost of a full turn-about, against dithe
 constexpr float kTeleport = 1.0f;    // units in a frame: a pooled object put somewhere new
 
 // The boss world, by what it shows: a key, cages it opens, and projectiles that hurt the boss.
-constexpr const char* kKeyTag = "OpenKeyBoss";
-constexpr const char* kCageTag = "Cage";
-constexpr const char* kBossHurtingTag = "Projectile2";
-constexpr const char* kEnemyTag = "EnemiesTag";
-constexpr const char* kCagerTag = "CageItFly";
 constexpr float kBossRadius = 0.45f;  // an enemy this big is the boss
 constexpr float kCarried = 0.6f;      // units: a taken key stays this near the character
 constexpr float kWaiting = 0.3f;      // units a second: a projectile this slow is not launched
@@ -175,7 +170,7 @@ std::optional<Autopilot::Body> Autopilot::bossWorldGoal(engine::Engine& engine, 
         }
         if (best) return Body{*best, {}, {}, 0.1f};
     }
-    auto key = engine.findObjectWithTag(kKeyTag);
+    auto key = engine.findObjectWithTag(game::tags::kKey);
     if (!key) return std::nullopt;
     auto sprite = key->findComponent<engine::SpriteRenderer>();
     if (sprite && !sprite->enabled()) {  // hidden: nothing to take
@@ -195,7 +190,7 @@ std::optional<Autopilot::Body> Autopilot::bossWorldGoal(engine::Engine& engine, 
     }
     // Carried: to the nearest cage.
     std::optional<Body> cage;
-    engine.forEachObjectWithTag(kCageTag, [&](engine::SceneObject& o) {
+    engine.forEachObjectWithTag(game::tags::kCage, [&](engine::SceneObject& o) {
         Vec2 c = o.placement().position().xy();
         if (!cage || (c - at).length() < (cage->centre - at).length()) cage = Body{c, {}, {}, 0.2f};
     });
@@ -211,7 +206,7 @@ Autopilot::Autopilot(engine::Engine&) {
 
 // Adds the colliders of `o` to this frame's hazards, moving at the speed `o` moved since the
 // last frame.
-void Autopilot::see(engine::SceneObject& o, float step, const char* tag) {
+void Autopilot::see(engine::SceneObject& o, float step, std::string_view tag) {
     const engine::Placement& place = o.placement();
     Vec2 at = place.position().xy();
     Vec2 velocity;
@@ -248,10 +243,10 @@ void Autopilot::see(engine::SceneObject& o, float step, const char* tag) {
     // Something tagged as a hazard but without a shape still hurts: give it a small one.
     if (hazards_.size() == before) hazards_.push_back({at, velocity, {}, 0.25f});
 
-    if (std::string_view(tag) == kBossHurtingTag && velocity.length() < kWaiting)
+    if (tag == game::tags::kBossHurting && velocity.length() < kWaiting)
         waitingShots_.push_back(at);
-    if (std::string_view(tag) == kCagerTag) ++cagersSeen_;
-    if (std::string_view(tag) == kEnemyTag)
+    if (tag == game::tags::kCager) ++cagersSeen_;
+    if (tag == game::tags::kEnemy)
         for (std::size_t i = before; i < hazards_.size(); ++i)
             if (hazards_[i].radius >= kBossRadius &&
                 (!biggest_ || hazards_[i].radius > biggest_->radius))
@@ -264,7 +259,7 @@ void Autopilot::findPickup(engine::Engine& engine) {
     pickup_ = {};
     if (pickupSearchIn_-- > 0) return;
     pickupSearchIn_ = 6;
-    engine.forEachObjectWithTag("Untagged", [&](engine::SceneObject& o) {
+    engine.forEachObjectWithTag(engine::SceneObject::kUntagged, [&](engine::SceneObject& o) {
         if (pickup_ || o.parent()) return;
         for (std::string_view name : kPickupNames)
             if (o.name() == name && o.findComponent<engine::Collider2D>()) {
@@ -277,7 +272,7 @@ void Autopilot::findPickup(engine::Engine& engine) {
 void Autopilot::endFrame(engine::Engine& engine) {
     engine::Input& input = engine.system<engine::Input>();
     if (engine.clock().timeScale() == 0) return;  // paused or over: leave the finger resting
-    auto player = engine.findObjectWithTag("Player");
+    auto player = engine.findObjectWithTag(game::tags::kPlayer);
     auto camera = engine::Camera::main();
     // Without a character there is nothing to steer; a touch the game no longer sees (a screen
     // laid over the last run's end took it) steers nothing either. Either way, lift the finger,
@@ -295,7 +290,7 @@ void Autopilot::endFrame(engine::Engine& engine) {
     waitingShots_.clear();
     biggest_.reset();
     cagersSeen_ = 0;
-    for (const char* tag : kHazardTags)
+    for (std::string_view tag : game::tags::kHazards)
         engine.forEachObjectWithTag(tag, [&](engine::SceneObject& o) { see(o, step, tag); });
 
     Vec2 at = player->placement().position().xy();

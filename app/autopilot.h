@@ -60,7 +60,7 @@ private:
         engine::Vec2 position;
         engine::Vec2 velocity;
     };
-    void see(engine::SceneObject& o, float step, const char* tag);
+    void see(engine::SceneObject& o, float step, std::string_view tag);
     void findPickup(engine::Engine& engine);
     // The boss world's goal for this frame, if it has one (see the top).
     std::optional<Body> bossWorldGoal(engine::Engine& engine, engine::Vec2 at,

@@ -15,7 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/fonts_sdl.h"
-#include "engine/render/raster_cache.h"
+#include "engine/render/raster_cache_sdl.h"
 #include "engine/render/window_fit.h"
 
 namespace engine {

@@ -18,6 +18,9 @@ struct Scene;
 
 class SceneObject final : public Handled {
 public:
+    // The tag of an object that was given none.
+    static constexpr std::string_view kUntagged = "Untagged";
+
     SceneObject(Engine& engine, std::string name, std::uint64_t instanceId);
     ~SceneObject() override;
 
@@ -123,7 +126,7 @@ private:
 
     Engine* engine_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_{kUntagged};
     std::uint64_t instanceId_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

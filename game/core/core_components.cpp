@@ -1,9 +1,7 @@
 #include "game/components.h"
 
 #include "engine/scene/registry.h"
-#include "game/core/blue_fixer.h"
 #include "game/core/bounds_check.h"
-#include "game/core/disable_object_on_platform.h"
 #include "game/core/object_pool.h"
 #include "game/core/persistent_object.h"
 #include "game/core/place_at_camera_bounds.h"
@@ -25,9 +23,6 @@ void registerCoreComponents(engine::ComponentRegistry& registry) {
     registry.add<ScaleToScreenSize>();
     registry.add<ScaleTrailRendererToSpriteWidth>();
     registry.add<SetLineRendererSortLayer>();
-    registry.add<BlueFixer>();
-    registry.add<DisableObjectOnAndroid>();
-    registry.add<DisableObjectOnIOS>();
 }
 
 }  // namespace game

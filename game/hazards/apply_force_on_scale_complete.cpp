@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene/placement.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 
 namespace game {
@@ -57,7 +58,7 @@ void ApplyForceTowardsPlayerOnScaleComplete::onCreate() {
 
 void ApplyForceTowardsPlayerOnScaleComplete::ApplyForceTowardsPlayer() {
     // With the player gone (it died) there is nothing to aim at: the projectile stays put.
-    engine::Ref<engine::SceneObject> player = engine::findObjectWithTag("Player");
+    engine::Ref<engine::SceneObject> player = engine::findObjectWithTag(tags::kPlayer);
     if (!player) return;
     const engine::Vec3 p = player->placement().position();
     const engine::Vec3 here = placement().position();

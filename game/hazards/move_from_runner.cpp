@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/placement.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 #include "game/services/gpgs_ids.h"
 
@@ -37,7 +38,7 @@ const std::vector<engine::Ref<engine::SceneObject>>& MoveFromRunner::runnersInPl
 
 void MoveFromRunner::onEnable() {
     _moveInPlay = move;
-    if (object().tag() != "toRun") return;
+    if (object().tag() != tags::kRedRunner) return;
     auto& list = runners();
     // Runners of ended scenes read none; drop them so the list stays as short as what plays.
     std::erase_if(list, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
@@ -52,7 +53,7 @@ void MoveFromRunner::onDisable() {
 }
 
 void MoveFromRunner::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
 }
 
 bool MoveFromRunner::target(engine::Vec3 p, float z, engine::Vec3& out) const {

@@ -1,12 +1,13 @@
 #include "game/hazards/move_to_player_position.h"
 
 #include "engine/engine.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 
 namespace game {
 
 void MoveToPlayerPosition::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
 }
 
 void MoveToPlayerPosition::onFrame() {

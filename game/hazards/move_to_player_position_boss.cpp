@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/scene/placement.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 
 namespace game {
@@ -18,11 +19,11 @@ engine::Vec3 BossMoves::chargeStep(engine::Vec3 here, engine::Vec3 aa2, float sp
 }
 
 void MoveToPlayerPositionBoss::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
 }
 
 void MoveToPlayerPositionBoss::Refresh() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
     chk = false;
     tm = 0;
 }

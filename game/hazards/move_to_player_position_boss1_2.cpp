@@ -3,18 +3,19 @@
 #include "engine/engine.h"
 #include "engine/scene/placement.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/hazards/move_to_player_position_boss.h"
 
 namespace game {
 
 void MoveToPlayerPositionBoss1_2::onCreate() {
-    _player = engine::findObjectWithTag("Player");
-    _cager = engine::findObjectWithTag("CagedPlayerB");
+    _player = engine::findObjectWithTag(tags::kPlayer);
+    _cager = engine::findObjectWithTag(tags::kCagedFigure);
 }
 
 void MoveToPlayerPositionBoss1_2::Refresh() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
     chk = false;
     tm = 0;
 }

@@ -1,13 +1,14 @@
 #include "game/hazards/move_to_runner.h"
 
 #include "engine/engine.h"
+#include "game/core/tags.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/run/score.h"
 
 namespace game {
 
 void MoveToRunner::onCreate() {
-    _player2 = engine::findObjectWithTag("Player");
+    _player2 = engine::findObjectWithTag(tags::kPlayer);
 }
 
 void MoveToRunner::onFrame() {

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/hazards/destroy_enemy.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/hazards/shoot_player_spike.h"
@@ -29,7 +30,7 @@ void MoveWithShootToPlayer::prepare() {
 }
 
 void MoveWithShootToPlayer::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
     prepare();
     wait = 0;
 }

@@ -8,6 +8,7 @@
 #include "game/core/extensions.h"
 #include "game/core/object_pool.h"
 #include "game/core/point_within_bounds.h"
+#include "game/core/tags.h"
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/hazards/shoot_player_spike.h"
@@ -51,24 +52,24 @@ void PoolWhenHitObjectWithTag::onContact(engine::Collider2D& other) {
     if (hitTagged && tm + kImmunity < now) {
         if (lives <= 1) {
             // The way the last hit was dealt, first match only.
-            if (hitter.hasTag("wPl"))
+            if (hitter.hasTag(tags::kShield))
                 achieve(GPGSIds::achievement_destroy_enemy_with_shield, 30);
-            else if (hitter.hasTag("Projectile"))
+            else if (hitter.hasTag(tags::kProjectile))
                 achieve(GPGSIds::achievement_beat_enemy_with_projectile, 20);
-            else if (hitter.hasTag("Bullet"))
+            else if (hitter.hasTag(tags::kBullet))
                 achieve(GPGSIds::achievement_shoot_them_selfs, 40);
-            else if (hitter.hasTag("CageItFly"))
+            else if (hitter.hasTag(tags::kCager))
                 achieve(GPGSIds::achievement_destroy_shooter_tower, 40);
         }
         OnDeath();
         tm = now;
         return;
     }
-    if (hitter.hasTag("EnemiesTag") && act == kSpeedUpToken)
+    if (hitter.hasTag(tags::kEnemy) && act == kSpeedUpToken)
         OnAct(kSpeedUpToken, hitter);
-    else if (hitter.hasTag("EnemiesTag") && act == kRemovedByEnemies)
+    else if (hitter.hasTag(tags::kEnemy) && act == kRemovedByEnemies)
         OnAct(kRemovedByEnemies, hitter);
-    else if (hitter.hasTag("OpenKeyBoss") && act == kCageOpenedByKey)
+    else if (hitter.hasTag(tags::kKey) && act == kCageOpenedByKey)
         OnAct(kCageOpenedByKey, hitter);
 }
 
@@ -133,7 +134,7 @@ void PoolWhenHitObjectWithTag::openCage() {
     }
     isspawnedbossshooter = true;
     // The freed figure shows up where the cage was and starts its run.
-    auto figure = engine::findObjectWithTag("CagedPlayerB");
+    auto figure = engine::findObjectWithTag(tags::kCagedFigure);
     if (figure) {
         if (auto run = figure->findComponent<MoveFromRunner>()) run->move = 0;
         figure->placement().setPosition(placement().position());

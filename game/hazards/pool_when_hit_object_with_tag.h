@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
+#include "game/core/tags.h"
 
 namespace game {
 
@@ -24,9 +25,9 @@ public:
     engine::Ref<engine::SceneObject> onHitEffect;  // template; its name is the pool key
     std::vector<engine::AudioClip> onHitAudioClips;
     engine::Ref<engine::SceneObject> objectToPool;
-    std::string hitTag = "Projectile";
-    std::string hitTag2 = "Bullet";
-    std::string hitTag3 = "wPl";
+    std::string hitTag{tags::kProjectile};
+    std::string hitTag2{tags::kBullet};
+    std::string hitTag3{tags::kShield};
     std::vector<engine::AudioClip> onTickAudio;
     int lives = 1;  // set again by the spawners on every hand-out
     int act = kNone;

@@ -6,6 +6,7 @@
 #include "game/audio/music_audio_player.h"
 #include "game/core/object_pool.h"
 #include "game/core/s_player_prefs.h"
+#include "game/core/tags.h"
 #include "game/hazards/move_to_player_position_boss1_2.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/game_state_controller.h"
@@ -23,7 +24,7 @@ void hide(const engine::Ref<engine::SceneObject>& marker) {
 }  // namespace
 
 void PoolWhenHitObjectWithTagBoss::onContact(engine::Collider2D& other) {
-    if (!other.object().hasTag("Projectile2")) return;
+    if (!other.object().hasTag(tags::kBossHurting)) return;
     const double now = engine::clock().time();
     if (!(tm + kImmunity < now)) return;
     tm = now;

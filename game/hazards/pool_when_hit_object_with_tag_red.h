@@ -8,6 +8,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
+#include "game/core/tags.h"
 
 namespace game {
 
@@ -21,10 +22,10 @@ public:
     std::vector<engine::AudioClip> onHitAudioClips;
     engine::Ref<engine::SceneObject> objectToPool;
     double tm = 0;  // game time of the last counted hit
-    std::string hitTag = "Projectile";
-    std::string hitTag1 = "EnemiesTag";
-    std::string hitTag2 = "Obstacle";
-    std::string hitTag3 = "Bullet";
+    std::string hitTag{tags::kProjectile};
+    std::string hitTag1{tags::kEnemy};
+    std::string hitTag2{tags::kObstacle};
+    std::string hitTag3{tags::kBullet};
 
     static void describe(engine::Settings<PoolWhenHitObjectWithTagRed>& s) {
         s.field("onHitEffect", &PoolWhenHitObjectWithTagRed::onHitEffect)

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "game/audio/music_audio_player.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 
 namespace game {
@@ -37,12 +38,12 @@ void ShootPlayerSpike::fire(const engine::Ref<engine::SceneObject>& spikePref,
 }
 
 void ShootPlayerSpike::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
 }
 
 void ShootPlayerSpike::SetAng(float dir) {
     MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
-    if (!_player) _player = engine::findObjectWithTag("Player");
+    if (!_player) _player = engine::findObjectWithTag(tags::kPlayer);
     engine::Placement& place = placement();
     const engine::Vec3 here = place.position();
     if (!_player) {

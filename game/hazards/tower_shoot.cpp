@@ -1,6 +1,7 @@
 #include "game/hazards/tower_shoot.h"
 
 #include "engine/engine.h"
+#include "game/core/tags.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/hazards/shoot_player_spike.h"
 #include "game/run/score.h"
@@ -15,7 +16,7 @@ float TowerShoot::GetScreenHeight() {
 }
 
 void TowerShoot::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
     initialammo = ammo;
     wait = 0;
 }

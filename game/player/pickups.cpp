@@ -81,10 +81,6 @@ void IncrementLifeInteractable::Interact(engine::SceneObject& /*interacted*/) {
         score.IncrementLives();
 }
 
-void IncrementScoreInteractable::Interact(engine::SceneObject& /*interacted*/) {
-    Score::instance()->IncrementScore();
-}
-
 void PlayClipInteractable::Interact(engine::SceneObject& /*interacted*/) {
     if (clipToPlay) MusicAudioPlayer::instance()->PlayOneShot(clipToPlay);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The general-purpose contact behaviours: coins and the other score pickups, an extra life, a
-// score point, a sound, and giving the touched object back to the pool. None of them looks at
+// sound, and giving the touched object back to the pool. None of them looks at
 // who touched; a pickup meant to vanish on contact carries a PoolGameobjectInteractable that
 // names itself.
 #include "engine/resources/resources.h"
@@ -37,14 +37,6 @@ public:
     static constexpr int kUnboundedCharacter = 9;
 
     static void describe(engine::Settings<IncrementLifeInteractable>&) {}
-    void Interact(engine::SceneObject& interacted) override;
-};
-
-class IncrementScoreInteractable : public Interactable {
-public:
-    static constexpr std::string_view kTypeName = "IncrementScoreInteractable";
-
-    static void describe(engine::Settings<IncrementScoreInteractable>&) {}
     void Interact(engine::SceneObject& interacted) override;
 };
 

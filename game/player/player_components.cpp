@@ -20,7 +20,6 @@ void registerPlayerComponents(engine::ComponentRegistry& registry) {
     registry.add<Interact>();
     registry.add<IncrementCoinsInteractable>();
     registry.add<IncrementLifeInteractable>();
-    registry.add<IncrementScoreInteractable>();
     registry.add<PlayClipInteractable>();
     registry.add<PoolGameobjectInteractable>();
     registry.add<PlayerHealth>();

@@ -7,6 +7,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/audio/music_audio_player.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/hazards/destroy_enemy.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/game_state_controller.h"
@@ -132,7 +133,7 @@ void PlayerHealth::DoCage(engine::SceneObject* by) {
 void PlayerDeathInteractable::Interact(engine::SceneObject& interacted) {
     auto health = interacted.findComponent<PlayerHealth>();
     if (!health) return;
-    if (object().hasTag("CageItFly")) {
+    if (object().hasTag(tags::kCager)) {
         health->DoCage(&object());
         spendEnemy(object());
         return;

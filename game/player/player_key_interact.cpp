@@ -5,6 +5,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/core/extensions.h"
 #include "game/core/point_within_bounds.h"
+#include "game/core/tags.h"
 #include "game/hazards/boss1_controller.h"
 #include "game/hazards/move_from_runner.h"
 #include "game/run/score.h"
@@ -12,7 +13,7 @@
 namespace game {
 
 void PlayerKeyInteract::onBegin() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
     _nextSearch = 0;
     findFigure();
 }
@@ -23,7 +24,7 @@ void PlayerKeyInteract::findFigure() {
     const double now = engine::clock().time();
     if (now < _nextSearch) return;
     _nextSearch = now + kSearchSeconds;
-    cagObjj = engine::findObjectWithTag("CagedPlayerB");
+    cagObjj = engine::findObjectWithTag(tags::kCagedFigure);
     _figureCourse = cagObjj ? cagObjj->findComponent<MoveFromRunner>() : nullptr;
 }
 
@@ -38,7 +39,7 @@ void PlayerKeyInteract::showKey(bool shown) {
 
 void PlayerKeyInteract::Interact(engine::SceneObject& interacted) {
     engine::log::info(interacted.tag());
-    if (!interacted.hasTag("ppl")) return;
+    if (!interacted.hasTag(tags::kPlayerToucher)) return;
     auto boss = Boss1Controller::find();
     if (!boss || boss->iskey != 0 || type != 0 || todie || !figureAtRest()) return;
     boss->iskey = 1;

@@ -2,12 +2,13 @@
 
 #include "engine/engine.h"
 #include "game/core/object_pool.h"
+#include "game/core/tags.h"
 #include "game/run/score.h"
 
 namespace game {
 
 void PlayerWeap::onCreate() {
-    _player = engine::findObjectWithTag("Player");
+    _player = engine::findObjectWithTag(tags::kPlayer);
 }
 
 void PlayerWeap::Refresh() {

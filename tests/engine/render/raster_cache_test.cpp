@@ -9,7 +9,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
-#include "engine/render/raster_cache.h"
+#include "engine/render/raster_cache_sdl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/stage.h"

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <set>
 
 #include "engine/storage/settings_store.h"
 #include "tests/engine/services/service_rig.h"
+#include "tests/engine/support/bad_files.h"
 #include "tests/engine/support/file_bytes.h"
 
 namespace engine::testing {
@@ -133,13 +132,6 @@ TEST(GamesProfile, ASecondCopyOnTheFolderKeepsNothingAndSaysSoOnce) {
     EXPECT_EQ(profile->best("board", "Аня"), std::nullopt);
 }
 
-struct BadFile {
-    const char* name;
-    std::function<void(const fs::path&)> make;
-    const char* reason;  // a fragment of the error
-    friend void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
-};
-
 // A healthy profile with a few entries, closed.
 void makeProfile(const fs::path& file) {
     auto profile = GamesProfile::open(file);
@@ -184,38 +176,13 @@ TEST_P(BadProfileFile, IsReportedAndLeftAsItIsWhileTheServiceRunsInMemory) {
     EXPECT_EQ(namesIn(file.parent_path()), namesBefore) << "files were added beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadProfileFile,
-    ::testing::Values(
-        BadFile{"Empty", [](const fs::path& f) { writeBytes(f, ""); }, "is empty"},
-        BadFile{"Text", [](const fs::path& f) { writeBytes(f, std::string(3000, 'x')); },
-                "not an SQLite database"},
-        BadFile{"TheSettingsStore",
-                [](const fs::path& f) { SettingsStore::open(f)->setText("coins", "9"); },
-                "another program or kind"},
-        BadFile{"DamagedProfile",
-                [](const fs::path& f) {
-                    makeProfile(f);
-                    std::string bytes = bytesOf(f);
-                    ASSERT_GE(bytes.size(), 8192u);
-                    // Scribble over a table's page; the header stays ours.
-                    for (std::size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = '\xA5';
-                    writeBytes(f, bytes);
-                },
-                "is damaged"},
-        BadFile{"NewerFormat",
-                [](const fs::path& f) {
-                    makeProfile(f);
-                    sqlite3* db = nullptr;
-                    ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
-                    ASSERT_EQ(
-                        sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2",
-                                     nullptr, nullptr, nullptr),
-                        SQLITE_OK);
-                    sqlite3_close(db);
-                },
-                "newer version"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadProfileFile,
+                         ::testing::ValuesIn(badFilesOfKind(makeProfile,
+                                                            [](const fs::path& f) {
+                                                                SettingsStore::open(f)->setText(
+                                                                    "coins", "9");
+                                                            })),
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace games_profile_test

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,10 +17,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <random>
 #include <set>
 
+#include "engine/services/games_profile.h"
 #include "engine/testing/stage.h"
+#include "tests/engine/support/bad_files.h"
 #include "tests/engine/support/child_report.h"
 #include "tests/engine/support/file_bytes.h"
 #include "tests/support/full_disk_mount.h"
@@ -31,16 +31,6 @@ namespace settings_store_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs SQL on a file with SQLite directly, as another program would.
-void runSql(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
-    sqlite3_free(error);
-    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
-}
 
 // A store of ours with a few settings, closed.
 void makeStore(const fs::path& file) {
@@ -198,13 +188,6 @@ TEST(SettingsStore, ALogCutShortByAKillIsNoLoss) {
     EXPECT_EQ(stage.log().count(LogLevel::Warning), 0);
 }
 
-struct BadFile {
-    const char* name;
-    std::function<void(const fs::path&)> make;
-    const char* reason;  // a fragment of the error
-    friend void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
-};
-
 class BadStoreFile : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadStoreFile, IsReportedAndLeftAsItIs) {
@@ -239,49 +222,13 @@ TEST_P(BadStoreFile, IsReportedAndLeftAsItIs) {
     EXPECT_EQ(namesIn(folder), namesBefore) << "files were added beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadStoreFile,
-    ::testing::Values(BadFile{"Empty", [](const fs::path& f) { writeBytes(f, ""); }, "is empty"},
-                      BadFile{"RandomBytes",
-                              [](const fs::path& f) {
-                                  std::mt19937 random(5);
-                                  std::string bytes(4096, '\0');
-                                  for (char& c : bytes) c = static_cast<char>(random());
-                                  writeBytes(f, bytes);
-                              },
-                              "not an SQLite database"},
-                      BadFile{"AnotherProgramsDatabase",
-                              [](const fs::path& f) {
-                                  runSql(f,
-                                         "PRAGMA journal_mode = WAL;"
-                                         "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                                         "INSERT INTO notes (body) VALUES ('milk'), ('bread');");
-                              },
-                              "another program"},
-                      BadFile{"DamagedStore",
-                              [](const fs::path& f) {
-                                  makeStore(f);
-                                  std::string bytes = bytesOf(f);
-                                  ASSERT_GE(bytes.size(), 8192u);
-                                  // Scribble over the settings table's page; the header stays ours.
-                                  for (std::size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = '\xA5';
-                                  writeBytes(f, bytes);
-                              },
-                              "is damaged"},
-                      BadFile{"CutShortStore",
-                              [](const fs::path& f) {
-                                  makeStore(f);
-                                  fs::resize_file(f, 4096);
-                              },
-                              "is damaged"},
-                      BadFile{"NewerFormat",
-                              [](const fs::path& f) {
-                                  makeStore(f);
-                                  runSql(f,
-                                         "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2;");
-                              },
-                              "newer version"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadStoreFile,
+                         ::testing::ValuesIn(badFilesOfKind(makeStore,
+                                                            [](const fs::path& f) {
+                                                                GamesProfile::open(f)->setValue(
+                                                                    "player", "Player");
+                                                            })),
+                         [](const auto& test) { return test.param.name; });
 
 // A path the store cannot be at: the message says what is there instead, in one line.
 struct UnusablePath {

@@ -1,11 +1,7 @@
 // Sizes as fractions of the view, trails that follow their sprite, and the small render fixes.
 #include <gtest/gtest.h>
 
-#include "engine/platform/platform.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/ui/ui_image.h"
-#include "game/core/blue_fixer.h"
-#include "game/core/disable_object_on_platform.h"
 #include "game/core/scale_to_screen_size.h"
 #include "game/core/scale_trail_renderer_to_sprite_width.h"
 #include "game/core/set_line_renderer_sort_layer.h"
@@ -119,46 +115,6 @@ TEST(SetLineRendererSortLayer, MovesTheTrailToItsLayerBeforeTheFirstFrame) {
     rig.stage.frame();
     EXPECT_EQ(trail.sortingLayer, engine::SortingLayer::Game);
     EXPECT_EQ(otherTrail.sortingLayer, engine::SortingLayer::Background);
-}
-
-TEST(BlueFixer, AddsAnImageDrawnWithAWhiteMaterialWhenCreated) {
-    ViewRig rig;
-    auto& object = rig.stage.createObject("Badge");
-    object.setActive(false);
-    object.addComponent<BlueFixer>();
-    EXPECT_FALSE(object.findComponent<engine::UIImage>());
-    object.setActive(true);
-    auto images = object.findComponents<engine::UIImage>();
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0]->materialColor("_Color"), engine::Color::white());
-    EXPECT_EQ(images[0]->drawnColor(), engine::Color::white());
-}
-
-TEST(DisableObjectOnPlatform, EachHidesItsObjectOnItsOwnPlatformOnly) {
-    using engine::platform::Platform;
-    struct Case {
-        Platform platform;
-        bool android, ios;
-    };
-    for (Case c : {Case{Platform::Android, true, false}, Case{Platform::iOS, false, true},
-                   Case{Platform::Linux, false, false}, Case{Platform::Windows, false, false},
-                   Case{Platform::Other, false, false}}) {
-        EXPECT_EQ(DisableObjectOnAndroid::HidesOn(c.platform), c.android) << int(c.platform);
-        EXPECT_EQ(DisableObjectOnIOS::HidesOn(c.platform), c.ios) << int(c.platform);
-    }
-
-    // Here, on the desktop, both leave their objects alone.
-    Platform here = engine::platform::currentPlatform();
-    ASSERT_NE(here, Platform::Android);
-    ASSERT_NE(here, Platform::iOS);
-    ViewRig rig;
-    auto& a = rig.stage.createObject("RateButton");
-    a.addComponent<DisableObjectOnAndroid>();
-    auto& b = rig.stage.createObject("ShareButton");
-    b.addComponent<DisableObjectOnIOS>();
-    rig.stage.frames(2);
-    EXPECT_TRUE(a.activeSelf());
-    EXPECT_TRUE(b.activeSelf());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Pickups through real contacts on the world-0 run: the shipped pickups taken by the whole
 // character, with and without its shield, what else may and may not remove them, their
 // seeded ranges, the bronze achievements and the life limit. Hand-built pickups only where
-// no shipped one has the case (no pooling behaviour, an unknown type, a score point).
+// no shipped one has the case (no pooling behaviour, an unknown type).
 #include <gtest/gtest.h>
 
 #include "game/core/s_player_prefs.h"
@@ -184,17 +184,6 @@ TEST(Pickups, AnUnknownTypeDoesNothingAndThePickupStillVanishes) {
     EXPECT_EQ(rig.score().currentCoins(), 0);
     EXPECT_FLOAT_EQ(rig.score().timeMultiplier, 1);
     EXPECT_FALSE(rig.score().isShield);
-}
-
-TEST(Pickups, AScorePointWithoutAClipCountsSilently) {
-    PlayerRig rig(3, {touchable("Point", R"({"component":
-        "IncrementScoreInteractable"}, {"component": "PlayClipInteractable"})" +
-                                             kPooled)});
-    int before = rig.score().currentScore();
-    engine::SceneObject& point = rig.spawnOnPlayer("Point");
-    rig.stage.frame();
-    EXPECT_EQ(rig.score().currentScore(), before + 1);
-    EXPECT_FALSE(point.activeSelf());
 }
 
 }  // namespace

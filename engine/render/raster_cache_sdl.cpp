@@ -1,4 +1,4 @@
-#include "engine/render/raster_cache.h"
+#include "engine/render/raster_cache_sdl.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
