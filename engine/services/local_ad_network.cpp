@@ -22,12 +22,12 @@
 namespace engine {
 namespace {
 
-constexpr Color kDim{0, 0, 0, 0.75f};
-constexpr Color kPanel{0.12f, 0.13f, 0.17f, 0.97f};
-constexpr Color kRed{0.86f, 0.16f, 0.18f, 1};
-constexpr Color kBright{1, 1, 1, 1};
-constexpr Color kFaint{0.7f, 0.72f, 0.76f, 1};
-constexpr Color kButton{0.3f, 0.32f, 0.38f, 1};
+constexpr Color kAdDim{0, 0, 0, 0.75f};
+constexpr Color kAdPanel{0.12f, 0.13f, 0.17f, 0.97f};
+constexpr Color kAdRed{0.86f, 0.16f, 0.18f, 1};
+constexpr Color kAdBright{1, 1, 1, 1};
+constexpr Color kAdFaint{0.7f, 0.72f, 0.76f, 1};
+constexpr Color kAdButton{0.3f, 0.32f, 0.38f, 1};
 
 // Over the scene's interface, under the games service's screens (30000 and up).
 constexpr int kBannerOrder = 29990;
@@ -66,15 +66,15 @@ public:
     SceneObject& button(std::string name, const ScreenRect& r, std::string label, float u,
                         std::function<void()> action) {
         SceneObject& o = place(std::move(name), r);
-        fill(o, r, kButton);
+        fill(o, r, kAdButton);
         text(o, around(r.centre(), {r.size().x * 0.9f, r.size().y}), std::move(label),
-             FontStyle::Bold, int(44 * u), kBright);
+             FontStyle::Bold, int(44 * u), kAdBright);
         pressable(o, std::move(action));
         return o;
     }
 };
 
-void dismiss(Ref<SceneObject>& root) {
+void dismissAd(Ref<SceneObject>& root) {
     // Gone from the drawing and the taps now, freed at the end of the frame.
     if (SceneObject* o = root.get()) {
         o->setActive(false);
@@ -159,7 +159,7 @@ public:
     }
     void rebuild() {
         if (!root_) return;
-        dismiss(root_);
+        dismissAd(root_);
         root_ = Ref<SceneObject>(&build(AdvertLayout(adverts_.screenSize())));
     }
 
@@ -206,7 +206,7 @@ protected:
     }
     // Not virtual: an advert going away while shown lets the input go too.
     void shut() {
-        dismiss(root_);
+        dismissAd(root_);
         if (holding_) adverts_.engine.system<Input>().letGo();
         holding_ = false;
     }
@@ -272,15 +272,15 @@ private:
         const float u = w.canvasUnit(l.unit);
         const float h = strip.size().y;
         // Taps on the strip are the advert's, not the buttons' under it.
-        w.fill(w.place("Strip", strip), strip, kPanel).blocksTouches = true;
+        w.fill(w.place("Strip", strip), strip, kAdPanel).blocksTouches = true;
         ScreenRect mark{strip.min, {strip.min.x + h * 0.18f, strip.max.y}};
-        w.fill(w.place("Mark", mark), mark, kRed);
+        w.fill(w.place("Mark", mark), mark, kAdRed);
         ScreenRect name{{mark.max.x + 20 * l.unit, strip.min.y},
                         {mark.max.x + 20 * l.unit + h * 2.2f, strip.max.y}};
-        w.text(w.place("Name", name), name, t.name, FontStyle::Bold, int(64 * u), kRed);
+        w.text(w.place("Name", name), name, t.name, FontStyle::Bold, int(64 * u), kAdRed);
         ScreenRect line{{name.max.x + 20 * l.unit, strip.min.y + h * 0.2f},
                         {strip.max.x - 20 * l.unit, strip.max.y - h * 0.2f}};
-        w.text(w.place("Line", line), line, t.line, FontStyle::Normal, int(30 * u), kFaint, true);
+        w.text(w.place("Line", line), line, t.line, FontStyle::Normal, int(30 * u), kAdFaint, true);
         return w.root();
     }
 
@@ -294,15 +294,15 @@ private:
 void buildPanel(Widgets& w, const AdvertLayout& l, const AdvertTexts& t) {
     const float u = w.canvasUnit(l.unit);
     ScreenRect all{{0, 0}, l.screen};
-    w.fill(w.place("Dimmer", all), all, kDim).blocksTouches = true;
-    w.fill(w.place("Panel", l.panel), l.panel, kPanel);
+    w.fill(w.place("Dimmer", all), all, kAdDim).blocksTouches = true;
+    w.fill(w.place("Panel", l.panel), l.panel, kAdPanel);
     ScreenRect band{{l.panel.min.x, l.panel.max.y - 24 * l.unit}, l.panel.max};
-    w.fill(w.place("Band", band), band, kRed);
-    w.text(w.place("Title", l.title), l.title, t.name, FontStyle::Bold, int(150 * u), kRed);
-    w.text(w.place("Line", l.line), l.line, t.line, FontStyle::Normal, int(56 * u), kBright, true);
+    w.fill(w.place("Band", band), band, kAdRed);
+    w.text(w.place("Title", l.title), l.title, t.name, FontStyle::Bold, int(150 * u), kAdRed);
+    w.text(w.place("Line", l.line), l.line, t.line, FontStyle::Normal, int(56 * u), kAdBright, true);
     ScreenRect label{{l.panel.min.x + 30 * l.unit, l.panel.min.y + 20 * l.unit},
                      {l.panel.min.x + 330 * l.unit, l.panel.min.y + 80 * l.unit}};
-    w.text(w.place("Label", label), label, t.label, FontStyle::Normal, int(34 * u), kFaint);
+    w.text(w.place("Label", label), label, t.label, FontStyle::Normal, int(34 * u), kAdFaint);
 }
 
 class HouseInterstitial final : public HouseAdvert, public InterstitialAd {
@@ -460,7 +460,7 @@ private:
         // Every text the countdown shows is made now, not while it plays.
         for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i] = str(t.rewardIn, i);
         countdown_ = Ref<UIText>(&w.text(w.place("Countdown", l.countdown), l.countdown, {},
-                                         FontStyle::Bold, int(64 * u), kBright));
+                                         FontStyle::Bold, int(64 * u), kAdBright));
         shown_ = -1;
         showCountdown();
         w.button("Skip", l.close, t.skip, u, [this] { closeByPlayer(); });
