@@ -33,13 +33,9 @@ done
 "$root/scripts/install-deps.sh"
 
 build="$root/build/fuzz"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  # -O1 with assertions kept: what libFuzzer is meant to run on.
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DREDRUN_FUZZ=ON -DREDRUN_TESTS=OFF -DREDRUN_BENCH=OFF >/dev/null
-fi
+# -O1 with assertions kept, what libFuzzer is meant to run on; line tables only, which is what
+# a sanitizer's report needs and a fraction of the time of full debug information.
+(cd "$root" && cmake --preset fuzz >/dev/null)
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \

@@ -14,15 +14,15 @@ constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
-std::uint32_t byteAt(std::string_view b, size_t at) {
+std::uint32_t wavByteAt(std::string_view b, size_t at) {
     return static_cast<unsigned char>(b[at]);
 }
-std::uint16_t le16(std::string_view b, size_t at) {
-    return std::uint16_t(byteAt(b, at) | byteAt(b, at + 1) << 8);
+std::uint16_t wavLe16(std::string_view b, size_t at) {
+    return std::uint16_t(wavByteAt(b, at) | wavByteAt(b, at + 1) << 8);
 }
-std::uint32_t le32(std::string_view b, size_t at) {
-    return byteAt(b, at) | byteAt(b, at + 1) << 8 | byteAt(b, at + 2) << 16 |
-           byteAt(b, at + 3) << 24;
+std::uint32_t wavLe32(std::string_view b, size_t at) {
+    return wavByteAt(b, at) | wavByteAt(b, at + 1) << 8 | wavByteAt(b, at + 2) << 16 |
+           wavByteAt(b, at + 3) << 24;
 }
 
 struct Format {
@@ -38,17 +38,17 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
         error = "fmt chunk is too short";
         return std::nullopt;
     }
-    Format f{le16(fmt, 0), le16(fmt, 2), le32(fmt, 4), le16(fmt, 12), le16(fmt, 14)};
+    Format f{wavLe16(fmt, 0), wavLe16(fmt, 2), wavLe32(fmt, 4), wavLe16(fmt, 12), wavLe16(fmt, 14)};
     if (f.code == kFormatExtensible) {
         // The sub-format GUID's first two bytes carry the format code; the rest is fixed.
         static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        if (fmt.size() < 40 || le16(fmt, 16) < 22 ||
+        if (fmt.size() < 40 || wavLe16(fmt, 16) < 22 ||
             std::memcmp(fmt.data() + 26, kGuidTail, sizeof kGuidTail) != 0) {
             error = "malformed extensible fmt chunk";
             return std::nullopt;
         }
-        f.code = le16(fmt, 24);
+        f.code = wavLe16(fmt, 24);
     }
     bool supported =
         (f.code == kFormatPcm && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)) ||
@@ -79,17 +79,17 @@ std::optional<Format> parseFormat(std::string_view fmt, std::string& error) {
 AudioSample decodeSample(std::string_view b, size_t at, const Format& f) {
     switch (f.bits) {
         case 8:
-            return AudioSample((int(byteAt(b, at)) - 128) * 256);  // 8-bit PCM is unsigned
+            return AudioSample((int(wavByteAt(b, at)) - 128) * 256);  // 8-bit PCM is unsigned
         case 16:
-            return AudioSample(le16(b, at));
+            return AudioSample(wavLe16(b, at));
         case 24: {
             // Sign-extend by placing the 24 bits at the top of a 32-bit word.
             std::int32_t v = std::int32_t(
-                (byteAt(b, at) << 8 | byteAt(b, at + 1) << 16 | byteAt(b, at + 2) << 24));
+                (wavByteAt(b, at) << 8 | wavByteAt(b, at + 1) << 16 | wavByteAt(b, at + 2) << 24));
             return sampleFromFloat(float(double(v) / 2147483648.0));
         }
         default: {
-            std::uint32_t raw = le32(b, at);
+            std::uint32_t raw = wavLe32(b, at);
             if (f.code == kFormatPcm)
                 return sampleFromFloat(float(double(std::int32_t(raw)) / 2147483648.0));
             float v;
@@ -118,7 +118,7 @@ std::optional<Parsed> parse(std::string_view bytes, std::string& error) {
             return std::nullopt;
         }
         std::string_view id = bytes.substr(at, 4);
-        std::uint32_t size = le32(bytes, at + 4);
+        std::uint32_t size = wavLe32(bytes, at + 4);
         at += 8;
         if (size > bytes.size() - at) {
             error = "truncated: the \"" + std::string(id) + "\" chunk declares " +

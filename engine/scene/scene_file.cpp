@@ -422,10 +422,18 @@ private:
     }
 
     // "(Root)/(Child)" for an object, as field paths name it.
+    // Built by appending from the root down: GCC 12 at -O3 warns falsely (-Wrestrict) on the
+    // insert at the front that `"(" + std::string&&` is.
     static std::string pathOf(const SceneObject& o) {
-        std::string path = "(" + clip(o.name()) + ")";
-        for (const SceneObject* p = o.parent(); p; p = p->parent())
-            path = "(" + clip(p->name()) + ")/" + path;
+        std::vector<const SceneObject*> line;
+        for (const SceneObject* p = &o; p; p = p->parent()) line.push_back(p);
+        std::string path;
+        for (auto it = line.rbegin(); it != line.rend(); ++it) {
+            if (!path.empty()) path += '/';
+            path += '(';
+            path += clip((*it)->name());
+            path += ')';
+        }
         return path;
     }
 

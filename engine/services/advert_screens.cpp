@@ -12,9 +12,9 @@
 namespace engine {
 namespace {
 
-constexpr Color kDim{0, 0, 0, 0.75f};
+constexpr Color kAdDim{0, 0, 0, 0.75f};
 constexpr Color kRed{0.86f, 0.16f, 0.18f, 1};
-constexpr Color kFaint{0.7f, 0.72f, 0.76f, 1};
+constexpr Color kAdFaint{0.7f, 0.72f, 0.76f, 1};
 
 // Over the scene's interface, under the games service's screens (30000 and up).
 constexpr int kBannerOrder = 29990;
@@ -65,7 +65,7 @@ public:
 void buildPanel(Widgets& w, const AdvertLayout& l, const AdvertTexts& t) {
     const float u = w.canvasUnit(l.unit);
     ScreenRect all{{0, 0}, l.screen};
-    w.fill(w.place("Dimmer", all), all, kDim).blocksTouches = true;
+    w.fill(w.place("Dimmer", all), all, kAdDim).blocksTouches = true;
     w.fill(w.place("Panel", l.panel), l.panel, kPanelColor);
     ScreenRect band{{l.panel.min.x, l.panel.max.y - 24 * l.unit}, l.panel.max};
     w.fill(w.place("Band", band), band, kRed);
@@ -74,7 +74,7 @@ void buildPanel(Widgets& w, const AdvertLayout& l, const AdvertTexts& t) {
            true);
     ScreenRect label{{l.panel.min.x + 30 * l.unit, l.panel.min.y + 20 * l.unit},
                      {l.panel.min.x + 330 * l.unit, l.panel.min.y + 80 * l.unit}};
-    w.text(w.place("Label", label), label, t.label, FontStyle::Normal, int(34 * u), kFaint);
+    w.text(w.place("Label", label), label, t.label, FontStyle::Normal, int(34 * u), kAdFaint);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ SceneObject& buildBanner(Vec2 screen, AdSize size, AdPosition position, bool rus
     w.text(w.place("Name", name), name, t.name, FontStyle::Bold, int(64 * u), kRed);
     ScreenRect line{{name.max.x + 20 * l.unit, strip.min.y + h * 0.2f},
                     {strip.max.x - 20 * l.unit, strip.max.y - h * 0.2f}};
-    w.text(w.place("Line", line), line, t.line, FontStyle::Normal, int(30 * u), kFaint, true);
+    w.text(w.place("Line", line), line, t.line, FontStyle::Normal, int(30 * u), kAdFaint, true);
     return w.root();
 }
 

@@ -21,18 +21,18 @@ private:
     std::unique_ptr<GamesService> service_;
 };
 
-GamesServiceHolder& holder() {
+GamesServiceHolder& gamesHolder() {
     return Engine::current().service<GamesServiceHolder>();
 }
 
 }  // namespace
 
 GamesService& gamesService() {
-    return holder().service();
+    return gamesHolder().service();
 }
 
 void setGamesService(std::unique_ptr<GamesService> service) {
-    holder().replace(std::move(service));
+    gamesHolder().replace(std::move(service));
 }
 
 }  // namespace engine

@@ -25,8 +25,6 @@ namespace engine {
 class HouseAdvert;
 class HouseVideo;
 
-namespace {
-
 // The network's thread for rewards, as a network's SDK has one: the main thread gives it a
 // payment and goes on at once. Started with the first payment; stopping drops what is not
 // yet paid and waits for what is being paid.
@@ -86,8 +84,6 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
-
-}  // namespace
 
 // Ticks the adverts once a frame (loads, countdowns) from a kept object of its own.
 class AdvertTicker : public Component {

@@ -95,8 +95,9 @@ struct SpawnerRig {
     // The copies in play of the templates named.
     std::vector<engine::Ref<engine::SceneObject>> objects(const std::set<std::string>& names) {
         std::vector<engine::Ref<engine::SceneObject>> found;
+        // The cheap tests first: waits call this every frame over every object of the scene.
         for (auto& o : stage.engine().allObjects())
-            if (names.count(o->name()) && o->activeInHierarchy() && !o->parent() &&
+            if (!o->parent() && o->activeInHierarchy() && names.count(o->name()) &&
                 stage.engine().templates().find(o->name()) != o)
                 found.push_back(o);
         return found;
