@@ -8,6 +8,11 @@
 // is never booked twice (a second cage, the boss's last hit and a death in one moment).
 // Beyond the run's own rules, losing focus pauses a running run and the back key (Escape)
 // pauses and resumes it.
+//
+// The first run ever (the drag hint not yet put away) gives a new player a start: the
+// startables the scene lists as held back (the walls, the enemies) are started only once the
+// hint is gone and `firstRunGrace` seconds of game time more have passed. Every later run
+// starts them all at once.
 #include <vector>
 
 #include "engine/resources/resources.h"
@@ -18,6 +23,7 @@
 namespace game {
 
 class BGMManager;
+class FirstRunHint;
 
 class GameStateController : public Singleton<GameStateController> {
 public:
@@ -32,6 +38,9 @@ public:
     engine::Ref<engine::UIText> gameOverScoreText, gameOverHighscoreText, gameOverCoins;
     std::vector<engine::AudioClip> AchieveAudio;
     engine::Ref<BGMManager> bgmManager;
+    std::vector<engine::Ref<Startable>> heldBackOnFirstRun;
+    float firstRunGrace = 3;
+    engine::Ref<FirstRunHint> dragHint;  // none: the grace counts from the run's start
 
     static void describe(engine::Settings<GameStateController>& s);
 
@@ -52,6 +61,8 @@ protected:
 
 private:
     void StartGame();
+    bool isHeldBack(const Startable& startable) const;
+    engine::Routine StartHeldBack();
     engine::Routine DoGameOver();
     void SetPauseText();
     void SetGameOverText();
