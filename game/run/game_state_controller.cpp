@@ -79,6 +79,7 @@ void GameStateController::StartGame() {
     if (_playerInput) _playerInput->OnStart();
     for (auto& startable : _startables)
         if (startable && !(holding && isHeldBack(*startable))) startable->OnStart();
+    _holdingBack = holding;
     if (holding) startRoutine(StartHeldBack());
 }
 
@@ -91,6 +92,7 @@ bool GameStateController::isHeldBack(const Startable& startable) const {
 engine::Routine GameStateController::StartHeldBack() {
     while (dragHint && !dragHint->dragged()) co_await engine::nextFrame();
     co_await engine::wait(firstRunGrace);
+    _holdingBack = false;
     // A run that ended meanwhile (a launcher's projectile) brings in nothing more.
     if (_isGameOver) co_return;
     for (auto& startable : _startables)

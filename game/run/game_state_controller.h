@@ -46,6 +46,8 @@ public:
 
     bool isGameOver() const { return _isGameOver; }
     bool isPaused() const { return _paused; }
+    // A first run's held-back startables are still waiting for the drag and the grace.
+    bool isHoldingBack() const { return _holdingBack; }
 
     void OnGameOver();
     void OnPause();
@@ -71,6 +73,7 @@ private:
 
     bool _isGameOver = false;
     bool _paused = false;
+    bool _holdingBack = false;
     std::vector<engine::Ref<Startable>> _startables;
     engine::Ref<Startable> _playerInput;
 };
