@@ -22,6 +22,7 @@
 #include "engine/time/clock.h"
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
+#include "game/player/first_run_hint.h"
 
 namespace app {
 namespace {
@@ -89,10 +90,10 @@ const std::vector<ProgressKey>& progressKeys() {
     // What a run or the menu it starts in reads and acts on: the worlds open and their
     // backdrop, the selected skin (its lives, its extra-life rule, its look), the bought skins
     // and the balances the menu buys with, the best times worlds open on, and the boss's first
-    // victory, which pays 100 coins and a bronze coin once. Not kept: the sound setting (only
-    // heard), the lifetime counters (only achievements, and a replay never signs in), the
-    // rewarded video's date (no video plays headless) and the drag hint (a text, hidden by
-    // the first drag).
+    // victory, which pays 100 coins and a bronze coin once, and the drag hint put away (the
+    // first run holds its walls and enemies back until the first drag). Not kept: the sound
+    // setting (only heard), the lifetime counters (only achievements, and a replay never signs
+    // in) and the rewarded video's date (no video plays headless).
     static const std::vector<ProgressKey> keys = [] {
         std::vector<ProgressKey> k = {{"SET_LASTWORLD", 0, kLastWorld},
                                       {"SET_SELCHARACTER", 0, kLastSkin},
@@ -100,7 +101,8 @@ const std::vector<ProgressKey>& progressKeys() {
                                       {"highscore2", 0, kMaxAmount},
                                       {"coins", 0, kMaxAmount},
                                       {"BRONZE", 0, kMaxAmount},
-                                      {"BOSS_1DEAD", 0, 1}};
+                                      {"BOSS_1DEAD", 0, 1},
+                                      {game::FirstRunHint::SEEN_KEY, 0, 1}};
         for (int i = 0; i <= kLastSkin; ++i) k.push_back({"SKIN_" + std::to_string(i), 0, 1});
         return k;
     }();

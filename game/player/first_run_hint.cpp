@@ -7,9 +7,13 @@
 
 namespace game {
 
+bool FirstRunHint::seen() {
+    return SPlayerPrefs::GetInt(SEEN_KEY, 0) != 0;
+}
+
 void FirstRunHint::onBegin() {
     _text = findComponent<engine::UIText>();
-    if (SPlayerPrefs::GetInt(SEEN_KEY, 0) != 0) {
+    if (seen()) {
         object().setActive(false);
         return;
     }
@@ -23,6 +27,7 @@ void FirstRunHint::onFrame() {
 }
 
 void FirstRunHint::hide() {
+    _dragged = true;
     SPlayerPrefs::SetInt(SEEN_KEY, 1);
     SPlayerPrefs::Save();
     object().setActive(false);

@@ -1,6 +1,8 @@
 #pragma once
 // The one lesson the game gives: over the first run ever, a line telling the player to drag,
-// gone with the first drag and never shown again (a saved flag).
+// gone with the first drag and never shown again (a saved flag). The run's controller reads
+// the same flag to know a first run, and waits for the drag before bringing in what the scene
+// holds back on it.
 #include "engine/scene/component.h"
 #include "engine/scene/settings.h"
 #include "engine/ui/ui_text.h"
@@ -14,6 +16,11 @@ public:
 
     static void describe(engine::Settings<FirstRunHint>& s) { s.needs<engine::UIText>(); }
 
+    // The hint has been put away for good: every run from now on is not the first.
+    static bool seen();
+    // The first drag of this run put the hint away.
+    bool dragged() const { return _dragged; }
+
 protected:
     void onBegin() override;
     void onFrame() override;
@@ -21,6 +28,7 @@ protected:
 private:
     void hide();
     engine::Ref<engine::UIText> _text;
+    bool _dragged = false;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
 #include "game/audio/bgm_manager.h"
+#include "game/player/first_run_hint.h"
 #include "game/player/move_to_touch_position.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/number_format.h"
@@ -42,6 +43,10 @@ void GameStateController::describe(engine::Settings<GameStateController>& s) {
         .field("gameOverCoins", &GameStateController::gameOverCoins)
         .field("AchieveAudio", &GameStateController::AchieveAudio)
         .field("bgmManager", &GameStateController::bgmManager)
+        .field("heldBackOnFirstRun", &GameStateController::heldBackOnFirstRun)
+        .field("firstRunGrace", &GameStateController::firstRunGrace)
+        .range(0, 60)
+        .field("dragHint", &GameStateController::dragHint)
         .action("OnPause", &GameStateController::OnPause)
         .action("OnResume", &GameStateController::OnResume)
         .action("OnRestart", &GameStateController::OnRestart)
@@ -70,9 +75,28 @@ void GameStateController::onBegin() {
 }
 
 void GameStateController::StartGame() {
+    const bool holding = !heldBackOnFirstRun.empty() && !FirstRunHint::seen();
     if (_playerInput) _playerInput->OnStart();
     for (auto& startable : _startables)
-        if (startable) startable->OnStart();
+        if (startable && !(holding && isHeldBack(*startable))) startable->OnStart();
+    _holdingBack = holding;
+    if (holding) startRoutine(StartHeldBack());
+}
+
+bool GameStateController::isHeldBack(const Startable& startable) const {
+    for (const auto& held : heldBackOnFirstRun)
+        if (held.get() == &startable) return true;
+    return false;
+}
+
+engine::Routine GameStateController::StartHeldBack() {
+    while (dragHint && !dragHint->dragged()) co_await engine::nextFrame();
+    co_await engine::wait(firstRunGrace);
+    _holdingBack = false;
+    // A run that ended meanwhile (a launcher's projectile) brings in nothing more.
+    if (_isGameOver) co_return;
+    for (auto& startable : _startables)
+        if (startable && isHeldBack(*startable)) startable->OnStart();
 }
 
 void GameStateController::OnPause() {

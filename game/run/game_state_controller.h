@@ -8,6 +8,11 @@
 // is never booked twice (a second cage, the boss's last hit and a death in one moment).
 // Beyond the run's own rules, losing focus pauses a running run and the back key (Escape)
 // pauses and resumes it.
+//
+// The first run ever (the drag hint not yet put away) gives a new player a start: the
+// startables the scene lists as held back (the walls, the enemies) are started only once the
+// hint is gone and `firstRunGrace` seconds of game time more have passed. Every later run
+// starts them all at once.
 #include <vector>
 
 #include "engine/resources/resources.h"
@@ -18,6 +23,7 @@
 namespace game {
 
 class BGMManager;
+class FirstRunHint;
 
 class GameStateController : public Singleton<GameStateController> {
 public:
@@ -32,11 +38,16 @@ public:
     engine::Ref<engine::UIText> gameOverScoreText, gameOverHighscoreText, gameOverCoins;
     std::vector<engine::AudioClip> AchieveAudio;
     engine::Ref<BGMManager> bgmManager;
+    std::vector<engine::Ref<Startable>> heldBackOnFirstRun;
+    float firstRunGrace = 3;
+    engine::Ref<FirstRunHint> dragHint;  // none: the grace counts from the run's start
 
     static void describe(engine::Settings<GameStateController>& s);
 
     bool isGameOver() const { return _isGameOver; }
     bool isPaused() const { return _paused; }
+    // A first run's held-back startables are still waiting for the drag and the grace.
+    bool isHoldingBack() const { return _holdingBack; }
 
     void OnGameOver();
     void OnPause();
@@ -52,6 +63,8 @@ protected:
 
 private:
     void StartGame();
+    bool isHeldBack(const Startable& startable) const;
+    engine::Routine StartHeldBack();
     engine::Routine DoGameOver();
     void SetPauseText();
     void SetGameOverText();
@@ -60,6 +73,7 @@ private:
 
     bool _isGameOver = false;
     bool _paused = false;
+    bool _holdingBack = false;
     std::vector<engine::Ref<Startable>> _startables;
     engine::Ref<Startable> _playerInput;
 };

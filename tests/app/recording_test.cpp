@@ -20,6 +20,7 @@
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
+#include "game/player/first_run_hint.h"
 #include "tests/support/program_log.h"
 #include "tests/support/scratch_folder.h"
 
@@ -226,8 +227,8 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
         {with("scenes", "", R"("abc")"), "\"scenes\" needs"},
         {with("scenes", "", "\"" + std::string(64, 'A') + "\""), "\"scenes\" needs"},
         {with("scenes", "", "12"), "\"scenes\" needs"},
-        {with("progress", "", "[]"), "\"progress\" needs the 17 saved keys"},
-        {with("progress", "coins", ""), "\"progress\" needs the 17 saved keys"},
+        {with("progress", "", "[]"), "\"progress\" needs the 18 saved keys"},
+        {with("progress", "coins", ""), "\"progress\" needs the 18 saved keys"},
         {with("progress", "SET_SELCHARACTER", "10"), "\"SET_SELCHARACTER\" from 0 to 9"},
         {with("progress", "SET_LASTWORLD", "3"), "\"SET_LASTWORLD\" from 0 to 2"},
         {with("progress", "SET_LASTWORLD", "-1"), "\"SET_LASTWORLD\" from 0 to 2"},
@@ -340,6 +341,26 @@ TEST_F(RecordingFolder, ARecordingReplaysAlikeWhateverTheDataFolderHolds) {
     ASSERT_TRUE(replay) << error;
     EXPECT_EQ(replay->progress, recording->progress);
     EXPECT_EQ(replay->scenes, recording->scenes);
+}
+
+// Whether the drag hint was put away decides when world 0's walls and enemies come: a run
+// recorded after it was replays alike from a fresh folder, where it never was.
+TEST_F(RecordingFolder, ALaterRunReplaysAsALaterRunFromAFreshFolder) {
+    const fs::path player = dir_ / "player";
+    {
+        engine::testing::Stage stage({.dataFolder = player});
+        game::SPlayerPrefs::SetInt(game::FirstRunHint::SEEN_KEY, 1);
+    }
+    const fs::path file = dir_ / "later.rec";
+    const std::string recorded = lastLineOf(
+        program("--headless --autoplay --seed 2 --seconds 60 --scene 2 --record " + file.string(),
+                "player"));
+    ASSERT_EQ(recorded.rfind("{\"scene\":2", 0), 0u) << recorded;
+    EXPECT_EQ(lastLineOf(program("--replay " + file.string(), "fresh")), recorded);
+    std::string error;
+    auto recording = loadRecording(file, error);
+    ASSERT_TRUE(recording) << error;
+    EXPECT_EQ(recording->progress.at(game::FirstRunHint::SEEN_KEY), 1);
 }
 
 // A recording is refused, with exit status 2 and a line naming why, when it was made by another

@@ -2,12 +2,14 @@
 // Play allocates nothing: a world on its real scene files, steered by the autoplay bot with a
 // fixed seed. Each run is played to its end, its game-over panel shown, and the world restarted
 // through the run's controller, as the panel's restart button does. The first frames of each
-// run grow the lists to their size and are not held to it; nor is the frame of each restart,
-// which loads the scene anew (a load allocates its objects), nor the end of a run from the
-// frame the character is caught or the boss is beaten: it destroys the character or the boss,
-// books the result in the saved progress and puts up the game-over panel and the advert, which
-// is no longer play. A full-screen advert over the panel (every other run's end) is closed once
-// its close button shows, as a player must before reaching the panel's button.
+// run grow the lists to their size and are not held to it; nor is the frame in which a first
+// run brings in what it held back until the first drag (the start of its walls and enemies,
+// which a later run makes in its first frame), nor the frame of each restart, which loads the
+// scene anew (a load allocates its objects), nor the end of a run from the frame the character
+// is caught or the boss is beaten: it destroys the character or the boss, books the result in
+// the saved progress and puts up the game-over panel and the advert, which is no longer play. A
+// full-screen advert over the panel (every other run's end) is closed once its close button shows,
+// as a player must before reaching the panel's button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,8 +78,13 @@ inline void expectAutoplayAllocatesNothing(int scene, std::uint64_t seed, int fr
         }
         RunSeen& run = runs.back();
         const bool warm = run.frames >= kAllocationWarmUpFrames;
+        const bool holding = controller.isHoldingBack();
         counted.frame(
-            i, [&] { return warm && !GameStateController::instance()->isGameOver(); },
+            i,
+            [&] {
+                const GameStateController& after = *GameStateController::instance();
+                return warm && !after.isGameOver() && !(holding && !after.isHoldingBack());
+            },
             [&] { stage.frame(); });
         ++run.frames;
         if (!GameStateController::instance()->isGameOver())

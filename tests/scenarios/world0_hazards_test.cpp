@@ -1,5 +1,6 @@
 // World 0 with its hazards, on the real scene files and a fixed seed: what arrives, how a
-// still player fares, and that the scene's pool holds every copy it made.
+// still player fares, and that the scene's pool holds every copy it made. Each is a run after
+// the first, whose walls and enemies come from its first frame on.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -67,7 +68,7 @@ std::string poolCensus(Stage& stage) {
 TEST(World0Hazards, AStillPlayerIsCaughtAndTheGameOverPanelShows) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         Stage stage(seeded(seed));
-        testing::startGameIn(stage, kWorld0Scene);
+        testing::startLaterRunIn(stage, kWorld0Scene);
         bool hazardSeen = false;
         for (int frame = 0; frame < 60 * 60 && !GameStateController::instance()->isGameOver();
              ++frame) {
@@ -89,7 +90,7 @@ TEST(World0Hazards, AStillPlayerIsCaughtAndTheGameOverPanelShows) {
 double survival(std::uint64_t seed, bool autoplay, double limit) {
     Stage stage(seeded(seed));
     if (autoplay) stage.engine().addSystem<app::Autopilot>();
-    testing::startGameIn(stage, kWorld0Scene);
+    testing::startLaterRunIn(stage, kWorld0Scene);
     double start = stage.clock().time();
     while (!GameStateController::instance()->isGameOver() && stage.clock().time() - start < limit)
         stage.frame();
@@ -107,7 +108,7 @@ TEST(World0Hazards, DodgingOutlastsStandingStill) {
 TEST(World0Hazards, TwoMinutesOfRunsSweepWallsFireLaunchersAndKeepEveryCopyInThePool) {
     Stage stage(seeded(11));
     stage.engine().addSystem<app::Autopilot>();  // runs long enough for every hazard to come
-    testing::startGameIn(stage, kWorld0Scene);
+    testing::startLaterRunIn(stage, kWorld0Scene);
     std::set<std::string> seen;
     int runs = 1;
     for (int frame = 0; frame < 2 * 60 * 60; ++frame) {

@@ -46,6 +46,8 @@ void startWithPickupsOnly(Stage& stage) {
                 const std::string type = c.value("component", "");
                 otherSpawner = otherSpawner || (type.find("Spawner") != std::string::npos &&
                                                 type != "PointsSpawner");
+                // What a first run holds back is among the spawners left out.
+                if (type == "GameStateController") c.erase("heldBackOnFirstRun");
             }
         it = otherSpawner ? objects.erase(it) : it + 1;
     }

@@ -3,10 +3,10 @@
 // games service) for one frame, then the scene under test. Sign-in is refused so that no
 // question waits for an answer.
 //
-// `startQuietGameIn` starts a run scene from its real file with its spawners left out and its
-// pool empty, so that a test of one behaviour is not crossed by the world's enemies, walls and
-// pickups, and the pool makes no copies ahead: its items keep their names (so what the test
-// gives back is pooled) with a buffer of none.
+// `startQuietGameIn` starts a run scene from its real file with its spawners left out (so
+// none is held back on a first run) and its pool empty, so that a test of one behaviour is not
+// crossed by the world's enemies, walls and pickups, and the pool makes no copies ahead: its
+// items keep their names (so what the test gives back is pooled) with a buffer of none.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,7 +17,9 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/local_games_service.h"
 #include "engine/testing/stage.h"
+#include "game/core/s_player_prefs.h"
 #include "game/game.h"
+#include "game/player/first_run_hint.h"
 
 namespace game::testing {
 
@@ -39,6 +41,12 @@ inline void startGameIn(engine::testing::Stage& stage, int buildIndex) {
     if (buildIndex != stage.engine().scenes().currentBuildIndex()) {
         ASSERT_TRUE(stage.engine().scenes().loadNow(buildIndex));
     }
+}
+
+// A run after the first: the drag hint was put away before, so nothing is held back for it.
+inline void startLaterRunIn(engine::testing::Stage& stage, int buildIndex) {
+    SPlayerPrefs::SetInt(FirstRunHint::SEEN_KEY, 1);
+    startGameIn(stage, buildIndex);
 }
 
 // The file of a build index, as the build list names it.
@@ -63,6 +71,8 @@ inline void startQuietGameIn(engine::testing::Stage& stage, int buildIndex) {
             spawns = spawns || c.value("component", "").find("Spawner") != std::string::npos;
             if (c.value("component", "") == "ObjectPool")
                 for (auto& item : c["ObjectPoolItems"]) item["BufferAmount"] = 0;
+            // The spawners a first run holds back are gone with the others.
+            if (c.value("component", "") == "GameStateController") c.erase("heldBackOnFirstRun");
         }
         it = spawns ? objects.erase(it) : it + 1;
     }
