@@ -31,16 +31,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWarning = "progress is not being kept for now";
 
-// The boss world's bot run, in the background.
+// The boss world's bot run, in the background; verbose, its terminal says when its files are
+// open.
 pid_t startRun(const fs::path& dataDir, const fs::path& out, const fs::path& err) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string data = dataDir.string();
-    const char* argv[] = {REDRUN_PROGRAM,   "--headless", "--autoplay", "--scene", "3",
-                          "--seed",         "4",          "--seconds",  "300",     "--device-id",
-                          "full-disk-test", "--data-dir", data.c_str(), nullptr};
+    const char* argv[] = {REDRUN_PROGRAM,   "--headless", "--autoplay", "--scene",   "3",
+                          "--seed",         "4",          "--seconds",  "300",       "--device-id",
+                          "full-disk-test", "--data-dir", data.c_str(), "--verbose", nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, REDRUN_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ) != 0)
         pid = -1;
@@ -125,8 +126,10 @@ TEST(FullDisk, TheBossWorldIsBeatenAsOnAHealthyDiskAndTheProgressIsKeptOnceThere
     ASSERT_GT(pid, 0);
     bool exited = false;
     // Both files of the data folder open: the disk fills during the session, not before it.
+    // A file's "-shm" comes with its first look, before it is opened for writing: the progress is
+    // told once the settings are open, and the games service speaks once its profile is.
     waitFor(pid, status, exited, [&] {
-        return fs::exists(data / "settings.db-shm") && fs::exists(data / "games-profile.db-shm");
+        return contains(err, "[info] Progress: ") && contains(err, "[info] Games service: ");
     });
     ASSERT_FALSE(exited) << "the run ended before its files were open";
     ASSERT_TRUE(disk.fill());
