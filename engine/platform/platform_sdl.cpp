@@ -152,7 +152,7 @@ void vibrate(int milliseconds) {
 }
 
 void keepScreenOn(bool on) {
-    EM_ASM({ Module['redrunPlatform'].keepScreenOn($0 != = 0); }, on ? 1 : 0);
+    EM_ASM({ Module['redrunPlatform'].keepScreenOn(Boolean($0)); }, on ? 1 : 0);
 }
 #else
 // A desktop has no share sheet and no vibration; SDL keeps its screen on while a window is up.
