@@ -177,7 +177,7 @@ const faults = [];
 const kUnavoidable = [
   // SDL's audio (2.26, Debian's) plays through a ScriptProcessorNode, which Chromium calls
   // deprecated once a page; only an audio backend of our own would spare it.
-  /^\[console warning\] The ScriptProcessorNode is deprecated/,
+  /^\[(console|deprecation) warning\] The ScriptProcessorNode is deprecated/,
 ];
 
 async function watch(page) {
@@ -652,7 +652,10 @@ try {
   const offlineKept = progressOf(await tabLog.wait(kProgress, 30, visit.from));
   if (offlineRun.ended !== 'died' || offlineRun.score === 0 || offlineKept.best !== offlineRun.score)
     fail(`offline: the run ${offlineLine}, then ${JSON.stringify(offlineKept)} kept`);
-  if (served.whileCut.length) fail(`offline, the page asked the network for ${served.whileCut.join(', ')}`);
+  // The browser itself looks for a new worker on every visit, network or not; nothing else
+  // may have gone out.
+  const askedOffline = served.whileCut.filter(url => url !== '/sw.js');
+  if (askedOffline.length) fail(`offline, the page asked the network for ${askedOffline.join(', ')}`);
   step(`offline: build ${buildA} played ${offlineLine} and kept best ${offlineKept.best}`);
   served.cut = false;
   await away.setOffline(false);
@@ -697,6 +700,10 @@ try {
                    rightMax: 0 };
   await tabCdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
   visit = await open(tab, '?scene=2&seed=5', tabLog);
+  // The sign-in question of a fresh profile first: its "Not now", within the play area.
+  await tab.waitForTimeout(1000);
+  await new Finger(tabCdp).tap(tab, 360 * 0.3, 47 + (800 - 47 - 34) * 0.571);
+  await tabLog.wait(/Games service: sign-in declined/, 10, visit.from);
   await tab.waitForTimeout(1500);
   await tab.screenshot({ path: join(out, 'notch-run.png') });
   const canvasRect = () => tab.evaluate(() => {
