@@ -73,6 +73,7 @@ void frame(void* arg) {
                 window.redrunReady = true;
                 window.redrunReadyAt = performance.now();
                 console.log("redrun: first frame");
+                if (Module['redrunFirstFrame']) Module['redrunFirstFrame']();
             });
         }
     }

@@ -15,8 +15,9 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = web ]; then
-  # emscripten and what building Debian's sources with it takes; Chromium for the test.
-  packages+=(emscripten node-acorn dpkg-dev tcl chromium)
+  # emscripten and what building Debian's sources with it takes; the icons (rsvg-convert) and
+  # the precompressed copies (brotli) of the page; Chromium for the test.
+  packages+=(emscripten node-acorn dpkg-dev tcl chromium librsvg2-bin brotli)
   # A node of the machine's own (with its npm) is kept; Debian's otherwise.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The browser test: builds the web page (scripts/web.sh --build-only) and the desktop program
 # (build/release), then plays the page in headless Chromium on an emulated phone
-# (tests/web/browser_test.mjs): a drag, a run to its game-over panel, progress kept across
-# reloads, and each world's desktop recording replayed to the desktop's summary line.
+# (tests/web/browser_test.mjs): the splash, the manifest and its icons, sharing, a drag, a run
+# to its game-over panel with its vibrations and screen lock, progress kept across reloads, each
+# world's desktop recording replayed to the desktop's summary line, an offline visit, a new
+# build taking over at the next start, and a notched phone's screen.
 # Screenshots and report.json go to build/web-test/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

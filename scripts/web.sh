@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game as a web page into build/web/ and serves it on this machine only.
+# Builds the game as a web page into build/web/ and serves it on this machine only, compressed
+# as a host would serve it (scripts/web_serve.py).
 #   scripts/web.sh               libraries (scripts/web-deps.sh), page, then serve it
 #   scripts/web.sh --build-only  the same without serving
 # The port is $PORT (default 8080); build jobs are $WEB_JOBS (default 3).
@@ -25,5 +26,5 @@ cmake --build build/web --parallel "$jobs" --target redrun
 
 [[ $serve -eq 1 ]] || exit 0
 port="${PORT:-8080}"
-echo "Red Run: http://127.0.0.1:$port/"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+# As a host would: the build's compressed copies with their Content-Encoding.
+exec python3 "$root/scripts/web_serve.py" --port "$port" --directory build/web

@@ -122,6 +122,69 @@
     });
   });
 
+  // What the game asks of the phone (engine/platform/platform_sdl.cpp calls these).
+  var shareOutcome = 0;  // 0 pending, 1 shared through the sheet, 2 copied, 3 neither
+  var wakeLock = { wanted: false, sentinel: null, asking: false };
+  function pageAddress() {
+    return window.location.origin + window.location.pathname;
+  }
+  function copy(text) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      shareOutcome = 3;
+      return;
+    }
+    navigator.clipboard.writeText(text).then(function () { shareOutcome = 2; },
+                                             function () { shareOutcome = 3; });
+  }
+  // The lock is taken only while visible (the browser lets it go when the page is hidden and
+  // refuses one for a hidden page), and again when shown while still wanted.
+  function holdScreen() {
+    if (!wakeLock.wanted || wakeLock.sentinel || wakeLock.asking || !navigator.wakeLock ||
+        document.visibilityState !== 'visible') return;
+    wakeLock.asking = true;
+    navigator.wakeLock.request('screen').then(function (sentinel) {
+      wakeLock.asking = false;
+      wakeLock.sentinel = sentinel;
+      sentinel.addEventListener('release', function () {
+        if (wakeLock.sentinel === sentinel) wakeLock.sentinel = null;
+      });
+      if (!wakeLock.wanted) letScreenGo();
+    }, function () {
+      // Refused (a battery saver, a policy): the screen may dim, as without the lock.
+      wakeLock.asking = false;
+    });
+  }
+  function letScreenGo() {
+    var sentinel = wakeLock.sentinel;
+    wakeLock.sentinel = null;
+    if (sentinel) sentinel.release().catch(function () {});
+  }
+  Module['redrunPlatform'] = {
+    share: function (text) {
+      shareOutcome = 0;
+      var data = { text: text, url: pageAddress() };
+      if (!navigator.share || (navigator.canShare && !navigator.canShare(data))) return copy(text);
+      navigator.share(data).then(function () { shareOutcome = 1; }, function (error) {
+        // Closed by the player: the sheet was there. Refused: the clipboard does instead.
+        if (error && error.name === 'AbortError') shareOutcome = 1;
+        else copy(text);
+      });
+    },
+    shareOutcome: function () { return shareOutcome; },
+    address: pageAddress,
+    // A browser refuses (and warns of) a vibration before the player has touched the page.
+    vibrate: function (milliseconds) {
+      var active = navigator.userActivation ? navigator.userActivation.hasBeenActive : true;
+      if (navigator.vibrate && active) navigator.vibrate(milliseconds);
+    },
+    keepScreenOn: function (on) {
+      wakeLock.wanted = on;
+      if (on) holdScreen();
+      else letScreenGo();
+    },
+  };
+  document.addEventListener('visibilitychange', holdScreen);
+
   // Leaving the page: what is still unsynced goes now.
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') flush();

@@ -39,6 +39,9 @@ struct State {
     std::optional<std::string> device;
     std::string openedAddress;
     std::string clipboard;
+    ShareOutcome shared = ShareOutcome::None;
+    int vibration = 0;
+    bool screenOn = false;
     bool quit = false;
 };
 
@@ -246,6 +249,9 @@ void configure(PlatformOptions options) {
     s.device.reset();
     s.openedAddress.clear();
     s.clipboard.clear();
+    s.shared = ShareOutcome::None;
+    s.vibration = 0;
+    s.screenOn = false;
     s.quit = false;
 }
 
@@ -335,7 +341,9 @@ std::string deviceId() {
 }
 
 bool openAddress(std::string_view address) {
-    if (!isWebAddress(address)) {
+    // The page's own address is the one http: address taken: a page served without TLS (on
+    // this machine, say) may still point at itself.
+    if (!isWebAddress(address) && (address.empty() || address != backend::pageAddress())) {
         log::warning(str("Refused to open \"", printable(address),
                          "\": only https:// web addresses are opened"));
         return false;
@@ -377,6 +385,62 @@ std::string clipboardText() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.clipboard;
+}
+
+void share(std::string_view text) {
+    if (backend::startShare(std::string(text))) {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.shared = ShareOutcome::Pending;
+        return;
+    }
+    const bool copied = setClipboardText(text);
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.shared = copied ? ShareOutcome::Copied : ShareOutcome::Failed;
+}
+
+ShareOutcome shareOutcome() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.shared == ShareOutcome::Pending) s.shared = backend::shareOutcome();
+    return s.shared;
+}
+
+std::string pageAddress() {
+    return backend::pageAddress();
+}
+
+void vibrate(int milliseconds) {
+    if (milliseconds <= 0) return;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.vibration = milliseconds;
+    }
+    backend::vibrate(milliseconds);
+}
+
+int lastVibration() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.vibration;
+}
+
+void keepScreenOn(bool on) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.screenOn == on) return;
+        s.screenOn = on;
+    }
+    backend::keepScreenOn(on);
+}
+
+bool screenKeptOn() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.screenOn;
 }
 
 void requestQuit() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the game asks of the device it runs on: the user's language, the platform's name, where
-// progress is kept, a stable device id, and opening a web address.
+// progress is kept, a stable device id, opening a web address, sharing a line, a short
+// vibration and keeping the screen on.
 //
 // The program calls configure() once with its command-line choices; tests call it to set up a
 // known answer. Answers are worked out on first use and kept until the next configure(), except
@@ -67,6 +68,26 @@ std::string lastOpenedAddress();
 bool setClipboardText(std::string_view text);
 std::string clipboardText();
 
+// Sharing a line of text: the system's share sheet where there is one (a phone's browser, which
+// adds the page's address), else the clipboard. A browser answers later, so the outcome is
+// Pending until then; a new share() replaces the outcome of the last one.
+enum class ShareOutcome { None, Pending, Sheet, Copied, Failed };
+void share(std::string_view text);
+ShareOutcome shareOutcome();
+
+// The address of the page the game runs in, "" outside a browser.
+std::string pageAddress();
+
+// A short vibration where the device has one; nothing elsewhere. lastVibration() is the length
+// of the last one asked for (0 when none was since configure()), for tests.
+void vibrate(int milliseconds);
+int lastVibration();
+
+// Keeps the screen from dimming while `on` (a run in play); the platform lets it go again when
+// the page is hidden and takes it back when shown while still wanted.
+void keepScreenOn(bool on);
+bool screenKeptOn();
+
 // Leaving the application, as the back key on a phone game's first screen does: the program
 // ends its loop after the current frame. configure() clears the request.
 void requestQuit();
@@ -91,6 +112,13 @@ bool openUrl(const std::string& address, std::string& error);
 // Only while SDL's video is up; false without it (no error) or with the reason in `error`.
 bool setClipboard(const std::string& text, std::string& error);
 std::optional<std::string> clipboard();
+// Starts sharing through the system where it has a way of its own (true); false leaves it to
+// the clipboard. shareOutcome() is polled while the outcome is Pending.
+bool startShare(const std::string& text);
+ShareOutcome shareOutcome();
+std::string pageAddress();
+void vibrate(int milliseconds);
+void keepScreenOn(bool on);
 }  // namespace backend
 
 }  // namespace engine::platform

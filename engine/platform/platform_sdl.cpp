@@ -15,6 +15,10 @@
 extern char** environ;
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/platform/platform.h"
 
 namespace engine::platform::backend {
@@ -112,5 +116,61 @@ std::optional<std::string> clipboard() {
     SDL_free(text);
     return out;
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's side of these is app/web/page.js (Module.redrunPlatform). SDL's clipboard is one
+// of its own in a browser, which no other program reads: the page copies through the browser's.
+bool startShare(const std::string& text) {
+    EM_ASM({ Module['redrunPlatform'].share(UTF8ToString($0)); }, text.c_str());
+    return true;
+}
+
+ShareOutcome shareOutcome() {
+    switch (EM_ASM_INT({ return Module['redrunPlatform'].shareOutcome(); })) {
+        case 1:
+            return ShareOutcome::Sheet;
+        case 2:
+            return ShareOutcome::Copied;
+        case 3:
+            return ShareOutcome::Failed;
+        default:
+            return ShareOutcome::Pending;
+    }
+}
+
+std::string pageAddress() {
+    const int size =
+        EM_ASM_INT({ return lengthBytesUTF8(Module['redrunPlatform'].address()) + 1; });
+    std::string address(std::size_t(size), '\0');
+    EM_ASM({ stringToUTF8(Module['redrunPlatform'].address(), $0, $1); }, address.data(), size);
+    address.resize(std::size_t(size - 1));
+    return address;
+}
+
+void vibrate(int milliseconds) {
+    EM_ASM({ Module['redrunPlatform'].vibrate($0); }, milliseconds);
+}
+
+void keepScreenOn(bool on) {
+    EM_ASM({ Module['redrunPlatform'].keepScreenOn(Boolean($0)); }, on ? 1 : 0);
+}
+#else
+// A desktop has no share sheet and no vibration; SDL keeps its screen on while a window is up.
+bool startShare(const std::string&) {
+    return false;
+}
+
+ShareOutcome shareOutcome() {
+    return ShareOutcome::Failed;
+}
+
+std::string pageAddress() {
+    return {};
+}
+
+void vibrate(int) {}
+
+void keepScreenOn(bool) {}
+#endif
 
 }  // namespace engine::platform::backend

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/random.h"
 #include "game/run/all_game_controller.h"
@@ -48,6 +49,10 @@ int MusicAudioPlayer::isMuted() {
     // None only while the application quits, when sound goes anyway.
     if (auto controller = AllGameController::instance()) return controller->isMuted;
     return 0;
+}
+
+void MusicAudioPlayer::Vibrate(int milliseconds) {
+    if (isMuted() == 0) engine::platform::vibrate(milliseconds);
 }
 
 float MusicAudioPlayer::audibleMusicVolume() const {

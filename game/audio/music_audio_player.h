@@ -38,6 +38,8 @@ public:
     // One clip of the list, chosen uniformly at random, on the scene's player; an empty list
     // (or no player, while a scene is torn down) is silence.
     static void PlayOneShotOfAny(const std::vector<engine::AudioClip>& clips);
+    // A short vibration of the device, as felt sound: none while the sound is switched off.
+    static void Vibrate(int milliseconds);
     // Applies the mute switch to both channels (the controller at start-up, the menu's toggle).
     void MuteAudioVolume();
     void OnVolumeChange();

@@ -32,7 +32,8 @@ Vec2 canvasBox(const engine::UIText& text) {
 }  // namespace
 
 std::string ShareAndRate::storeAddress() {
-    return store_build::kStoreAddress;
+    const std::string address = store_build::kStoreAddress;
+    return address.empty() ? engine::platform::pageAddress() : address;
 }
 
 void ShareAndRate::onBegin() {
@@ -48,6 +49,7 @@ void ShareAndRate::onBegin() {
 
 void ShareAndRate::onFrame() {
     fitLabelsToOneSize();
+    if (_sharing) noteShareOutcome();
 }
 
 void ShareAndRate::fitLabelsToOneSize() {
@@ -70,9 +72,23 @@ void ShareAndRate::Share() {
     engine::log::info("Place share code here");
     auto game = AllGameController::instance();
     if (!game) return;
-    engine::platform::setClipboardText(localised(game->strShareText, game->strShareTextRus) +
-                                       formatD2(game->highScore));
-    if (!shareNote) return;
+    engine::platform::share(localised(game->strShareText, game->strShareTextRus) +
+                            formatD2(game->highScore));
+    _sharing = true;
+    noteShareOutcome();
+}
+
+void ShareAndRate::noteShareOutcome() {
+    using engine::platform::ShareOutcome;
+    const ShareOutcome outcome = engine::platform::shareOutcome();
+    if (outcome == ShareOutcome::Pending) return;
+    _sharing = false;
+    if (outcome == ShareOutcome::Sheet) engine::log::info("Shared through the share sheet");
+    if (outcome == ShareOutcome::Failed) engine::log::info("Nothing shared or copied");
+    if (outcome != ShareOutcome::Copied) return;
+    engine::log::info("Share line copied to the clipboard");
+    auto game = AllGameController::instance();
+    if (!game || !shareNote) return;
     shareNote->text = localised(game->strShareCopied, game->strShareCopiedRus);
     shareNote->object().setActive(true);
     stopRoutine(_note);

@@ -85,6 +85,7 @@ void PlayerHealth::ApplyDamage(engine::SceneObject* by) {
     if (_isDead) return;
     noteHurtBy(by);
     MusicAudioPlayer::PlayOneShotOfAny(onHitAudioClips);
+    MusicAudioPlayer::Vibrate(kHitVibration);
     SpawnDamageEffect();
     tt = now;
     score.PlayerGotHit = true;
@@ -110,6 +111,7 @@ void PlayerHealth::ScaleDown() {
 
 void PlayerHealth::OnDead() {
     _isDead = true;
+    MusicAudioPlayer::Vibrate(kDeathVibration);
     Score& score = *Score::instance();
     if (score.timeMultiplier < score.ttime)
         score.AchieveNow(GPGSIds::achievement_tragedy_cause, 20);
@@ -125,6 +127,7 @@ void PlayerHealth::DoCage(engine::SceneObject* by) {
     if (auto renderer = findComponentInChildren<engine::SpriteRenderer>())
         renderer->sprite = engine::resources::loadSprite("Characters/skin_caged");
     _isDead = true;
+    MusicAudioPlayer::Vibrate(kDeathVibration);
     score.SetLives(0);
     GameStateController::instance()->OnGameOver();
     score.isCaged = true;

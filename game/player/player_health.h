@@ -21,6 +21,9 @@ public:
     static constexpr std::string_view kTypeName = "PlayerHealth";
     static constexpr double kHitCooldown = 0.35;  // seconds of game time between counted hits
     static constexpr float kMinimumScale = 0.6f;
+    // Milliseconds of vibration on a hit that costs a life and on the end of the run.
+    static constexpr int kHitVibration = 40;
+    static constexpr int kDeathVibration = 160;
 
     // Scene settings: the effects shown on a hit and on a shielded hit (pool keys, by
     // template name), and the clips one of which sounds on each.

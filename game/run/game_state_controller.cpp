@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
 #include "game/audio/bgm_manager.h"
@@ -187,9 +188,12 @@ void GameStateController::OnGoBackMenu() {
 }
 
 // The games service's question or screens never cover a running run: it waits behind them,
-// paused, and the player resumes it when they are gone.
+// paused, and the player resumes it when they are gone. The screen stays on while a run is in
+// play (a finger held still does not keep a phone's screen awake), and may dim on a pause,
+// the game-over panel or the menu.
 void GameStateController::onFrame() {
     if (IsGame && !_isGameOver && !_paused && engine::gamesService().isShowingScreen()) OnPause();
+    engine::platform::keepScreenOn(IsGame && !_isGameOver && !_paused);
 }
 
 void GameStateController::onApplicationPause(bool paused) {

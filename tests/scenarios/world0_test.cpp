@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
@@ -165,6 +166,35 @@ TEST(World0, LosingFocusPausesAndTheBackKeyPausesAndResumes) {
     run.stage.frame();
     EXPECT_TRUE(run.controller().isPaused());
     EXPECT_EQ(run.stage.clock().timeScale(), 0);
+}
+
+// The screen is kept on only while the run is in play: not paused, not over, not the menu.
+TEST(World0, TheScreenStaysOnWhileTheRunIsInPlay) {
+    WorldRun run;
+    run.stage.runFor(0.5);
+    EXPECT_TRUE(engine::platform::screenKeptOn());
+    run.stage.input().pressBack();
+    run.stage.frame();
+    ASSERT_TRUE(run.controller().isPaused());
+    EXPECT_FALSE(engine::platform::screenKeptOn());
+    run.stage.input().pressBack();
+    run.stage.frame();
+    EXPECT_TRUE(engine::platform::screenKeptOn());
+    run.stage.engine().onApplicationPause.raise(true);
+    run.stage.frame();
+    EXPECT_FALSE(engine::platform::screenKeptOn());
+    run.controller().OnResume();
+    run.stage.frame();
+    EXPECT_TRUE(engine::platform::screenKeptOn());
+    run.controller().OnGameOver();
+    run.stage.frame();
+    EXPECT_FALSE(engine::platform::screenKeptOn());
+    run.controller().OnRestart();
+    run.stage.frames(3);
+    EXPECT_TRUE(engine::platform::screenKeptOn());
+    run.controller().OnGoBackMenu();
+    run.stage.frames(2);
+    EXPECT_FALSE(engine::platform::screenKeptOn());
 }
 
 TEST(World0, RestartReloadsTheWorldAndTheMenuButtonLoadsTheMenu) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/mixer.h"
+#include "engine/platform/platform.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/player/pickups.h"
 #include "game/services/gpgs_ids.h"
@@ -70,6 +71,24 @@ TEST(PlayerHealth, TheWorldsEnemyCostsALifeATouchUntilTheRunEnds) {
     }
     EXPECT_TRUE(GameStateController::instance()->isGameOver());
     EXPECT_FALSE(player);
+}
+
+// The shipped enemy's touches through real contacts: a life lost buzzes briefly and the end
+// of the run longer; with the sound off nothing buzzes at all.
+TEST(PlayerHealth, ALostLifeAndTheRunsEndVibrateUnlessTheSoundIsOff) {
+    for (int muted : {0, 1}) {
+        SCOPED_TRACE(muted);
+        CharacterRig rig;
+        AllGameController::instance()->isMuted = muted;
+        const int hit = muted ? 0 : PlayerHealth::kHitVibration;
+        for (int vibration : {hit, hit, muted ? 0 : PlayerHealth::kDeathVibration}) {
+            rig.stage.runFor(0.4);
+            rig.fromPool("Enemy", rig.playerAt());
+            rig.stage.frame();
+            EXPECT_EQ(engine::platform::lastVibration(), vibration);
+        }
+        EXPECT_TRUE(GameStateController::instance()->isGameOver());
+    }
 }
 
 TEST(PlayerHealth, WithOneLifeTheFirstHitEndsTheRun) {
