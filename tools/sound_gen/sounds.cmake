@@ -25,6 +25,9 @@ add_library(sound_synth STATIC
     ${SOUND_GEN_DIR}/wav_writer.cpp)
 target_include_directories(sound_synth PUBLIC ${REDRUN_SOURCE_DIR})
 target_link_libraries(sound_synth PRIVATE redrun_warnings)
+# Synthesis is per-sample loops, run at every build and by the sound tests: a Debug build
+# optimises it too (sanitizers stay on).
+target_compile_options(sound_synth PRIVATE $<$<CONFIG:Debug>:-O2>)
 
 add_executable(sound_gen ${SOUND_GEN_DIR}/main.cpp)
 target_link_libraries(sound_gen PRIVATE sound_synth redrun_warnings)
