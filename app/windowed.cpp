@@ -80,3 +80,14 @@ int runWindowed(const Options& options) {
 }
 
 }  // namespace app
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitized build's leak check at exit: the session bus connection SDL opens for a window
+// (to keep the screensaver off) is libdbus's to keep until the process ends, by its design.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
