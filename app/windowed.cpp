@@ -81,7 +81,14 @@ int runWindowed(const Options& options) {
 
 }  // namespace app
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REDRUN_LEAK_CHECKED 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define REDRUN_LEAK_CHECKED 1
+#endif
+#if defined(REDRUN_LEAK_CHECKED)
 // The sanitized build's leak check at exit: the session bus connection SDL opens for a window
 // (to keep the screensaver off) is libdbus's to keep until the process ends, by its design.
 extern "C" const char* __lsan_default_suppressions() {
