@@ -113,7 +113,7 @@ struct Shots {
 
 class MenuShots : public ::testing::TestWithParam<Shots> {};
 
-TEST_P(MenuShots, TheThreeScreensAreDrawnAndLaidOutWell) {
+TEST_P(MenuShots, EveryScreenIsDrawnAndLaidOutWellWithAndWithoutABanner) {
     const Shots shots = GetParam();
     const std::string suffix = std::string(shots.language) + "_" + std::to_string(shots.width) +
                                "x" + std::to_string(shots.height);
