@@ -85,16 +85,6 @@ private:
     std::thread thread_;
 };
 
-// Ticks the adverts once a frame (loads, countdowns) from a kept object of its own.
-class AdvertTicker : public Component {
-public:
-    static constexpr std::string_view kTypeName = "AdvertTicker";
-    HouseAdverts* adverts = nullptr;
-
-protected:
-    void onFrame() override;
-};
-
 // What the network and its adverts share; banners and interstitials keep it alive after the
 // network has been replaced.
 struct HouseAdverts {
@@ -471,10 +461,6 @@ private:
     RewardWorker worker_;  // last: gone first, before what its payments use
 };
 
-void AdvertTicker::onFrame() {
-    if (adverts) adverts->tick();
-}
-
 HouseAdverts::HouseAdverts(Engine& e) : engine(e) {
     engine.service<Screen>().onResize.add(this, &HouseAdverts::onResize);
     engine.system<Input>().onBackWhileHeld.add(this, &HouseAdverts::onBack);
@@ -486,7 +472,7 @@ HouseAdverts::~HouseAdverts() {
     // While the engine closes, its objects and systems go too: nothing to undo then.
     if (engine.hasQuit()) return;
     if (SceneObject* t = ticker.get()) {
-        t->findComponent<AdvertTicker>()->adverts = nullptr;
+        t->findComponent<FrameTicker>()->tick = nullptr;
         engine.destroy(*t);
     }
     engine.service<Screen>().onResize.remove(this, &HouseAdverts::onResize);
@@ -498,7 +484,8 @@ void HouseAdverts::add(HouseAdvert* advert) {
     if (ticker || engine.hasQuit()) return;
     SceneObject& o = engine.createObject("House adverts");
     engine.keepAcrossLoads(o);
-    o.addComponent<AdvertTicker>().adverts = this;
+    // Ticks the adverts (loads, countdowns) once a frame.
+    o.addComponent<FrameTicker>().tick = [this] { tick(); };
     ticker = Ref<SceneObject>(&o);
 }
 

@@ -38,20 +38,6 @@ void profileGuarded(F&& f) {
 }
 }  // namespace
 
-namespace {
-// Counts the shown notice's time down from its own kept object, so it goes in any scene.
-class NoticeTicker : public Component {
-public:
-    static constexpr std::string_view kTypeName = "NoticeTicker";
-    std::function<void()> tick;
-
-protected:
-    void onFrame() override {
-        if (tick) tick();
-    }
-};
-}  // namespace
-
 LocalGamesService::LocalGamesService(Engine& engine) : engine_(engine) {
     engine.system<Input>().onBackWhileHeld.add(this, &LocalGamesService::onBack);
     engine.service<Screen>().onResize.add(this, &LocalGamesService::onResize);
@@ -323,7 +309,8 @@ void LocalGamesService::showNotice() {
     const bool ru = russian();
     const CatalogueAchievement* a = catalogue_.achievement(notices_.front());
     SceneObject& root = buildNotice(screenSize(), a ? a->title.in(ru) : notices_.front(), ru);
-    root.addComponent<NoticeTicker>().tick = [this, alive = std::weak_ptr<bool>(alive_)] {
+    // Counts the notice's time down from its own kept object, so it goes in any scene.
+    root.addComponent<FrameTicker>().tick = [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) tickNotice();
     };
     shownNotice_ = Ref<SceneObject>(&root);

@@ -31,6 +31,20 @@ inline void dismiss(Ref<SceneObject>& root) {
     root = {};
 }
 
+// Calls `tick` once a frame from an object kept across loads, so that a service's timing (an
+// advert's countdown, a notice's time on screen) goes on in any scene. The owner clears `tick`,
+// or makes it check that the owner is still there, when it may go first.
+class FrameTicker : public Component {
+public:
+    static constexpr std::string_view kTypeName = "FrameTicker";
+    std::function<void()> tick;
+
+protected:
+    void onFrame() override {
+        if (tick) tick();
+    }
+};
+
 // A rectangle of the given size centred at a point.
 inline ScreenRect around(Vec2 centre, Vec2 size) {
     return {centre - size * 0.5f, centre + size * 0.5f};
