@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <atomic>
+
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -34,8 +36,19 @@ Engine::~Engine() {
     objects_.reset();
     // Last made, first gone: a later one may hold on to an earlier one (a service to the screen).
     while (!systems_.empty()) systems_.pop_back();
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty()) {
+        // Out of the table before it goes: what it calls on its way out cannot find it.
+        std::unique_ptr<HolderBase> last = std::move(services_.back().second);
+        serviceAt_[services_.back().first] = nullptr;
+        services_.pop_back();
+        last.reset();
+    }
     currentEngine = previous_;
+}
+
+std::size_t Engine::nextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::current() {

@@ -19,6 +19,7 @@
 // with addSystem, after those. Services with no share of the frame (the screen, the settings
 // store, the games service, the advert network, per-class state) are looked up with
 // service<T>() and made on first use.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -151,13 +152,19 @@ public:
     }
 
     // --- Services: looked up, made on first use, no share of the frame ---
+    // Looked up in every frame by much of the engine (the screen, the cameras, the adverts),
+    // so by a slot of the type's own, not by comparing types.
     template <class T>
     T& service() {
-        for (const auto& [type, s] : services_)
-            if (type == typeid(T)) return static_cast<Holder<T>&>(*s).value;
+        const std::size_t slot = serviceSlot<T>();
+        if (slot < serviceAt_.size() && serviceAt_[slot])
+            return static_cast<Holder<T>*>(serviceAt_[slot])->value;
         auto owned = std::make_unique<Holder<T>>(*this);
         T& value = owned->value;
-        services_.push_back({typeid(T), std::move(owned)});
+        // Making it may have made others, and grown the table.
+        if (slot >= serviceAt_.size()) serviceAt_.resize(slot + 1, nullptr);
+        serviceAt_[slot] = owned.get();
+        services_.push_back({slot, std::move(owned)});
         return value;
     }
 
@@ -176,6 +183,12 @@ private:
         }
         T value;
     };
+    static std::size_t nextServiceSlot();
+    template <class T>
+    static std::size_t serviceSlot() {
+        static const std::size_t slot = nextServiceSlot();
+        return slot;
+    }
     template <class T>
     void addBuiltIn() {
         systems_.push_back({typeid(T), std::make_unique<T>(*this)});
@@ -186,7 +199,8 @@ private:
     Random random_;
     RoutineScheduler routines_{clock_};
     // Services go last: the objects' last hooks (onQuit, onDestroy) may still use them.
-    std::vector<std::pair<std::type_index, std::unique_ptr<HolderBase>>> services_;
+    std::vector<std::pair<std::size_t, std::unique_ptr<HolderBase>>> services_;  // made order
+    std::vector<HolderBase*> serviceAt_;  // by slot; null where none is made
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
     std::unique_ptr<SceneObjects> objects_;
     std::unique_ptr<SceneManager> scenes_;

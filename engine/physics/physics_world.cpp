@@ -290,8 +290,10 @@ void PhysicsWorld::recordContacts() {
         }
         pairs_.emplace_back(a, b, ia, ib, xa, xb);
     }
+    // Spelled out rather than through tuples: with many overlapping triggers this sort is a
+    // large share of an unoptimised step.
     auto objects = [](const Pair& x, const Pair& y) {
-        return std::tie(x.idA, x.idB) < std::tie(y.idA, y.idB);
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
     };
     std::sort(pairs_.begin(), pairs_.end(), objects);
     // Pairs between the same two objects are put in the order of their components.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <typeindex>
 #include <unordered_map>
@@ -27,13 +29,80 @@ std::string parserMessage(const char* what) {
 }
 }  // namespace
 
+namespace {
+
+// The documents read last, by file, with the text they were parsed from. Every run loads its
+// world's scene and templates again, and parsing them is most of a load: a file whose text is
+// what it was is copied from here instead. Comparing the text, not the file's time, keeps a
+// file rewritten within the clock's granularity from being taken for the old one.
+class ParsedFiles {
+public:
+    static constexpr std::size_t kMaxTextBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxFiles = 64;
+
+    std::optional<Json> find(const std::filesystem::path& file, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(file.native());
+        if (it == files_.end() || it->second.text != text) return std::nullopt;
+        return it->second.doc;
+    }
+    void keep(const std::filesystem::path& file, std::string text, const Json& doc) {
+        // Copying a document recurses as deep as it nests; hostile files nest thousands deep.
+        if (text.size() > kMaxTextBytes || nestingOf(text) > kMaxNesting) return;
+        std::lock_guard lock(mutex_);
+        if (files_.size() >= kMaxFiles && !files_.count(file.native())) files_.clear();
+        files_[file.native()] = {std::move(text), doc};
+    }
+
+private:
+    static constexpr int kMaxNesting = 256;
+    // How deep the text's arrays and objects nest, strings skipped.
+    static int nestingOf(const std::string& text) {
+        int depth = 0, deepest = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+        return deepest;
+    }
+    struct Parsed {
+        std::string text;
+        Json doc;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Parsed> files_;
+};
+
+ParsedFiles& parsedFiles() {
+    static ParsedFiles files;
+    return files;
+}
+
+}  // namespace
+
 Json readJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneFileError(file.string(), "", "cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = std::move(read).str();
+    if (std::optional<Json> known = parsedFiles().find(file, text)) return std::move(*known);
     try {
-        return Json::parse(text.str());
+        Json doc = Json::parse(text);
+        parsedFiles().keep(file, std::move(text), doc);
+        return doc;
     } catch (const Json::exception& e) {
         // Parse errors, and numbers no double holds (1e400), which the parser reports apart.
         throw SceneFileError(file.string(), "", "not valid JSON: " + parserMessage(e.what()));

@@ -113,6 +113,14 @@ struct HouseAdverts {
     bool ticking = false;
     Ref<SceneObject> ticker;
     long opened = 0;  // full-screen adverts opened so far, for which is on top
+    // Anchors ask for the kept strips every frame; they change only when an advert opens,
+    // shuts or is rebuilt, or the screen's size changes.
+    long shownChanges = 0;
+    struct KeptStrips {
+        long at = -1;
+        Vec2 screen;
+        AdInsets kept;
+    } keptStrips;
     std::unique_ptr<HouseVideo> video;
 };
 
@@ -148,6 +156,7 @@ public:
         if (!root_) return;
         dismiss(root_);
         root_ = Ref<SceneObject>(&build(adverts_.screenSize()));
+        ++adverts_.shownChanges;
     }
 
     virtual bool isFullScreen() const { return false; }
@@ -186,6 +195,7 @@ protected:
 
     void open() {
         root_ = Ref<SceneObject>(&build(adverts_.screenSize()));
+        ++adverts_.shownChanges;
         if (!isFullScreen()) return;
         openedAt = ++adverts_.opened;
         holding_ = true;
@@ -194,6 +204,7 @@ protected:
     // Not virtual: an advert going away while shown lets the input go too.
     void shut() {
         dismiss(root_);
+        ++adverts_.shownChanges;
         if (holding_) adverts_.engine.system<Input>().letGo();
         holding_ = false;
     }
@@ -481,6 +492,7 @@ HouseAdverts::~HouseAdverts() {
 
 void HouseAdverts::add(HouseAdvert* advert) {
     all.push_back(advert);
+    ++shownChanges;
     if (ticker || engine.hasQuit()) return;
     SceneObject& o = engine.createObject("House adverts");
     engine.keepAcrossLoads(o);
@@ -492,6 +504,7 @@ void HouseAdverts::add(HouseAdvert* advert) {
 void HouseAdverts::remove(HouseAdvert* advert) {
     auto it = std::find(all.begin(), all.end(), advert);
     if (it == all.end()) return;
+    ++shownChanges;
     if (ticking)
         *it = nullptr;
     else
@@ -589,10 +602,14 @@ AdvertLayout LocalAdNetwork::layout() const {
 }
 
 AdInsets LocalAdNetwork::keptInsets() const {
+    HouseAdverts::KeptStrips& strips = adverts_->keptStrips;
+    const Vec2 screen = adverts_->screenSize();
+    if (strips.at == adverts_->shownChanges && strips.screen == screen) return strips.kept;
     AdInsets kept;
-    const AdvertLayout l(adverts_->screenSize());
+    const AdvertLayout l(screen);
     for (HouseAdvert* a : adverts_->all)
         if (auto* banner = dynamic_cast<const HouseBanner*>(a)) banner->keep(l, kept);
+    strips = {adverts_->shownChanges, screen, kept};
     return kept;
 }
 

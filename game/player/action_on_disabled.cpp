@@ -6,6 +6,9 @@
 namespace game {
 
 bool ActionOnDisabled::IsGameOver() {
+    // The engine going down disables everything: no run goes on, and asking after the
+    // controller (gone first) would search the whole scene once per object.
+    if (engine::Engine::current().hasQuit()) return true;
     // Asked without making one: a scene without a run controller has no run to go on with.
     if (GameStateController::IsDestroyed() && !engine::findFirst<GameStateController>())
         return true;

@@ -54,6 +54,16 @@ struct WaveRig : testing::SpawnerRig {
         spawner->minMaxSpawnDelay = {0, 0};
     }
     std::vector<Ref<SceneObject>> foes() { return objects(kFoes); }
+    // foes() is not empty, asked without a list: the waits ask it in every frame.
+    bool anyFoe() {
+        bool any = false;
+        for (std::string_view tag : {"EnemiesTag", "toRun"})
+            stage.engine().forEachObjectWithTag(tag, [&](SceneObject& o) {
+                any = any || (!o.parent() && kFoes.count(o.name()) &&
+                              stage.engine().templates().find(o.name()).get() != &o);
+            });
+        return any;
+    }
 
     // What a spawned object is, checked against the looks table: plain enemies and chasers
     // by their sprite, with the speed and lives that go with it.
@@ -208,7 +218,7 @@ double waitUntilNext(WaveRig<Spawner>& rig) {
     const double from = rig.stage.clock().time();
     for (int i = 0; i < 30 * 60; ++i) {
         rig.stage.frame();
-        if (!rig.foes().empty()) return rig.stage.clock().time() - from;
+        if (rig.anyFoe()) return rig.stage.clock().time() - from;
     }
     return -1;
 }
