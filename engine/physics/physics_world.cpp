@@ -327,9 +327,16 @@ void PhysicsWorld::deliverContacts() {
             if (!c || !c->isActiveAndEnabled()) continue;
             // A component made live since the last begin pass begins before its first contact.
             engine_.objects().beginIfDue(*c);
-            if (!c->isActiveAndEnabled()) continue;
+            if (!c->isActiveAndEnabled() || !c->hearsContacts_) continue;
             callHook(*c, "onContact", [c, &other] { Collider2D::sendContact(*c, other); });
         }
+    };
+    // Most overlaps (pickups among pickups, hazards among hazards) have no component on
+    // either side that hears them; once that is known they cost no more than this look.
+    auto hears = [](const Collider2D& c) {
+        for (const auto& component : c.object().components())
+            if (component->hearsContacts_) return true;
+        return false;
     };
     // Objects destroyed by a handler are freed at the end of the frame, so both colliders
     // stay in memory for the rest of their pair.
@@ -339,6 +346,7 @@ void PhysicsWorld::deliverContacts() {
         Collider2D* b = liveCollider(pair.b);
         if (!b) continue;
         ++contactsThisFrame_;
+        if (!hears(*a) && !hears(*b)) continue;
         deliver(*a, *b);
         deliver(*b, *a);
     }

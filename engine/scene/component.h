@@ -90,7 +90,9 @@ protected:
     virtual void onDisable() {}
     virtual void onBegin() {}
     virtual void onFrame() {}
-    virtual void onContact(Collider2D& /*other*/) {}
+    // Reached only by a component that does not hear contacts: the physics layer then stops
+    // sending it any, and skips the pairs in which no component hears them.
+    virtual void onContact(Collider2D& /*other*/) { hearsContacts_ = false; }
     virtual void onDestroy() {}
     virtual void onQuit() {}
 
@@ -109,6 +111,8 @@ private:
     bool beginQueued_ = false;  // waiting for the next begin pass
     friend class RoutineScheduler;
     std::uint32_t routineCount_ = 0;  // routines it owns that have not finished
+    friend class PhysicsWorld;
+    bool hearsContacts_ = true;  // until its onContact shows otherwise
     std::vector<std::function<void(bool join)>> listened_;
 };
 
