@@ -109,18 +109,6 @@ private:
     bool done_ = false;
 };
 
-const char* statusName(RunStatus s) {
-    switch (s) {
-        case RunStatus::Queued:
-            return "queued";
-        case RunStatus::Verified:
-            return "verified";
-        case RunStatus::Refused:
-            return "refused";
-    }
-    return "queued";
-}
-
 RunStatus statusOf(const std::string& s) {
     return s == "verified"  ? RunStatus::Verified
            : s == "refused" ? RunStatus::Refused
