@@ -81,6 +81,7 @@ int boards(std::map<std::string, std::string>& f) {
         threads.emplace_back([&, t] {
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
             std::mt19937 random{std::uint32_t(t)};
             while (Clock::now() < end) {
                 const std::string path = "/v1/boards/rr_lb_world_0?top=10&around=5&player=" +
