@@ -77,6 +77,12 @@ TEST_F(ServerRuns, ARecordedRunIsReplayedAndRankedWithTheReplaysScore) {
     ASSERT_TRUE(stolen);
     EXPECT_EQ(stolen->status, 409);
     EXPECT_EQ(body(stolen)["error"], "duplicate");
+    // Nor does a field that nothing reads make it another recording.
+    json marked = recorded().recording;
+    marked["by"] = "thief";
+    auto remarked = submit(c, thief, marked, recorded().summary);
+    ASSERT_TRUE(remarked);
+    EXPECT_EQ(remarked->status, 409) << remarked->body;
     EXPECT_EQ(body(c.Get("/v1/boards/rr_lb_world_0"))["players"], 1);
     EXPECT_EQ(server.stop(), 0);
 }
