@@ -96,6 +96,10 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     const std::vector<Cheat> cheats = {
         {"a score above the replay's",
          [](json&, json& s) { s["score"] = s["score"].get<int>() + 1; }, "summary-mismatch"},
+        {"more coins than the replay's",
+         [](json&, json& s) { s["coins"] = s["coins"].get<int>() + 1; }, "summary-mismatch"},
+        {"another end than the replay's", [](json&, json& s) { s["ended"] = "boss"; },
+         "summary-mismatch"},
         {"touches moved",
          [](json& r, json&) {
              auto& touches = r["touches"];
