@@ -96,9 +96,22 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     const std::vector<Cheat> cheats = {
         {"a score above the replay's",
          [](json&, json& s) { s["score"] = s["score"].get<int>() + 1; }, "summary-mismatch"},
+        // Each its own run: the same recording again is the run already submitted.
         {"more coins than the replay's",
-         [](json&, json& s) { s["coins"] = s["coins"].get<int>() + 1; }, "summary-mismatch"},
-        {"another end than the replay's", [](json&, json& s) { s["ended"] = "boss"; },
+         [](json& r, json& s) {
+             const auto other = redrun::testing::recordRun(10, 8);
+             r = other.recording;
+             s = other.summary;
+             s["coins"] = s["coins"].get<int>() + 1;
+         },
+         "summary-mismatch"},
+        {"another end than the replay's",
+         [](json& r, json& s) {
+             const auto other = redrun::testing::recordRun(10, 9);
+             r = other.recording;
+             s = other.summary;
+             s["ended"] = "boss";
+         },
          "summary-mismatch"},
         {"touches moved",
          [](json& r, json&) {
