@@ -2,6 +2,8 @@
 
 #include "server/store/sqlite_store.h"
 
+// The PostgreSQL store is built when libpqxx is found (server/CMakeLists.txt); its header
+// declares std::unique_ptr<Store> openPostgresStore(const std::string& url).
 #ifdef REDRUN_SERVER_POSTGRES
 #include "server/store/postgres_store.h"
 #endif

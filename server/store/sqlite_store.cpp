@@ -14,6 +14,7 @@ const char* const kMigrations[] = {
     R"(CREATE TABLE players (key TEXT PRIMARY KEY, name TEXT NOT NULL, created INTEGER NOT NULL);
        CREATE TABLE nonces (player TEXT NOT NULL, nonce TEXT NOT NULL, at INTEGER NOT NULL,
                             PRIMARY KEY (player, nonce));
+       CREATE INDEX nonces_by_time ON nonces (at);
        CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL,
                           status TEXT NOT NULL, digest TEXT NOT NULL UNIQUE,
                           recording TEXT NOT NULL, claimed TEXT NOT NULL,
@@ -298,8 +299,10 @@ bool SqliteStore::useNonce(const std::string& key, const std::string& nonce, std
                            std::int64_t before) {
     Lease db(*this);
     Transaction t(db);
-    Statement forget(db, "DELETE FROM nonces WHERE player = ? AND at < ?");
-    forget.bind(1, key).bind(2, before);
+    // Every player's old nonces go, not only this one's: a player who never comes back
+    // leaves nothing behind for long.
+    Statement forget(db, "DELETE FROM nonces WHERE at < ?");
+    forget.bind(1, before);
     forget.step();
     Statement add(db, "INSERT OR IGNORE INTO nonces (player, nonce, at) VALUES (?, ?, ?)");
     add.bind(1, key).bind(2, nonce).bind(3, at);

@@ -81,8 +81,8 @@ TEST_F(ServerRequests, ForgedStaleAndReplayedRequestsAreRefused) {
 }
 
 TEST_F(ServerRequests, BodiesAndHourlySubmissionsAreBounded) {
-    auto& server = startServer(
-        {"--max-body-bytes", "262144", "--submissions-per-hour", "3", "--workers", "0"});
+    auto& server = startServer({"--max-body-bytes", "262144", "--submissions-per-hour", "3",
+                                "--workers", "0", "--registrations-per-hour", "3"});
     auto& c = client(server);
     const KeyPair key = registered(c);
     json padded = recorded().recording;
@@ -109,6 +109,12 @@ TEST_F(ServerRequests, BodiesAndHourlySubmissionsAreBounded) {
     auto others = submit(c, registered(c, "Other"), fourth, recorded().summary);
     ASSERT_TRUE(others);
     EXPECT_EQ(others->status, 202);
+    // Three registrations from this address this hour; the fourth waits.
+    registered(c, "Third");
+    auto fourthKey = client::signedPost(c, KeyPair::make(), "/v1/players", R"({"name":"Fourth"})");
+    ASSERT_TRUE(fourthKey);
+    EXPECT_EQ(fourthKey->status, 429);
+    EXPECT_EQ(body(fourthKey)["error"], "rate-limited");
     EXPECT_EQ(server.stop(), 0);
 }
 
