@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -186,6 +187,15 @@ std::optional<std::string> Verifier::replay(const RunRecord& run, std::string& w
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const std::string fileText = file.string();
     const char* argv[] = {program_.c_str(), "--verify", fileText.c_str(), nullptr};
+    // The replay's own scratch folder goes inside this one, so that a child ended mid-replay
+    // leaves nothing behind once this folder is removed.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) environment.emplace_back(*e);
+    environment.push_back("TMPDIR=" + cleanup.path.string());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = outFd < 0 || errFd < 0 ? -1 : fork();
     if (pid == 0) {
@@ -197,7 +207,7 @@ std::optional<std::string> Verifier::replay(const RunRecord& run, std::string& w
         sigprocmask(SIG_SETMASK, &none, nullptr);
         dup2(outFd, 1);
         dup2(errFd, 2);
-        execv(argv[0], const_cast<char* const*>(argv));
+        execve(argv[0], const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }
     if (outFd >= 0) ::close(outFd);

@@ -83,12 +83,16 @@ protected:
         if (data.empty()) data = dir_ / "data";
         std::vector<std::string> args = {"--data", data.string(), "--port", "0"};
         args.insert(args.end(), options.begin(), options.end());
+        std::filesystem::create_directories(temporary());
         servers_.push_back(std::make_unique<ServerProcess>(
-            dir_ / ("server-" + std::to_string(servers_.size()) + ".log")));
+            dir_ / ("server-" + std::to_string(servers_.size()) + ".log"), temporary()));
         ServerProcess& s = *servers_.back();
         EXPECT_TRUE(s.start(args)) << "the server did not start:\n" << s.log();
         return s;
     }
+
+    // The servers' temporary folder.
+    std::filesystem::path temporary() const { return dir_ / "tmp"; }
 
     httplib::Client& client(const ServerProcess& server) {
         clients_.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));

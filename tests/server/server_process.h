@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,10 @@ namespace redrun::testing {
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::filesystem::path log) : log_(std::move(log)) {}
+    // `temporary`, when given, is the server's temporary folder (TMPDIR), so that a test can
+    // see what it leaves there.
+    explicit ServerProcess(std::filesystem::path log, std::filesystem::path temporary = {})
+        : log_(std::move(log)), temporary_(std::move(temporary)) {}
     ~ServerProcess() {
         if (pid_ > 0) kill(SIGKILL);
     }
@@ -39,12 +43,20 @@ public:
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (temporary_.empty() || std::string_view(*e).rfind("TMPDIR=", 0) != 0)
+                environment.emplace_back(*e);
+        if (!temporary_.empty()) environment.push_back("TMPDIR=" + temporary_.string());
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
         const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fd, 1);
             dup2(fd, 2);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         ::close(fd);
@@ -93,6 +105,7 @@ private:
     }
 
     std::filesystem::path log_;
+    std::filesystem::path temporary_;
     pid_t pid_ = -1;
     int port_ = 0;
     int exitCode_ = -1;

@@ -194,6 +194,8 @@ TEST_F(ServerRuns, AReplayPastItsTimeIsRefusedAndTheServerGoesOn) {
     EXPECT_EQ(run["reason"], "replay-failed");
     EXPECT_EQ(body(c.Get("/health"))["status"], "ok");
     EXPECT_EQ(server.stop(), 0);
+    // The replay ended mid-run leaves no scratch folder behind.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary()));
 }
 
 TEST_F(ServerRuns, AStoppedServerLeavesItsQueueForTheNextStart) {
