@@ -4,6 +4,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS redrun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The leaderboard server replays runs on the same scene files, found beside it as the game's.
+if(REDRUN_SERVER)
+    install(TARGETS redrun-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 set(REDRUN_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/redrun)
 install(DIRECTORY ${REDRUN_SOURCE_DIR}/game/scenes ${REDRUN_SOURCE_DIR}/game/resources
     DESTINATION ${REDRUN_DATA_DESTINATION} PATTERN "*.md" EXCLUDE)
