@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libpqxx-dev postgresql
 )
 if [ "${1:-}" = web ]; then
   # emscripten and what building Debian's sources with it takes; the icons (rsvg-convert) and
