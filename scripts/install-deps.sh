@@ -12,6 +12,7 @@ packages=(
   vorbis-tools
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libsodium-dev
   clang libclang-rt-14-dev
   libpqxx-dev postgresql
 )

@@ -10,68 +10,39 @@ namespace server {
 namespace {
 
 // The schema, a step at a time; a database records the steps it has in schema_migrations and
-// takes the missing ones in order. The SQLite store keeps the same tables and columns; where its
-// dialect differs the line says so.
-struct Migration {
+// takes the missing ones in order. The SQLite store builds the same tables and columns; where
+// the dialects differ the line says so (BIGINT is SQLite's INTEGER, 64 bits in both).
+struct SchemaStep {
     int version;
     const char* sql;
 };
 
-constexpr Migration kMigrations[] = {
+constexpr SchemaStep kSchemaSteps[] = {
+    // 1: players, the nonces they used, their runs, their best on each board, their progress.
     {1, R"sql(
-CREATE TABLE players (
-    key TEXT PRIMARY KEY,
-    name TEXT NOT NULL
-);
-CREATE TABLE nonces (
-    player TEXT NOT NULL,
-    nonce TEXT NOT NULL,
-    seen BIGINT NOT NULL,
-    PRIMARY KEY (player, nonce)
-);
-CREATE INDEX nonces_by_time ON nonces (seen);
-CREATE TABLE runs (
-    id BIGSERIAL PRIMARY KEY,  -- SQLite: INTEGER PRIMARY KEY AUTOINCREMENT
-    player TEXT NOT NULL REFERENCES players (key),
-    digest TEXT NOT NULL UNIQUE,
-    recording TEXT NOT NULL,
-    claimed TEXT NOT NULL,
-    submitted BIGINT NOT NULL,
-    status TEXT NOT NULL DEFAULT 'queued' CHECK (status IN ('queued', 'verified', 'refused')),
-    worker TEXT,
-    claimed_until BIGINT,
-    board TEXT,
-    reason TEXT,
-    score INTEGER,
-    coins INTEGER,
-    ended TEXT,
-    verified_order BIGINT
-);
-CREATE INDEX runs_queued ON runs (id) WHERE status = 'queued';
+CREATE TABLE players (key TEXT PRIMARY KEY, name TEXT NOT NULL, created BIGINT NOT NULL);
+CREATE TABLE nonces (player TEXT NOT NULL, nonce TEXT NOT NULL, at BIGINT NOT NULL,
+                     PRIMARY KEY (player, nonce));
+CREATE TABLE runs (id BIGSERIAL PRIMARY KEY,  -- SQLite: INTEGER PRIMARY KEY AUTOINCREMENT
+                   player TEXT NOT NULL,
+                   status TEXT NOT NULL, digest TEXT NOT NULL UNIQUE,
+                   recording TEXT NOT NULL, claimed TEXT NOT NULL,
+                   submitted BIGINT NOT NULL, board TEXT, reason TEXT, score INTEGER,
+                   coins INTEGER, ended TEXT, claimed_by TEXT, claimed_until BIGINT);
+CREATE INDEX runs_queue ON runs (status, id);
 CREATE INDEX runs_by_player ON runs (player, submitted);
--- A player's best verified run on each board; ranks count the entries ahead in this index.
-CREATE TABLE bests (
-    board TEXT NOT NULL,
-    player TEXT NOT NULL REFERENCES players (key),
-    score INTEGER NOT NULL,
-    verified_order BIGINT NOT NULL,
-    run BIGINT NOT NULL REFERENCES runs (id),
-    PRIMARY KEY (board, player)
-);
-CREATE INDEX bests_by_rank ON bests (board, score DESC, verified_order);
-CREATE TABLE achievements (
-    player TEXT NOT NULL REFERENCES players (key),
-    achievement TEXT NOT NULL,
-    PRIMARY KEY (player, achievement)
-);
-CREATE TABLE events (
-    player TEXT NOT NULL REFERENCES players (key),
-    event TEXT NOT NULL,
-    count BIGINT NOT NULL,
-    PRIMARY KEY (player, event)
-);
--- The order runs were verified in, for ties on a board. SQLite: a row of a counters table.
-CREATE SEQUENCE verified_order;
+-- A rank counts the entries ahead of one in bests_order.
+CREATE TABLE bests (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
+                    run BIGINT NOT NULL, seq BIGINT NOT NULL,
+                    PRIMARY KEY (board, player));
+CREATE INDEX bests_order ON bests (board, score DESC, seq);
+CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL,
+                           PRIMARY KEY (player, id));
+CREATE TABLE events (player TEXT NOT NULL, id TEXT NOT NULL, count BIGINT NOT NULL,
+                     PRIMARY KEY (player, id));
+-- The order of verification, for ties. SQLite takes one more than the largest seq, as its
+-- writers take turns; here verifications run at once, so a sequence hands the numbers out.
+CREATE SEQUENCE bests_seq;
 )sql"},
 };
 
@@ -79,71 +50,71 @@ CREATE SEQUENCE verified_order;
 // servers starting at once on a new database take the migrations one after the other.
 constexpr std::int64_t kMigrationLock = 0x5265'6452'756e;
 
-constexpr const char* kRunColumns =
+constexpr const char* kRunFields =
     "id, player, status, digest, recording, claimed, board, reason, score, coins, ended";
 
 // Statements prepared on every connection; all take their values as parameters.
 const std::pair<const char*, std::string> kStatements[] = {
     {"player_insert",
-     "INSERT INTO players (key, name) VALUES ($1, $2) ON CONFLICT (key) DO NOTHING"},
+     "INSERT INTO players (key, name, created) "
+     "VALUES ($1, $2, extract(epoch FROM now())::bigint) ON CONFLICT (key) DO NOTHING"},
     {"player_rename", "UPDATE players SET name = $2 WHERE key = $1"},
     {"player", "SELECT key, name FROM players WHERE key = $1"},
-    {"nonces_forget", "DELETE FROM nonces WHERE seen < $1"},
+    {"nonces_forget", "DELETE FROM nonces WHERE player = $1 AND at < $2"},
     {"nonce_use",
-     "INSERT INTO nonces (player, nonce, seen) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
+     "INSERT INTO nonces (player, nonce, at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
     {"submissions", "SELECT count(*) FROM runs WHERE player = $1 AND submitted >= $2"},
     {"run_insert",
-     std::string("INSERT INTO runs (player, digest, recording, claimed, submitted) "
-                 "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (digest) DO NOTHING RETURNING ") +
-         kRunColumns},
-    {"run_by_digest", std::string("SELECT ") + kRunColumns + " FROM runs WHERE digest = $1"},
-    {"run", std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = $1"},
-    // Rows another worker holds locked are passed over, not waited for.
-    {"claim", std::string("UPDATE runs SET worker = $1, claimed_until = $3 WHERE id = ("
+     std::string("INSERT INTO runs (player, status, digest, recording, claimed, submitted) "
+                 "VALUES ($1, 'queued', $2, $3, $4, $5) ON CONFLICT (digest) DO NOTHING "
+                 "RETURNING ") +
+         kRunFields},
+    {"run_by_digest", std::string("SELECT ") + kRunFields + " FROM runs WHERE digest = $1"},
+    {"run", std::string("SELECT ") + kRunFields + " FROM runs WHERE id = $1"},
+    // Rows another worker holds locked are passed over, not waited for. A claim holds through
+    // its last second.
+    {"claim", std::string("UPDATE runs SET claimed_by = $1, claimed_until = $3 WHERE id = ("
                           "SELECT id FROM runs WHERE status = 'queued' AND "
-                          "(claimed_until IS NULL OR claimed_until <= $2) "
+                          "(claimed_until IS NULL OR claimed_until < $2) "
                           "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING ") +
-                  kRunColumns},
+                  kRunFields},
     // Only a queued run ends: a worker whose claim ran out and was taken over changes nothing.
     {"run_verify",
      "UPDATE runs SET status = 'verified', board = $2, score = $3, coins = $4, ended = $5, "
-     "reason = NULL, worker = NULL, claimed_until = NULL, "
-     "verified_order = nextval('verified_order') "  // SQLite: the counters row, incremented
-     "WHERE id = $1 AND status = 'queued' RETURNING player, verified_order"},
+     "reason = NULL WHERE id = $1 AND status = 'queued' RETURNING player"},
     // A tie keeps the entry verified first.
     {"best_update",
-     "INSERT INTO bests (board, player, score, verified_order, run) VALUES ($1, $2, $3, $4, $5) "
-     "ON CONFLICT (board, player) DO UPDATE SET score = excluded.score, "
-     "verified_order = excluded.verified_order, run = excluded.run "
-     "WHERE excluded.score > bests.score"},
+     "INSERT INTO bests (board, player, score, run, seq) "
+     "VALUES ($1, $2, $3, $4, nextval('bests_seq')) "
+     "ON CONFLICT (board, player) DO UPDATE SET score = excluded.score, run = excluded.run, "
+     "seq = excluded.seq WHERE excluded.score > bests.score"},
     {"run_refuse",
-     "UPDATE runs SET status = 'refused', reason = $2, worker = NULL, claimed_until = NULL "
-     "WHERE id = $1 AND status = 'queued'"},
+     "UPDATE runs SET status = 'refused', reason = $2 WHERE id = $1 AND status = 'queued'"},
     {"ranked", "SELECT count(*) FROM bests WHERE board = $1"},
     {"ranks",
      "SELECT b.player, p.name, b.score, b.run FROM bests b JOIN players p ON p.key = b.player "
-     "WHERE b.board = $1 ORDER BY b.score DESC, b.verified_order LIMIT $2 OFFSET $3"},
-    // Both counts are range scans of bests_by_rank.
+     "WHERE b.board = $1 ORDER BY b.score DESC, b.seq LIMIT $2 OFFSET $3"},
+    // Two counts rather than one with OR, so that each is one range of bests_order.
     {"entry",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score > b.score) + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
-     "AND o.verified_order < b.verified_order) "
+     "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.board = $1 AND b.player = $2"},
     {"bests",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score > b.score) + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
-     "AND o.verified_order < b.verified_order) "
+     "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.player = $1"},
     {"achievement_add",
-     "INSERT INTO achievements (player, achievement) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
+     "INSERT INTO achievements (player, id) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
     {"event_add",
-     "INSERT INTO events (player, event, count) VALUES ($1, $2, $3) "
-     "ON CONFLICT (player, event) DO UPDATE "
-     "SET count = GREATEST(events.count, excluded.count)"},  // SQLite: max()
-    {"achievements", "SELECT achievement FROM achievements WHERE player = $1"},
-    {"events", "SELECT event, count FROM events WHERE player = $1"},
+     "INSERT INTO events (player, id, count) VALUES ($1, $2, $3) "
+     "ON CONFLICT (player, id) DO UPDATE "
+     "SET count = GREATEST(events.count, excluded.count)"},  // SQLite: MAX()
+    {"achievements", "SELECT id FROM achievements WHERE player = $1"},
+    {"events", "SELECT id, count FROM events WHERE player = $1"},
 };
 
 std::optional<std::string> optionalText(const pqxx::field& field) {
@@ -156,17 +127,17 @@ std::optional<int> optionalInt(const pqxx::field& field) {
     return field.as<int>();
 }
 
-RunStatus statusOf(const std::string& text) {
+RunStatus runStatusNamed(const std::string& text) {
     if (text == "verified") return RunStatus::Verified;
     if (text == "refused") return RunStatus::Refused;
     return RunStatus::Queued;
 }
 
-RunRecord runOf(const pqxx::row& row) {
+RunRecord runFromRow(const pqxx::row& row) {
     RunRecord run;
     run.id = row[0].as<std::int64_t>();
     run.player = row[1].as<std::string>();
-    run.status = statusOf(row[2].as<std::string>());
+    run.status = runStatusNamed(row[2].as<std::string>());
     run.digest = row[3].as<std::string>();
     run.recording = row[4].as<std::string>();
     run.claimed = row[5].as<std::string>();
@@ -181,6 +152,7 @@ RunRecord runOf(const pqxx::row& row) {
 // Rows of "entry" and "bests": board, player, name, score, run, rank.
 BoardEntry rankedEntryOf(const pqxx::row& row) {
     BoardEntry entry;
+    entry.board = row[0].as<std::string>();
     entry.player = row[1].as<std::string>();
     entry.name = row[2].as<std::string>();
     entry.score = row[3].as<int>();
@@ -290,7 +262,7 @@ PostgresStore::PostgresStore(std::string uri, int connections)
             "version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
         int current =
             tx.exec("SELECT coalesce(max(version), 0) FROM schema_migrations")[0][0].as<int>();
-        for (const Migration& migration : kMigrations) {
+        for (const SchemaStep& migration : kSchemaSteps) {
             if (migration.version <= current) continue;
             tx.exec(migration.sql);
             tx.exec_params(
@@ -338,7 +310,7 @@ bool PostgresStore::useNonce(const std::string& key, const std::string& nonce, s
                              std::int64_t before) {
     return withConnection([&](pqxx::connection& connection) {
         pqxx::work tx(connection);
-        tx.exec_prepared("nonces_forget", before);
+        tx.exec_prepared("nonces_forget", key, before);
         bool fresh = tx.exec_prepared("nonce_use", key, nonce, at).affected_rows() > 0;
         tx.commit();
         return fresh;
@@ -360,8 +332,8 @@ RunRecord PostgresStore::addRun(const std::string& player, const std::string& di
         pqxx::result added = tx.exec_prepared("run_insert", player, digest, recording, claimed, at);
         // A run of the same digest committed by another call in the meantime is seen here:
         // each statement of a read-committed transaction reads what is committed when it starts.
-        RunRecord run =
-            added.empty() ? runOf(tx.exec_prepared1("run_by_digest", digest)) : runOf(added[0]);
+        RunRecord run = added.empty() ? runFromRow(tx.exec_prepared1("run_by_digest", digest))
+                                      : runFromRow(added[0]);
         tx.commit();
         return run;
     });
@@ -372,7 +344,7 @@ std::optional<RunRecord> PostgresStore::run(std::int64_t id) {
         pqxx::nontransaction tx(connection);
         pqxx::result rows = tx.exec_prepared("run", id);
         if (rows.empty()) return std::nullopt;
-        return runOf(rows[0]);
+        return runFromRow(rows[0]);
     });
 }
 
@@ -383,7 +355,7 @@ std::optional<RunRecord> PostgresStore::claimQueued(const std::string& worker, s
         pqxx::result rows = tx.exec_prepared("claim", worker, now, until);
         tx.commit();
         if (rows.empty()) return std::nullopt;
-        return runOf(rows[0]);
+        return runFromRow(rows[0]);
     });
 }
 
@@ -391,11 +363,9 @@ void PostgresStore::verify(std::int64_t id, const std::string& board, int score,
                            const std::string& ended) {
     withConnection([&](pqxx::connection& connection) {
         pqxx::work tx(connection);
-        pqxx::result ended_ = tx.exec_prepared("run_verify", id, board, score, coins, ended);
-        if (!ended_.empty()) {
-            tx.exec_prepared("best_update", board, ended_[0][0].as<std::string>(), score,
-                             ended_[0][1].as<std::int64_t>(), id);
-        }
+        pqxx::result owner = tx.exec_prepared("run_verify", id, board, score, coins, ended);
+        if (!owner.empty())
+            tx.exec_prepared("best_update", board, owner[0][0].as<std::string>(), score, id);
         tx.commit();
         return 0;
     });
@@ -455,14 +425,12 @@ std::vector<BoardEntry> PostgresStore::ranks(const std::string& board, std::int6
 std::vector<BoardEntry> PostgresStore::bests(const std::string& key) {
     return withConnection([&](pqxx::connection& connection) {
         pqxx::nontransaction tx(connection);
-        std::vector<std::pair<std::string, BoardEntry>> byBoard;
-        for (const pqxx::row& row : tx.exec_prepared("bests", key))
-            byBoard.emplace_back(row[0].as<std::string>(), rankedEntryOf(row));
-        // Sorted here rather than by the database, whose collation may not be byte order.
-        std::sort(byBoard.begin(), byBoard.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<BoardEntry> entries;
-        for (auto& [board, entry] : byBoard) entries.push_back(std::move(entry));
+        for (const pqxx::row& row : tx.exec_prepared("bests", key))
+            entries.push_back(rankedEntryOf(row));
+        // Sorted here rather than by the database, whose collation may not be byte order.
+        std::sort(entries.begin(), entries.end(),
+                  [](const BoardEntry& a, const BoardEntry& b) { return a.board < b.board; });
         return entries;
     });
 }
@@ -502,6 +470,10 @@ bool PostgresStore::healthy() {
     } catch (const StoreUnavailable&) {
         return false;
     }
+}
+
+std::unique_ptr<Store> openPostgresStore(const std::string& uri) {
+    return std::make_unique<PostgresStore>(uri);
 }
 
 }  // namespace server

@@ -67,4 +67,7 @@ private:
     int open_ = 0;  // connections leased or idle
 };
 
+// The store behind --database.
+std::unique_ptr<Store> openPostgresStore(const std::string& uri);
+
 }  // namespace server

@@ -44,6 +44,7 @@ struct BoardEntry {
     std::string player, name;
     int score = 0;
     std::int64_t run = 0;
+    std::string board;  // set by bests(), which lists several boards
 };
 
 struct Progress {

@@ -12,14 +12,22 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+
+#include "server/store/sqlite_store.h"
+
+#ifdef REDRUN_SERVER_POSTGRES
 #include "server/store/postgres_store.h"
 #include "tests/server/support/postgres_cluster.h"
+#endif
 
 namespace server::testing {
 namespace store_conformance_test {
 namespace {
 
+#ifdef REDRUN_SERVER_POSTGRES
 using redrun::testing::PostgresCluster;
+#endif
 
 // A key as the API writes one: 64 hex, told apart by its last digits.
 std::string key(int n) {
@@ -27,8 +35,11 @@ std::string key(int n) {
     return std::string(64 - text.size(), 'a') + text;
 }
 
+// Each case starts on an empty store: a new SQLite folder, or a new database of one cluster
+// kept for the whole suite.
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
+#ifdef REDRUN_SERVER_POSTGRES
     static void SetUpTestSuite() {
         if (PostgresCluster::programs().empty()) return;
         try {
@@ -37,15 +48,32 @@ protected:
             clusterFailure_ = e.what();
         }
     }
-    static void TearDownTestSuite() { cluster_.reset(); }
+    static void TearDownTestSuite() {
+        cluster_.reset();
+    }
+#endif
 
     void SetUp() override {
+        if (GetParam() == "sqlite") {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "redrun-store-XXXXXX").string();
+            ASSERT_TRUE(mkdtemp(pattern.data()));
+            folder_ = pattern;
+            store_ = std::make_unique<SqliteStore>(folder_);
+        }
+#ifdef REDRUN_SERVER_POSTGRES
         if (GetParam() == "postgres") {
             if (PostgresCluster::programs().empty()) GTEST_SKIP() << PostgresCluster::kNotInstalled;
             ASSERT_TRUE(cluster_) << "the PostgreSQL cluster did not start: " << clusterFailure_;
             store_ = std::make_unique<PostgresStore>(cluster_->createDatabase());
         }
+#endif
         ASSERT_TRUE(store_);
+    }
+    void TearDown() override {
+        store_.reset();
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
 
     // A registered player with a queued run of its own; the run's id.
@@ -63,14 +91,19 @@ protected:
         return id;
     }
 
+#ifdef REDRUN_SERVER_POSTGRES
     static std::unique_ptr<PostgresCluster> cluster_;
     static std::string clusterFailure_;
+#endif
+    std::filesystem::path folder_;
     std::unique_ptr<Store> store_;
     int digests_ = 0;
 };
 
+#ifdef REDRUN_SERVER_POSTGRES
 std::unique_ptr<PostgresCluster> StoreTest::cluster_;
 std::string StoreTest::clusterFailure_;
+#endif
 
 TEST_P(StoreTest, PlayersAreAddedOnceAndRenamed) {
     EXPECT_FALSE(store_->player(key(1)));
@@ -136,7 +169,7 @@ TEST_P(StoreTest, TheQueueGivesTheOldestUnclaimedRunAndClaimsThatRanOutAgain) {
     EXPECT_EQ(first->recording, "{\"frames\":[]}");
     EXPECT_EQ(store_->claimQueued("w2", 1001, 1061)->id, b);
     EXPECT_EQ(store_->claimQueued("w2", 1002, 1062)->id, c);
-    EXPECT_FALSE(store_->claimQueued("w3", 1059, 1119));  // all held
+    EXPECT_FALSE(store_->claimQueued("w3", 1060, 1120));  // all held, to their last second
 
     // w1 was killed mid-replay: once its claim has run out, its run is claimed again.
     auto again = store_->claimQueued("w3", 1061, 1121);
@@ -271,6 +304,8 @@ TEST_P(StoreTest, BoardsRankByScoreThenByVerificationOrder) {
     verifiedRun(3, "rr_lb_world_2", 7000);
     std::vector<BoardEntry> bests = store_->bests(key(3));
     ASSERT_EQ(bests.size(), 2u);
+    EXPECT_EQ(bests[0].board, board);
+    EXPECT_EQ(bests[1].board, "rr_lb_world_2");
     EXPECT_EQ(bests[0].rank, 3);
     EXPECT_EQ(bests[0].score, 900);
     EXPECT_EQ(bests[1].rank, 1);
@@ -302,8 +337,13 @@ TEST_P(StoreTest, IsHealthyWhileTheDatabaseIsThere) {
     EXPECT_TRUE(store_->healthy());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("postgres"),
+#ifdef REDRUN_SERVER_POSTGRES
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
+#else
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite"),
+                         [](const auto& info) { return info.param; });
+#endif
 
 }  // namespace
 }  // namespace store_conformance_test
