@@ -54,7 +54,8 @@ CREATE INDEX runs_by_player ON runs (player, submitted);
 CREATE TABLE bests (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                     run BIGINT NOT NULL, seq BIGINT NOT NULL,
                     PRIMARY KEY (board, player));
-CREATE INDEX bests_order ON bests (board, score DESC, seq);
+-- INCLUDE: the entries a page of ranks skips are read from the index alone. SQLite: none.
+CREATE INDEX bests_order ON bests (board, score DESC, seq) INCLUDE (player, run);
 CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL,
                            PRIMARY KEY (player, id));
 CREATE TABLE events (player TEXT NOT NULL, id TEXT NOT NULL, count BIGINT NOT NULL,
@@ -110,9 +111,11 @@ const std::pair<const char*, std::string> kStatements[] = {
     {"run_refuse",
      "UPDATE runs SET status = 'refused', reason = $2 WHERE id = $1 AND status = 'queued'"},
     {"ranked", "SELECT count(*) FROM bests WHERE board = $1"},
+    // The entries skipped are counted off bests_order alone; only the page meets players.
     {"ranks",
-     "SELECT b.player, p.name, b.score, b.run FROM bests b JOIN players p ON p.key = b.player "
-     "WHERE b.board = $1 ORDER BY b.score DESC, b.seq LIMIT $2 OFFSET $3"},
+     "SELECT b.player, p.name, b.score, b.run FROM (SELECT player, score, run, seq FROM bests "
+     "WHERE board = $1 ORDER BY score DESC, seq LIMIT $2 OFFSET $3) b "
+     "JOIN players p ON p.key = b.player ORDER BY b.score DESC, b.seq"},
     // Two counts rather than one with OR, so that each is one range of bests_order.
     {"entry",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
