@@ -1,11 +1,17 @@
-// Several server processes around one PostgreSQL, as the service grows past one machine: an
-// API process that replays nothing and two processes of workers share one queue, and every
-// run it accepted is replayed and verified by exactly one of them.
+// Server processes on PostgreSQL. Several around one database, as the service grows past one
+// machine: an API process that replays nothing and two processes of workers share one queue,
+// and every run it accepted is verified by exactly one of them. And the database restarted
+// under a stream of board reads: the server answers 503 in the gap and goes on after it, its
+// workers too, without a restart of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "tests/server/server_fixture.h"
 
@@ -89,6 +95,78 @@ TEST_F(PostgresServers, AnApiProcessAndTwoWorkerProcessesVerifyEachRunOnce) {
     for (std::int64_t id : ids) EXPECT_EQ(byA.count(id) + byB.count(id), 1u) << "run " << id;
     EXPECT_FALSE(byA.empty()) << "one worker process did all the work:\n" << workersB.log();
     EXPECT_FALSE(byB.empty()) << "one worker process did all the work:\n" << workersA.log();
+}
+
+TEST_F(PostgresServers, AServerGoesOnAfterItsDatabaseRestarts) {
+    if (PostgresCluster::programs().empty()) GTEST_SKIP() << PostgresCluster::kNotInstalled;
+    using namespace std::chrono_literals;
+    PostgresCluster cluster;
+    ServerProcess& server = startOn(cluster.createDatabase(), "1");
+    ASSERT_FALSE(HasFailure());
+    auto& c = client(server);
+    const KeyPair key = registered(c, "Steady");
+    const MadeRun first = redrun::testing::recordRun(10, 201);
+    const MadeRun later = redrun::testing::recordRun(12, 202);
+    auto r = submit(c, key, first.recording, first.summary);
+    ASSERT_TRUE(r && r->status == 202) << (r ? r->body : "no answer");
+    ASSERT_EQ(settled(c, body(r)["run"])["status"], "verified");
+
+    std::mutex mutex;
+    std::vector<int> statuses;  // of the board reads, in order
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        httplib::Client rc("127.0.0.1", server.port());
+        rc.set_read_timeout(30, 0);
+        while (!stop) {
+            auto read = rc.Get("/v1/boards/rr_lb_world_0?top=5&player=" + key.id());
+            int status = read ? read->status : -1;
+            if (status == 200 && body(read)["players"] != 1) status = -2;  // read back wrong
+            std::lock_guard lock(mutex);
+            statuses.push_back(status);
+        }
+    });
+    auto readsSince = [&](std::size_t from) {
+        std::lock_guard lock(mutex);
+        std::size_t ok = 0;
+        for (std::size_t i = from; i < statuses.size(); ++i) ok += statuses[i] == 200;
+        return ok;
+    };
+    auto waitFor = [&](auto&& enough) {
+        for (auto end = std::chrono::steady_clock::now() + 60s;
+             !enough() && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(10ms);
+        return enough();
+    };
+    const bool reading = waitFor([&] { return readsSince(0) >= 20; });
+    std::size_t atRestart = 0;
+    if (reading) {
+        cluster.restart();
+        std::lock_guard lock(mutex);
+        atRestart = statuses.size();
+    }
+    const bool back = reading && waitFor([&] { return readsSince(atRestart) >= 20; });
+    stop = true;
+    reader.join();
+    ASSERT_TRUE(reading) << "the board was never read";
+    EXPECT_TRUE(back) << "the server did not answer again after the restart";
+
+    std::map<int, int> seen;
+    for (int status : statuses) ++seen[status];
+    EXPECT_GT(seen[503], 0) << "no read met the restart: the test did not test it";
+    seen.erase(200);
+    seen.erase(503);
+    EXPECT_TRUE(seen.empty()) << "reads answered other than 200 or 503 (-1: none; -2: wrong)";
+    engine::LogAudit::open()->claim(engine::LogLevel::Warning, "store unavailable");
+    // A worker that looked at the queue in the gap says so; one may not have.
+    engine::LogAudit::open()->claim(engine::LogLevel::Warning, "worker 0: ", false);
+
+    // The workers go on too: a run sent now is replayed and ranked.
+    auto next = submit(c, key, later.recording, later.summary);
+    ASSERT_TRUE(next && next->status == 202) << (next ? next->body : "no answer");
+    json run = settled(c, body(next)["run"]);
+    EXPECT_EQ(run["status"], "verified") << run.dump();
+    EXPECT_EQ(body(c.Get("/health"))["status"], "ok");
+    EXPECT_EQ(server.stop(), 0);
 }
 
 #endif
