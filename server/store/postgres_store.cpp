@@ -64,6 +64,38 @@ CREATE TABLE events (player TEXT NOT NULL, id TEXT NOT NULL, count BIGINT NOT NU
 -- writers take turns; here verifications run at once, so a sequence hands the numbers out.
 CREATE SEQUENCE bests_seq;
 )sql"},
+    // 2: how many of a board's players stand at each score, kept by bests' own trigger. Here
+    // an index is counted entry by entry (some 10 ms for 100,000 players), so a rank sums the
+    // counts of the scores above instead: a row per score, not per player. SQLite: none.
+    {2, R"sql(
+CREATE TABLE score_counts (board TEXT NOT NULL, score INTEGER NOT NULL, players BIGINT NOT NULL,
+                           PRIMARY KEY (board, score));
+INSERT INTO score_counts SELECT board, score, count(*) FROM bests GROUP BY board, score;
+CREATE FUNCTION count_score(TEXT, INTEGER, BIGINT) RETURNS void LANGUAGE sql AS $$
+    INSERT INTO score_counts VALUES ($1, $2, $3)
+    ON CONFLICT (board, score) DO UPDATE SET players = score_counts.players + excluded.players
+$$;
+-- The lower score's row is counted first whichever way a best moves, so two verifications
+-- never wait on each other in a circle.
+CREATE FUNCTION count_bests() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' AND NEW.score < OLD.score THEN
+        PERFORM count_score(NEW.board, NEW.score, 1);
+        PERFORM count_score(OLD.board, OLD.score, -1);
+        RETURN NULL;
+    END IF;
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        PERFORM count_score(OLD.board, OLD.score, -1);
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        PERFORM count_score(NEW.board, NEW.score, 1);
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER bests_counted AFTER INSERT OR UPDATE OF board, score OR DELETE ON bests
+    FOR EACH ROW EXECUTE FUNCTION count_bests();
+)sql"},
 };
 
 // Any number in the lock space of pg_advisory_xact_lock, the same for every process: two
@@ -110,22 +142,38 @@ const std::pair<const char*, std::string> kStatements[] = {
      "seq = excluded.seq WHERE excluded.score > bests.score"},
     {"run_refuse",
      "UPDATE runs SET status = 'refused', reason = $2 WHERE id = $1 AND status = 'queued'"},
-    {"ranked", "SELECT count(*) FROM bests WHERE board = $1"},
-    // The entries skipped are counted off bests_order alone; only the page meets players.
+    {"ranked", "SELECT coalesce(sum(players), 0)::bigint FROM score_counts WHERE board = $1"},
+    // A page near the top: the few entries skipped are read off bests_order alone, and only
+    // the page meets players.
     {"ranks",
      "SELECT b.player, p.name, b.score, b.run FROM (SELECT player, score, run, seq FROM bests "
      "WHERE board = $1 ORDER BY score DESC, seq LIMIT $2 OFFSET $3) b "
      "JOIN players p ON p.key = b.player ORDER BY b.score DESC, b.seq"},
-    // Two counts rather than one with OR, so that each is one range of bests_order.
+    // A page deeper down starts at the score its first rank stands at, found by running
+    // through the counts of the scores above it.
+    {"ranks_deep",
+     "WITH counts AS (SELECT score, players, "
+     "sum(players) OVER (ORDER BY score DESC)::bigint AS upto "
+     "FROM score_counts WHERE board = $1), "
+     "first AS (SELECT score, upto - players AS ahead FROM counts "
+     "WHERE upto > $3::bigint ORDER BY score DESC LIMIT 1) "
+     "SELECT b.player, p.name, b.score, b.run FROM first, LATERAL ("
+     "SELECT player, score, run, seq FROM bests WHERE board = $1 AND score <= first.score "
+     "ORDER BY score DESC, seq LIMIT $2 OFFSET $3::bigint - first.ahead) b "
+     "JOIN players p ON p.key = b.player ORDER BY b.score DESC, b.seq"},
+    // Ahead of an entry: the players at the scores above, then those verified before it at
+    // its own score.
     {"entry",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
-     "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score > b.score) + "
+     "coalesce((SELECT sum(c.players) FROM score_counts c "
+     "WHERE c.board = b.board AND c.score > b.score), 0)::bigint + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
      "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.board = $1 AND b.player = $2"},
     {"bests",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
-     "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score > b.score) + "
+     "coalesce((SELECT sum(c.players) FROM score_counts c "
+     "WHERE c.board = b.board AND c.score > b.score), 0)::bigint + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
      "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.player = $1"},
@@ -182,6 +230,10 @@ BoardEntry rankedEntryOf(const pqxx::row& row) {
     entry.rank = row[5].as<std::int64_t>();
     return entry;
 }
+
+// Below this many entries skipped, a page of ranks reads the board index from its top: fewer
+// rows than the counts of every score would be.
+constexpr std::int64_t kShallowRanks = 500;
 
 // States that say the database, not the statement, is at fault: the connection is gone
 // (class 08), the server is shutting down or starting (57P0x), out of connections or room
@@ -428,7 +480,9 @@ std::vector<BoardEntry> PostgresStore::ranks(const std::string& board, std::int6
     if (toRank < fromRank) return {};
     return withConnection([&](pqxx::connection& connection) {
         pqxx::nontransaction tx(connection);
-        pqxx::result rows = tx.exec_prepared("ranks", board, toRank - fromRank + 1, fromRank - 1);
+        const std::int64_t skipped = fromRank - 1;
+        pqxx::result rows = tx.exec_prepared(skipped < kShallowRanks ? "ranks" : "ranks_deep",
+                                             board, toRank - fromRank + 1, skipped);
         std::vector<BoardEntry> entries;
         entries.reserve(rows.size());
         for (const pqxx::row& row : rows) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -311,6 +312,52 @@ TEST_P(StoreTest, BoardsRankByScoreThenByVerificationOrder) {
     EXPECT_EQ(bests[1].rank, 1);
     EXPECT_EQ(bests[1].score, 7000);
     EXPECT_EQ(store_->run(bests[1].run)->board, "rr_lb_world_2");
+}
+
+// Past the first few hundred ranks a store may find a page another way than from the top; the
+// order is the same: many players share a score, and some improve after the others.
+TEST_P(StoreTest, DeepPagesOfALargeBoardKeepTheOrder) {
+    const std::string board = "rr_lb_world_0";
+    constexpr int kPlayers = 620;
+    std::vector<std::pair<int, int>> verifications;  // player, score, in order
+    for (int p = 0; p < kPlayers; ++p) verifications.push_back({p, (p * 7919) % 53});
+    for (int p = 0; p < kPlayers; p += 5) verifications.push_back({p, (p * 31) % 60});
+
+    struct Best {
+        int score, order;
+    };
+    std::map<int, Best> bestOf;
+    for (int p = 0; p < kPlayers; ++p) store_->putPlayer({key(p), "player " + std::to_string(p)});
+    for (int i = 0; i < static_cast<int>(verifications.size()); ++i) {
+        auto [player, score] = verifications[i];
+        std::int64_t id =
+            store_->addRun(key(player), "deep-" + std::to_string(i), "{}", "{}", 1000).id;
+        store_->verify(id, board, score, 0, "died");
+        auto it = bestOf.find(player);
+        if (it == bestOf.end() || score > it->second.score) bestOf[player] = {score, i};
+    }
+    std::vector<int> order;
+    for (const auto& [player, best] : bestOf) order.push_back(player);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Best &x = bestOf[a], &y = bestOf[b];
+        return x.score != y.score ? x.score > y.score : x.order < y.order;
+    });
+
+    EXPECT_EQ(store_->rankedPlayers(board), kPlayers);
+    for (auto [from, to] : {std::pair{1, 12}, {490, 515}, {501, 501}, {600, 640}, {620, 700}}) {
+        SCOPED_TRACE("ranks " + std::to_string(from) + " to " + std::to_string(to));
+        std::vector<BoardEntry> page = store_->ranks(board, from, to);
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(std::min(to, kPlayers) - from + 1));
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const int player = order[from - 1 + i];
+            EXPECT_EQ(page[i].rank, from + static_cast<std::int64_t>(i));
+            EXPECT_EQ(page[i].player, key(player));
+            EXPECT_EQ(page[i].score, bestOf[player].score);
+        }
+    }
+    EXPECT_TRUE(store_->ranks(board, 621, 630).empty());
+    for (int rank : {1, 2, 300, 499, 500, 501, 557, 619, 620})
+        EXPECT_EQ(store_->entry(board, key(order[rank - 1]))->rank, rank) << "rank " << rank;
 }
 
 TEST_P(StoreTest, ProgressIsAUnionOfUnlocksAndTheLargestCountOfEachEvent) {
