@@ -367,8 +367,10 @@ void serveApi(httplib::Server& http, Store& store, const Limits& limits,
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             if (res.status == 413)
                 refuse(res, 413, "too-large", "The request body is over the limit.");
+            else if (res.status == 404)
+                refuse(res, 404, "not-found", "No such address.");
             else
-                refuse(res, res.status, "not-found", "No such address.");
+                refuse(res, res.status, "bad-request", "The server cannot read this request.");
             return httplib::Server::HandlerResponse::Handled;
         }));
     // One line a request; the player is named by the public key that is their id, and

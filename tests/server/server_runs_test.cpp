@@ -143,6 +143,19 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     EXPECT_EQ(server.stop(), 0);
 }
 
+TEST_F(ServerRuns, ARunOfTheBossWorldHasNoBoard) {
+    auto& server = startServer();
+    auto& c = client(server);
+    const redrun::testing::MadeRun boss = redrun::testing::recordRun(5, 3, 3);
+    auto r = submit(c, registered(c), boss.recording, boss.summary);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 202);
+    json run = settled(c, body(r)["run"]);
+    EXPECT_EQ(run["status"], "refused");
+    EXPECT_EQ(run["reason"], "no-board");
+    EXPECT_EQ(server.stop(), 0);
+}
+
 TEST_F(ServerRuns, AReplayPastItsTimeIsRefusedAndTheServerGoesOn) {
     auto& server = startServer({"--replay-seconds", "1"});
     auto& c = client(server);
