@@ -53,6 +53,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "redrun-pg-XXXXXX");
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the cluster folder");
         folder_ = pattern;
+        watch();
         try {
             if (geteuid() == 0) {
                 const passwd* user = clusterUser();
@@ -74,7 +75,13 @@ public:
         }
     }
 
-    ~PostgresCluster() { stopQuietly(); }
+    ~PostgresCluster() {
+        stopQuietly();
+        if (watchdog_ > 0) {
+            close(watched_);
+            waitpid(watchdog_, nullptr, 0);
+        }
+    }
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
@@ -199,6 +206,32 @@ private:
         }
     }
 
+    // A test program that crashes or is killed runs no destructor, and the server would go on
+    // without it. So a process of its own (in a session of its own, which a signal to the
+    // test's process group does not reach) waits for this one's end of a pipe to close, as it
+    // does however this process ends, and then stops the cluster and removes its folder.
+    void watch() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        const std::string stop =
+            (geteuid() == 0 ? std::string("runuser -u redrun-pg -- ") : std::string()) + "'" +
+            (bin_ / "pg_ctl").string() + "' -D '" + data().string() + "' -m immediate stop";
+        const std::string script =
+            "read line; " + stop + " >/dev/null 2>&1; rm -rf '" + folder_.string() + "'";
+        watchdog_ = fork();
+        if (watchdog_ == 0) {
+            setsid();
+            dup2(ends[0], STDIN_FILENO);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[0]);
+        watched_ = ends[1];
+    }
+
     void stopQuietly() {
         if (started_) {
             std::string output;
@@ -217,6 +250,8 @@ private:
     int port_ = 0;
     int databases_ = 0;
     bool started_ = false;
+    pid_t watchdog_ = -1;
+    int watched_ = -1;  // the pipe's end the watchdog waits on
 };
 
 }  // namespace redrun::testing
