@@ -211,6 +211,46 @@ TEST_P(StoreTest, TwoWorkersAtOnceNeverClaimOneRunTwice) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kRuns));
 }
 
+// Workers end runs at once, many of them of the same players and scores: each player keeps
+// their best, counted once, and the board stays in order.
+TEST_P(StoreTest, WorkersVerifyingAtOnceKeepEachPlayersBestAndTheCount) {
+    const std::string board = "rr_lb_world_2";
+    constexpr int kPlayers = 30, kRuns = 150;
+    std::map<int, int> bestOf;
+    for (int p = 0; p < kPlayers; ++p) store_->putPlayer({key(p), "player " + std::to_string(p)});
+    for (int i = 0; i < kRuns; ++i) {
+        const int player = i % kPlayers, score = (i * 37) % 41;
+        store_->addRun(key(player), "at-once-" + std::to_string(i), "{}", std::to_string(score),
+                       1000 + i);
+        bestOf[player] = std::max(bestOf.count(player) ? bestOf[player] : 0, score);
+    }
+    std::vector<std::thread> workers;
+    std::atomic<int> faults{0};
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            try {
+                while (auto run = store_->claimQueued("w" + std::to_string(w), 2000, 3000))
+                    store_->verify(run->id, board, std::stoi(run->claimed), 0, "died");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++faults;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    ASSERT_EQ(faults, 0);
+
+    EXPECT_EQ(store_->rankedPlayers(board), kPlayers);
+    std::vector<BoardEntry> all = store_->top(board, 100);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kPlayers));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const int player = std::stoi(all[i].player.substr(all[i].player.find_first_not_of('a')));
+        EXPECT_EQ(all[i].score, bestOf[player]) << "player " << player;
+        if (i > 0) EXPECT_GE(all[i - 1].score, all[i].score);
+        EXPECT_EQ(store_->entry(board, all[i].player)->rank, all[i].rank);
+    }
+}
+
 TEST_P(StoreTest, AVerifiedRunReplacesThePlayersBestOnlyWhenBetter) {
     const std::string board = "rr_lb_world_0";
     std::int64_t first = verifiedRun(1, board, 500);
