@@ -64,19 +64,26 @@ CREATE TABLE events (player TEXT NOT NULL, id TEXT NOT NULL, count BIGINT NOT NU
 -- writers take turns; here verifications run at once, so a sequence hands the numbers out.
 CREATE SEQUENCE bests_seq;
 )sql"},
-    // 2: how many of a board's players stand at each score, kept by bests' own trigger. Here
-    // an index is counted entry by entry (some 10 ms for 100,000 players), so a rank sums the
-    // counts of the scores above instead: a row per score, not per player. SQLite: none.
+    // 2: how many of a board's players stand at each score, and in each band of 1,024 scores,
+    // kept by bests' own trigger. Here an index is counted entry by entry (some 10 ms for
+    // 100,000 players), so a rank sums the bands above its own and the scores above it in its
+    // band instead: a few hundred rows for any number of players, however their scores spread.
+    // SQLite: none.
     {2, R"sql(
 CREATE TABLE score_counts (board TEXT NOT NULL, score INTEGER NOT NULL, players BIGINT NOT NULL,
                            PRIMARY KEY (board, score));
+CREATE TABLE score_bands (board TEXT NOT NULL, band INTEGER NOT NULL, players BIGINT NOT NULL,
+                          PRIMARY KEY (board, band));
 INSERT INTO score_counts SELECT board, score, count(*) FROM bests GROUP BY board, score;
+INSERT INTO score_bands SELECT board, score >> 10, count(*) FROM bests GROUP BY board, score >> 10;
 CREATE FUNCTION count_score(TEXT, INTEGER, BIGINT) RETURNS void LANGUAGE sql AS $$
+    INSERT INTO score_bands VALUES ($1, $2 >> 10, $3)
+    ON CONFLICT (board, band) DO UPDATE SET players = score_bands.players + excluded.players;
     INSERT INTO score_counts VALUES ($1, $2, $3)
-    ON CONFLICT (board, score) DO UPDATE SET players = score_counts.players + excluded.players
+    ON CONFLICT (board, score) DO UPDATE SET players = score_counts.players + excluded.players;
 $$;
--- The lower score's row is counted first whichever way a best moves, so two verifications
--- never wait on each other in a circle.
+-- Rows are counted in one order, a band before its scores and the lower score first, whichever
+-- way a best moves, so two verifications never wait on each other in a circle.
 CREATE FUNCTION count_bests() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'UPDATE' AND NEW.score < OLD.score THEN
@@ -142,38 +149,48 @@ const std::pair<const char*, std::string> kStatements[] = {
      "seq = excluded.seq WHERE excluded.score > bests.score"},
     {"run_refuse",
      "UPDATE runs SET status = 'refused', reason = $2 WHERE id = $1 AND status = 'queued'"},
-    {"ranked", "SELECT coalesce(sum(players), 0)::bigint FROM score_counts WHERE board = $1"},
+    {"ranked", "SELECT coalesce(sum(players), 0)::bigint FROM score_bands WHERE board = $1"},
     // A page near the top: the few entries skipped are read off bests_order alone, and only
     // the page meets players.
     {"ranks",
      "SELECT b.player, p.name, b.score, b.run FROM (SELECT player, score, run, seq FROM bests "
      "WHERE board = $1 ORDER BY score DESC, seq LIMIT $2 OFFSET $3) b "
      "JOIN players p ON p.key = b.player ORDER BY b.score DESC, b.seq"},
-    // A page deeper down starts at the score its first rank stands at, found by running
-    // through the counts of the scores above it.
+    // A page deeper down starts at the score its first rank stands at: the band it is in, by
+    // running through the bands from the top, then the score, through that band's scores.
     {"ranks_deep",
-     "WITH counts AS (SELECT score, players, "
-     "sum(players) OVER (ORDER BY score DESC)::bigint AS upto "
-     "FROM score_counts WHERE board = $1), "
-     "first AS (SELECT score, upto - players AS ahead FROM counts "
+     "WITH bands AS (SELECT band, players, "
+     "sum(players) OVER (ORDER BY band DESC)::bigint AS upto "
+     "FROM score_bands WHERE board = $1), "
+     "band AS (SELECT band, upto - players AS ahead FROM bands "
+     "WHERE upto > $3::bigint ORDER BY band DESC LIMIT 1), "
+     "scores AS (SELECT c.score, c.players, "
+     "band.ahead + sum(c.players) OVER (ORDER BY c.score DESC)::bigint AS upto "
+     "FROM band, score_counts c WHERE c.board = $1 AND c.score >= band.band::bigint << 10 "
+     "AND c.score < (band.band + 1)::bigint << 10), "
+     "first AS (SELECT score, upto - players AS ahead FROM scores "
      "WHERE upto > $3::bigint ORDER BY score DESC LIMIT 1) "
      "SELECT b.player, p.name, b.score, b.run FROM first, LATERAL ("
      "SELECT player, score, run, seq FROM bests WHERE board = $1 AND score <= first.score "
      "ORDER BY score DESC, seq LIMIT $2 OFFSET $3::bigint - first.ahead) b "
      "JOIN players p ON p.key = b.player ORDER BY b.score DESC, b.seq"},
-    // Ahead of an entry: the players at the scores above, then those verified before it at
-    // its own score.
+    // Ahead of an entry: the players of the bands above its own, those of the scores above it
+    // in its band, then those verified before it at its own score.
     {"entry",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
-     "coalesce((SELECT sum(c.players) FROM score_counts c "
-     "WHERE c.board = b.board AND c.score > b.score), 0)::bigint + "
+     "coalesce((SELECT sum(d.players) FROM score_bands d "
+     "WHERE d.board = b.board AND d.band > b.score >> 10), 0)::bigint + "
+     "coalesce((SELECT sum(c.players) FROM score_counts c WHERE c.board = b.board "
+     "AND c.score > b.score AND c.score < ((b.score >> 10) + 1)::bigint << 10), 0)::bigint + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
      "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.board = $1 AND b.player = $2"},
     {"bests",
      "SELECT b.board, b.player, p.name, b.score, b.run, 1 + "
-     "coalesce((SELECT sum(c.players) FROM score_counts c "
-     "WHERE c.board = b.board AND c.score > b.score), 0)::bigint + "
+     "coalesce((SELECT sum(d.players) FROM score_bands d "
+     "WHERE d.board = b.board AND d.band > b.score >> 10), 0)::bigint + "
+     "coalesce((SELECT sum(c.players) FROM score_counts c WHERE c.board = b.board "
+     "AND c.score > b.score AND c.score < ((b.score >> 10) + 1)::bigint << 10), 0)::bigint + "
      "(SELECT count(*) FROM bests o WHERE o.board = b.board AND o.score = b.score "
      "AND o.seq < b.seq) "
      "FROM bests b JOIN players p ON p.key = b.player WHERE b.player = $1"},

@@ -360,8 +360,9 @@ TEST_P(StoreTest, DeepPagesOfALargeBoardKeepTheOrder) {
     const std::string board = "rr_lb_world_0";
     constexpr int kPlayers = 620;
     std::vector<std::pair<int, int>> verifications;  // player, score, in order
-    for (int p = 0; p < kPlayers; ++p) verifications.push_back({p, (p * 7919) % 53});
-    for (int p = 0; p < kPlayers; p += 5) verifications.push_back({p, (p * 31) % 60});
+    // 53 scores from 0 to 5,044, shared by a dozen players each, and later bests up to 5,723.
+    for (int p = 0; p < kPlayers; ++p) verifications.push_back({p, (p * 7919) % 53 * 97});
+    for (int p = 0; p < kPlayers; p += 5) verifications.push_back({p, (p * 31) % 60 * 97});
 
     struct Best {
         int score, order;
