@@ -249,7 +249,7 @@ BoardEntry rankedEntryOf(const pqxx::row& row) {
 }
 
 // Below this many entries skipped, a page of ranks reads the board index from its top: fewer
-// rows than the counts of every score would be.
+// rows than finding the band and the score of its first rank takes.
 constexpr std::int64_t kShallowRanks = 500;
 
 // States that say the database, not the statement, is at fault: the connection is gone
