@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsodium-dev
   clang libclang-rt-14-dev
+  libpqxx-dev postgresql
 )
 if [ "${1:-}" = web ]; then
   # emscripten and what building Debian's sources with it takes; the icons (rsvg-convert) and
