@@ -80,6 +80,19 @@ bool parseInt(const std::string& text, std::int64_t least, std::int64_t most, st
     }
 }
 
+// A run is known by what it started from: its seed (fresh for every run the game plays), its
+// world, the progress it read, the scenes and the version. Another recording from the same
+// start is the same run, whatever its touches: a copy of another player's run with a touch
+// moved is still that player's run.
+std::string startDigest(const app::Recording& r) {
+    const json start = {{"version", r.version},
+                        {"scenes", r.scenes},
+                        {"progress", r.progress},
+                        {"seed", r.seed},
+                        {"scene", r.scene}};
+    return sha256Hex(start.dump());
+}
+
 // Achievement and event ids are the catalogue's: short, printable ASCII.
 bool isId(const std::string& id) {
     return !id.empty() && id.size() <= kMaxIdLength &&
@@ -182,12 +195,12 @@ public:
             refuse(res, 400, "bad-recording", error.empty() ? "No recording." : error);
             return;
         }
-        // Kept and compared as the program writes it: a copy reformatted, or with a field
-        // added that nothing reads, is the same recording.
+        // Kept as the program writes it: a copy reformatted, or with a field added that nothing
+        // reads, is the same recording.
         const std::string text = app::recordingText(*parsed);
         const json claimed = {
             {"score", summary["score"]}, {"coins", summary["coins"]}, {"ended", summary["ended"]}};
-        const RunRecord run = store_.addRun(*key, sha256Hex(text), text, claimed.dump(), now);
+        const RunRecord run = store_.addRun(*key, startDigest(*parsed), text, claimed.dump(), now);
         if (run.player != *key) {
             refuse(res, 409, "duplicate", "Another player submitted this recording.");
             return;

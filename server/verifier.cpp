@@ -98,6 +98,9 @@ void Verifier::work(int index) {
             run = store_.claimQueued(worker, now, now + claimSeconds());
         } catch (const StoreUnavailable& e) {
             engine::log::warning(engine::str("worker ", index, ": ", e.what()));
+        } catch (const std::exception& e) {
+            // Any other failure of the store ends this claim, not the server.
+            engine::log::error(engine::str("worker ", index, ": ", e.what()));
         }
         if (!run) {
             std::unique_lock lock(mutex_);
@@ -109,6 +112,14 @@ void Verifier::work(int index) {
         } catch (const StoreUnavailable& e) {
             // The claim runs out and another worker, or this one, takes the run again.
             engine::log::warning(engine::str("worker ", index, ": run ", run->id, ": ", e.what()));
+        } catch (const std::exception& e) {
+            // Not the database being away: the run would fail again, so it is refused.
+            engine::log::error(engine::str("worker ", index, ": run ", run->id, ": ", e.what()));
+            try {
+                store_.refuse(run->id, std::string("replay-failed: ") + e.what());
+            } catch (const std::exception&) {
+                // Left to its claim's end.
+            }
         }
     }
 }

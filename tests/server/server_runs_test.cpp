@@ -83,60 +83,63 @@ TEST_F(ServerRuns, ARecordedRunIsReplayedAndRankedWithTheReplaysScore) {
     auto remarked = submit(c, thief, marked, recorded().summary);
     ASSERT_TRUE(remarked);
     EXPECT_EQ(remarked->status, 409) << remarked->body;
+    // Nor a touch moved a hair: the run is known by what it started from.
+    json nudged = recorded().recording;
+    nudged["touches"].back()[2] = nudged["touches"].back()[2].get<double>() + 0.25;
+    auto renudged = submit(c, thief, nudged, recorded().summary);
+    ASSERT_TRUE(renudged);
+    EXPECT_EQ(renudged->status, 409) << renudged->body;
     EXPECT_EQ(body(c.Get("/v1/boards/rr_lb_world_0"))["players"], 1);
     EXPECT_EQ(server.stop(), 0);
 }
 
 TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
+    // Each on a run of its own, recorded with `seed` (0: the shared recording): another
+    // recording from one start is the run already submitted. Edits of the touches and steps
+    // are made on runs that last their whole time, so that every frame counts.
     struct Cheat {
         const char* what;
         std::function<void(json& recording, json& summary)> edit;
         const char* reason;
+        int seed = 0;
+        int seconds = 10;
     };
     const std::vector<Cheat> cheats = {
         {"a score above the replay's",
-         [](json&, json& s) { s["score"] = s["score"].get<int>() + 1; }, "summary-mismatch"},
-        // Each its own run: the same recording again is the run already submitted.
+         [](json&, json& s) { s["score"] = s["score"].get<int>() + 1; }, "summary-mismatch", 21},
         {"more coins than the replay's",
-         [](json& r, json& s) {
-             const auto other = redrun::testing::recordRun(10, 8);
-             r = other.recording;
-             s = other.summary;
-             s["coins"] = s["coins"].get<int>() + 1;
-         },
-         "summary-mismatch"},
-        {"another end than the replay's",
-         [](json& r, json& s) {
-             const auto other = redrun::testing::recordRun(10, 9);
-             r = other.recording;
-             s = other.summary;
-             s["ended"] = "boss";
-         },
-         "summary-mismatch"},
+         [](json&, json& s) { s["coins"] = s["coins"].get<int>() + 1; }, "summary-mismatch", 22},
+        {"another end than the replay's", [](json&, json& s) { s["ended"] = "boss"; },
+         "summary-mismatch", 23},
         {"touches moved",
          [](json& r, json&) {
              auto& touches = r["touches"];
              for (std::size_t i = touches.size() / 2; i < touches.size(); ++i)
                  touches[i][3] = touches[i][3].get<double>() - 500;
          },
-         "summary-mismatch"},
+         "summary-mismatch", 9, 45},
         {"the frame step changed", [](json& r, json&) { r["steps"][0][0] = 1.0 / 30; },
-         "summary-mismatch"},
+         "summary-mismatch", 8, 45},
         {"a frame dropped",
          [](json& r, json&) { r["steps"][0][1] = r["steps"][0][1].get<int>() - 1; },
          "summary-mismatch"},
-        {"another version", [](json& r, json&) { r["version"] = "0.9.0"; }, "other-version"},
+        {"another version", [](json& r, json&) { r["version"] = "0.9.0"; }, "other-version", 24},
         {"other scene files", [](json& r, json&) { r["scenes"] = std::string(64, 'e'); },
-         "other-scenes"},
+         "other-scenes", 25},
         {"more frames than a run may have",
-         [](json& r, json&) { r["steps"][0][1] = 6 * 3600 * 60 + 1; }, "too-long"},
+         [](json& r, json&) { r["steps"][0][1] = 6 * 3600 * 60 + 1; }, "too-long", 26},
     };
     auto& server = startServer({"--workers", "3"});
     auto& c = client(server);
     const KeyPair key = registered(c);
     std::vector<std::int64_t> ids;
-    for (const Cheat& cheat : cheats) {
-        json recording = recorded().recording, summary = recorded().summary;
+    int claimedScore = 0;
+    for (std::size_t i = 0; i < cheats.size(); ++i) {
+        const Cheat& cheat = cheats[i];
+        const redrun::testing::MadeRun own =
+            cheat.seed ? redrun::testing::recordRun(cheat.seconds, cheat.seed) : recorded();
+        if (i == 0) claimedScore = own.summary["score"].get<int>() + 1;
+        json recording = own.recording, summary = own.summary;
         cheat.edit(recording, summary);
         auto r = submit(c, key, recording, summary);
         ASSERT_TRUE(r);
@@ -152,9 +155,7 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     }
     // The refusal says what was claimed and what the replay made of it.
     const std::string detail = settled(c, ids[0])["detail"];
-    EXPECT_NE(
-        detail.find("claimed score " + std::to_string(recorded().summary["score"].get<int>() + 1)),
-        std::string::npos)
+    EXPECT_NE(detail.find("claimed score " + std::to_string(claimedScore)), std::string::npos)
         << detail;
     EXPECT_EQ(body(c.Get("/v1/boards/rr_lb_world_0"))["players"], 0);
 
