@@ -9,6 +9,7 @@ packages=(
   cmake g++ make ninja-build pkg-config lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev libstb-dev
+  libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
   vorbis-tools
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
