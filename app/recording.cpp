@@ -234,6 +234,120 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
     return true;
 }
 
+namespace {
+// A recording nests three deep (the file, its lists, their entries); deeper input is refused
+// while it is read, before it can take memory.
+template <class Input>
+nlohmann::json parseShallow(Input&& input) {
+    return nlohmann::json::parse(
+        std::forward<Input>(input),
+        [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if ((event == nlohmann::json::parse_event_t::object_start ||
+                 event == nlohmann::json::parse_event_t::array_start) &&
+                depth > 2)
+                throw std::runtime_error("its lists nest deeper than a recording's");
+            return true;
+        });
+}
+
+// The recording a parsed file holds; throws with the reason when it is not one.
+Recording recordingOf(const nlohmann::json& in) {
+    // The version is compared as the whole number it must be: reading a float as an int
+    // would take 1.5 for 1, and 1e300 would be undefined.
+    const auto format = in.is_object() ? in.find("redrun-recording") : in.end();
+    const bool whole = format != in.end() && format->is_number_integer();
+    if (whole && *format == 1)
+        throw std::runtime_error(
+            "it is of an older format (1), which did not keep the progress the run started "
+            "from, nor its scene files and version; record the run again");
+    if (!whole || *format != kFormat)
+        throw std::runtime_error("it is not a recording of this version of the game");
+    Recording r;
+    const nlohmann::json& version = in.at("version");
+    if (!version.is_string() || !isVersionText(version.get<std::string>()))
+        refuse("version", "a program version (1 to 64 printable characters)", version);
+    r.version = version.get<std::string>();
+    const nlohmann::json& scenes = in.at("scenes");
+    if (!scenes.is_string() || !isHexDigest(scenes.get<std::string>()))
+        refuse("scenes", "a SHA-256 digest in 64 lowercase hex digits", scenes);
+    r.scenes = scenes.get<std::string>();
+    const nlohmann::json& progress = in.at("progress");
+    if (!progress.is_object() || progress.size() != progressKeys().size())
+        throw std::runtime_error("\"progress\" needs the " + std::to_string(progressKeys().size()) +
+                                 " saved keys a run reads, got " +
+                                 (progress.is_object()
+                                      ? std::to_string(progress.size()) + " entries"
+                                      : std::string(progress.type_name())));
+    for (const ProgressKey& k : progressKeys()) {
+        if (!progress.contains(k.key))
+            throw std::runtime_error("\"progress\" needs the key \"" + k.key + "\"");
+        const std::string what =
+            "\"" + k.key + "\" from " + std::to_string(k.least) + " to " + std::to_string(k.most);
+        r.progress[k.key] =
+            int(wholeNumber(progress.at(k.key), k.least, k.most, "progress", what.c_str()));
+    }
+    // The ranges are the command line's: what a run could have been started with.
+    const nlohmann::json& seed = in.at("seed");
+    if (!seed.is_number_unsigned())
+        refuse("seed", "a whole number from 0 to 18446744073709551615", seed);
+    r.seed = seed.get<std::uint64_t>();
+    r.scene = int(wholeNumber(in.at("scene"), 0, INT_MAX, "scene", "a build index (0 or more)"));
+
+    std::int64_t frames = 0;
+    double seconds = 0;
+    for (const auto& s : list(in, "steps")) {
+        const nlohmann::json& step = entry(s, 2, "steps").at(0);
+        if (!step.is_number() || !(step.get<double>() >= 0) ||
+            !(step.get<double>() <= double(engine::Clock::kMaxRealStep)))
+            refuse("steps", "a frame step is out of range (0 to 1/3 s)", step);
+        Recording::Steps steps{step.get<float>(),
+                               wholeNumber(s.at(1), 0, kMaxRecordedFrames, "steps",
+                                           "a frame count from 0 to 21600000")};
+        frames += steps.count;
+        seconds += double(steps.step) * double(steps.count);
+        // A run of the longest --seconds ends in the first frame at or past it, and the
+        // headless step is not exact in binary: up to one step beyond is its own length.
+        if (frames > kMaxRecordedFrames ||
+            seconds > kMaxSeconds + double(engine::Clock::kMaxRealStep))
+            throw std::runtime_error(
+                "\"steps\" run longer than 360000 s (100 hours) or 21600000 frames");
+        r.steps.push_back(steps);
+    }
+    std::int64_t last = 0;
+    for (const auto& s : list(in, "screens")) {
+        entry(s, 3, "screens");
+        const char* side = "a screen side from 64 to 4096 pixels";
+        Recording::ScreenSize size{wholeNumber(s.at(0), last, kMaxRecordedFrames, "screens",
+                                               "a frame in order, 0 to 21600000"),
+                                   int(wholeNumber(s.at(1), kMinSide, kMaxSide, "screens", side)),
+                                   int(wholeNumber(s.at(2), kMinSide, kMaxSide, "screens", side))};
+        last = size.frame;
+        r.screens.push_back(size);
+    }
+    last = 0;
+    for (const auto& t : list(in, "touches")) {
+        entry(t, 4, "touches");
+        Recording::Touch touch;
+        touch.frame =
+            wholeNumber(t.at(0), 0, kMaxRecordedFrames, "touches", "a frame from 0 to 21600000");
+        if (touch.frame < last) throw std::runtime_error("touches out of frame order");
+        last = touch.frame;
+        auto phase = t.at(1).is_string()
+                         ? engine::enumValue<engine::TouchPhase>(t.at(1).get<std::string>())
+                         : std::nullopt;
+        if (!phase) throw std::runtime_error("unknown touch phase " + t.at(1).dump());
+        touch.phase = *phase;
+        for (int i : {2, 3})
+            if (!t.at(i).is_number() ||
+                !(std::abs(t.at(i).get<double>()) <= double(std::numeric_limits<float>::max())))
+                refuse("touches", "a position in pixels", t.at(i));
+        touch.position = {t.at(2).get<float>(), t.at(3).get<float>()};
+        r.touches.push_back(touch);
+    }
+    return r;
+}
+}  // namespace
+
 std::optional<Recording> loadRecording(const std::filesystem::path& file, std::string& error) {
     std::ifstream f(file, std::ios::binary);
     if (!f) {
@@ -247,113 +361,22 @@ std::optional<Recording> loadRecording(const std::filesystem::path& file, std::s
             throw std::runtime_error("the file is " + std::to_string(bytes) +
                                      " bytes, more than a recording's " +
                                      std::to_string(kMaxRecordingBytes));
-        // A recording nests three deep (the file, its lists, their entries); deeper input is
-        // refused while it is read, before it can take memory.
-        nlohmann::json in = nlohmann::json::parse(
-            f, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-                if ((event == nlohmann::json::parse_event_t::object_start ||
-                     event == nlohmann::json::parse_event_t::array_start) &&
-                    depth > 2)
-                    throw std::runtime_error("its lists nest deeper than a recording's");
-                return true;
-            });
-        // The version is compared as the whole number it must be: reading a float as an int
-        // would take 1.5 for 1, and 1e300 would be undefined.
-        const auto format = in.is_object() ? in.find("redrun-recording") : in.end();
-        const bool whole = format != in.end() && format->is_number_integer();
-        if (whole && *format == 1)
-            throw std::runtime_error(
-                "it is of an older format (1), which did not keep the progress the run started "
-                "from, nor its scene files and version; record the run again");
-        if (!whole || *format != kFormat)
-            throw std::runtime_error("it is not a recording of this version of the game");
-        Recording r;
-        const nlohmann::json& version = in.at("version");
-        if (!version.is_string() || !isVersionText(version.get<std::string>()))
-            refuse("version", "a program version (1 to 64 printable characters)", version);
-        r.version = version.get<std::string>();
-        const nlohmann::json& scenes = in.at("scenes");
-        if (!scenes.is_string() || !isHexDigest(scenes.get<std::string>()))
-            refuse("scenes", "a SHA-256 digest in 64 lowercase hex digits", scenes);
-        r.scenes = scenes.get<std::string>();
-        const nlohmann::json& progress = in.at("progress");
-        if (!progress.is_object() || progress.size() != progressKeys().size())
-            throw std::runtime_error(
-                "\"progress\" needs the " + std::to_string(progressKeys().size()) +
-                " saved keys a run reads, got " +
-                (progress.is_object() ? std::to_string(progress.size()) + " entries"
-                                      : std::string(progress.type_name())));
-        for (const ProgressKey& k : progressKeys()) {
-            if (!progress.contains(k.key))
-                throw std::runtime_error("\"progress\" needs the key \"" + k.key + "\"");
-            const std::string what = "\"" + k.key + "\" from " + std::to_string(k.least) + " to " +
-                                     std::to_string(k.most);
-            r.progress[k.key] =
-                int(wholeNumber(progress.at(k.key), k.least, k.most, "progress", what.c_str()));
-        }
-        // The ranges are the command line's: what a run could have been started with.
-        const nlohmann::json& seed = in.at("seed");
-        if (!seed.is_number_unsigned())
-            refuse("seed", "a whole number from 0 to 18446744073709551615", seed);
-        r.seed = seed.get<std::uint64_t>();
-        r.scene =
-            int(wholeNumber(in.at("scene"), 0, INT_MAX, "scene", "a build index (0 or more)"));
-
-        std::int64_t frames = 0;
-        double seconds = 0;
-        for (const auto& s : list(in, "steps")) {
-            const nlohmann::json& step = entry(s, 2, "steps").at(0);
-            if (!step.is_number() || !(step.get<double>() >= 0) ||
-                !(step.get<double>() <= double(engine::Clock::kMaxRealStep)))
-                refuse("steps", "a frame step is out of range (0 to 1/3 s)", step);
-            Recording::Steps steps{step.get<float>(),
-                                   wholeNumber(s.at(1), 0, kMaxRecordedFrames, "steps",
-                                               "a frame count from 0 to 21600000")};
-            frames += steps.count;
-            seconds += double(steps.step) * double(steps.count);
-            // A run of the longest --seconds ends in the first frame at or past it, and the
-            // headless step is not exact in binary: up to one step beyond is its own length.
-            if (frames > kMaxRecordedFrames ||
-                seconds > kMaxSeconds + double(engine::Clock::kMaxRealStep))
-                throw std::runtime_error(
-                    "\"steps\" run longer than 360000 s (100 hours) or 21600000 frames");
-            r.steps.push_back(steps);
-        }
-        std::int64_t last = 0;
-        for (const auto& s : list(in, "screens")) {
-            entry(s, 3, "screens");
-            const char* side = "a screen side from 64 to 4096 pixels";
-            Recording::ScreenSize size{
-                wholeNumber(s.at(0), last, kMaxRecordedFrames, "screens",
-                            "a frame in order, 0 to 21600000"),
-                int(wholeNumber(s.at(1), kMinSide, kMaxSide, "screens", side)),
-                int(wholeNumber(s.at(2), kMinSide, kMaxSide, "screens", side))};
-            last = size.frame;
-            r.screens.push_back(size);
-        }
-        last = 0;
-        for (const auto& t : list(in, "touches")) {
-            entry(t, 4, "touches");
-            Recording::Touch touch;
-            touch.frame = wholeNumber(t.at(0), 0, kMaxRecordedFrames, "touches",
-                                      "a frame from 0 to 21600000");
-            if (touch.frame < last) throw std::runtime_error("touches out of frame order");
-            last = touch.frame;
-            auto phase = t.at(1).is_string()
-                             ? engine::enumValue<engine::TouchPhase>(t.at(1).get<std::string>())
-                             : std::nullopt;
-            if (!phase) throw std::runtime_error("unknown touch phase " + t.at(1).dump());
-            touch.phase = *phase;
-            for (int i : {2, 3})
-                if (!t.at(i).is_number() ||
-                    !(std::abs(t.at(i).get<double>()) <= double(std::numeric_limits<float>::max())))
-                    refuse("touches", "a position in pixels", t.at(i));
-            touch.position = {t.at(2).get<float>(), t.at(3).get<float>()};
-            r.touches.push_back(touch);
-        }
-        return r;
+        return recordingOf(parseShallow(f));
     } catch (const std::exception& e) {
         error = "the recording " + file.string() + " cannot be replayed: " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<Recording> parseRecording(const std::string& text, std::string& error) {
+    try {
+        if (text.size() > kMaxRecordingBytes)
+            throw std::runtime_error("it is " + std::to_string(text.size()) +
+                                     " bytes, more than a recording's " +
+                                     std::to_string(kMaxRecordingBytes));
+        return recordingOf(parseShallow(text));
+    } catch (const std::exception& e) {
+        error = std::string("the recording cannot be replayed: ") + e.what();
         return std::nullopt;
     }
 }

@@ -79,6 +79,8 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
                    std::string& error);
 // None, with the reason in `error`, when the file cannot be read or is not a recording.
 std::optional<Recording> loadRecording(const std::filesystem::path& file, std::string& error);
+// The same for a recording's text, as a file holds it.
+std::optional<Recording> parseRecording(const std::string& text, std::string& error);
 
 // False, with the reason in `error`, when the recording was made by another version of the
 // program or with other scene files: its touches would play another game.

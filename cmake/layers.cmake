@@ -1,4 +1,6 @@
-# Which layer sees which: engine/ sees only itself, game/ the engine and itself, app/ all three.
+# Which layer sees which: engine/ sees only itself, game/ the engine and itself, app/ all three,
+# and server/ (the leaderboard server, beside the program) those three and itself; nothing
+# includes server/.
 # A quoted include names its header from the source root, so its first folder says which layer
 # it reaches into. SDL stays in the backend files: the engine's `*_sdl.cpp` and the windowed
 # program's loop; the rest builds and runs headless. A source that breaks a rule stops
@@ -48,6 +50,7 @@ function(redrun_check_layers root)
     redrun_check_layer(${root} game SEES engine game)
     redrun_check_layer(${root} app SEES engine game app
         SDL_FILES "^app/windowed(_web)?\\.cpp$")
+    redrun_check_layer(${root} server SEES engine game app server)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED REDRUN_LAYERS_ROOT)

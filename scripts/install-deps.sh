@@ -13,6 +13,7 @@ packages=(
   vorbis-tools
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libsodium-dev
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = web ]; then

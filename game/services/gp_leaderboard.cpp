@@ -6,6 +6,11 @@
 
 namespace game {
 
+const std::string* leaderboardOfLevel(int level) {
+    if (level == 1) return nullptr;
+    return level == 2 ? &GPGSIds::leaderboard_world_2 : &GPGSIds::leaderboard_world_1;
+}
+
 void AchieveNow(const std::string& achievet) {
     engine::GamesService& service = engine::gamesService();
     if (!service.isSignedIn()) return;
@@ -87,10 +92,9 @@ void GPLeaderboard::openScreen(int which) {
 
 void GPLeaderboard::PostScore(int score, int level) {
     engine::GamesService& service = engine::gamesService();
-    if (level == 1 || !service.isSignedIn()) return;
-    const std::string& board =
-        level == 2 ? GPGSIds::leaderboard_world_2 : GPGSIds::leaderboard_world_1;
-    service.reportScore(score, board, [](bool success) {
+    const std::string* board = leaderboardOfLevel(level);
+    if (!board || !service.isSignedIn()) return;
+    service.reportScore(score, *board, [](bool success) {
         engine::log::info(std::string("Leaderboard update success: ") +
                           (success ? "True" : "False"));
     });

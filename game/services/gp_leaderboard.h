@@ -11,6 +11,10 @@
 
 namespace game {
 
+// The board a run of the world with this level number posts its best to; none for world 1
+// (the boss world). The leaderboard server ranks replayed runs by the same rule.
+const std::string* leaderboardOfLevel(int level);
+
 // Unlocks an achievement for the signed-in player, the one way every part of the game does;
 // without one nothing is sent. The answer only reaches the log.
 void AchieveNow(const std::string& achievet);
