@@ -186,7 +186,9 @@ private:
                          long(std::min<long long>(r.timeout.count(), 10000)));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttpClient::write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, call.get());
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlHttpClient::header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, call.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, call->error);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, call.get());
         call->response.body.clear();
