@@ -498,7 +498,7 @@ Vec2 LocalGamesService::screenSize() const {
 }
 
 QuestionLayout LocalGamesService::questionLayout() const {
-    return QuestionLayout(screenSize());
+    return QuestionLayout(screenSize(), askName_);
 }
 ListLayout LocalGamesService::listLayout() const {
     return ListLayout(screenSize());

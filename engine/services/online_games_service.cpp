@@ -340,7 +340,8 @@ void OnlineGamesService::boardArrived(const std::string& board, const HttpRespon
     const json answer = response.ok() ? json::parse(response.body, nullptr, false) : json();
     online_ = response.answered();
     if (!answer.is_object() || !answer.contains("top") || !answer["top"].is_array()) {
-        if (response.answered() && !response.ok())
+        // A server in trouble (5xx) is as good as none; a refusal is worth a look.
+        if (response.status >= 400 && response.status < 500)
             log::warning(str("Games service: the board \"", board, "\" cannot be read (",
                              response.status, ")"));
         shown.state = Board::State::Offline;
