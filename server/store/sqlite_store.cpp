@@ -145,7 +145,8 @@ std::optional<RunRecord> runById(sqlite3* db, std::int64_t id) {
 // Entries in board order (score down, then the earlier verified first) with their ranks: the
 // rank is 1 + the players strictly ahead, which in this order is the row's place.
 constexpr const char* kEntryColumns =
-    "b.player, p.name, b.score, b.run, b.seq FROM bests b JOIN players p ON p.key = b.player";
+    "b.player, p.name, b.score, b.run, b.seq, b.board FROM bests b JOIN players p ON "
+    "p.key = b.player";
 
 BoardEntry readEntry(const Statement& s, std::int64_t rank) {
     return BoardEntry{rank, s.text(0), s.text(1), int(s.integer(2)), s.integer(3), {}};
@@ -405,7 +406,7 @@ std::vector<BoardEntry> SqliteStore::ranks(const std::string& board, std::int64_
 std::vector<BoardEntry> SqliteStore::bests(const std::string& key) {
     Lease db(*this);
     const std::string sql =
-        std::string("SELECT ") + kEntryColumns + ", b.board WHERE b.player = ? ORDER BY b.board";
+        std::string("SELECT ") + kEntryColumns + " WHERE b.player = ? ORDER BY b.board";
     Statement s(db, sql.c_str());
     s.bind(1, key);
     std::vector<BoardEntry> out;
