@@ -20,6 +20,8 @@ if [ "${1:-}" = web ]; then
   # emscripten and what building Debian's sources with it takes; the icons (rsvg-convert) and
   # the precompressed copies (brotli) of the page; Chromium for the test.
   packages+=(emscripten node-acorn dpkg-dev tcl chromium librsvg2-bin brotli)
+  # libsodium's Debian source needs its configure script made (autoreconf).
+  packages+=(autoconf automake libtool)
   # A node of the machine's own (with its npm) is kept; Debian's otherwise.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

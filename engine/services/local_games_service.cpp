@@ -418,6 +418,14 @@ bool LocalGamesService::isListOpen(const std::string& board) const {
     });
 }
 
+void LocalGamesService::showRowOf(const std::string& board, std::size_t row) {
+    if (screens_.empty() || screens_.back().kind != GamesScreen::Leaderboard ||
+        screens_.back().board != board)
+        return;
+    screens_.back().page = int(row / std::size_t(listLayout().rowsPerPage));
+    viewChanged();
+}
+
 void LocalGamesService::onBack() {
     if (asking_)
         answerQuestion(false);

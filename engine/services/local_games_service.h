@@ -68,6 +68,7 @@ public:
     // --- Configuration for tests ---
     // Sign-ins answer false without asking.
     void setRefuseSignIn(bool refuse) { refuseSignIn_ = refuse; }
+    bool refusesSignIn() const { return refuseSignIn_; }
     // Score reports and unlocks answer false and keep nothing.
     void setFailReports(bool fail) { failReports_ = fail; }
     // The sign-in question is answered with `accept` without being shown, still on a later
@@ -142,6 +143,8 @@ protected:
     // Closes every list screen (the question stays).
     void closeScreens();
     bool isListOpen(const std::string& board) const;
+    // Turns the top screen, when it is this board's, to the page that holds the row.
+    void showRowOf(const std::string& board, std::size_t row);
 
 private:
     struct OpenedScreen {

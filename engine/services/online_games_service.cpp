@@ -374,12 +374,28 @@ void OnlineGamesService::boardArrived(const std::string& board, const HttpRespon
         shown.runs.push_back(run);
     };
     for (const json& e : answer["top"]) add(e);
-    // The player's own place, when it is below the top, with the entries around it.
-    if (answer.contains("around") && answer["around"].is_array())
-        for (const json& e : answer["around"]) add(e);
-    if (answer.contains("player") && answer["player"].is_object()) add(answer["player"]);
+    // The player's own place, when it is below the top, with the entries around it; a row of
+    // its own marks the ranks left out between.
+    const int lastTop = answer["top"].empty() ? 0 : answer["top"].back().value("rank", 0);
+    json below =
+        answer.contains("around") && answer["around"].is_array() ? answer["around"] : json::array();
+    if (answer.contains("player") && answer["player"].is_object())
+        below.push_back(answer["player"]);
+    std::sort(below.begin(), below.end(),
+              [](const json& a, const json& b) { return a.value("rank", 0) < b.value("rank", 0); });
+    for (const json& e : below) {
+        if (!e.is_object() || e.value("rank", 0) <= lastTop) continue;
+        if (e.value("rank", 0) > lastTop + 1 && shown.runs.size() == answer["top"].size()) {
+            shown.view.rows.push_back({"…", {}, {}, false, {}, false});
+            shown.runs.emplace_back();
+        }
+        add(e);
+    }
     shown.state = Board::State::Online;
     viewChanged();
+    // The screen opens where the player stands.
+    for (std::size_t i = 0; i < shown.view.rows.size(); ++i)
+        if (shown.view.rows[i].lit) showRowOf(board, i);
 }
 
 std::optional<ScreenView> OnlineGamesService::boardView(const std::string& board) const {

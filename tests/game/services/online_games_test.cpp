@@ -19,6 +19,7 @@
 
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/testing/stage.h"
 #include "game/game.h"
 #include "game/services/gp_leaderboard.h"
@@ -133,6 +134,14 @@ struct OnlineGame {
         service = engine::onlineGamesService();
         service->setTimeout(3s);
         service->initialise();
+        stage.setScreenSize(540, 960);
+    }
+    // Scene 0, which moves on to the menu (and asks to sign in, the first time), then the
+    // menu's intro.
+    void startMenu() {
+        ASSERT_TRUE(stage.engine().scenes().loadNow(0));
+        stage.frame();
+        stage.runFor(6);
     }
     static Stage::Options options(const fs::path& data) {
         Stage::Options o;
@@ -158,8 +167,7 @@ struct OnlineGame {
     void shoot(const std::string& name) {
         auto canvas = engine::makeOffscreenCanvas(540, 960);
         ASSERT_TRUE(canvas);
-        stage.setScreenSize(540, 960);
-        stage.frames(2);
+        stage.frame();
         stage.engine().system<engine::Renderer>().drawTo(*canvas);
         fs::create_directories(REDRUN_TEST_PICTURES);
         EXPECT_TRUE(engine::savePng(
@@ -186,8 +194,10 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     startServer(freePort());
     OnlineGame game(dir_ / "data", url());
     OnlineGamesService& service = *game.service;
+    game.startMenu();
 
     // The first sign-in asks for a name and says what is wrong with one the server refuses.
+    EXPECT_TRUE(service.isAskingToSignIn()) << "the game asks at its first start";
     service.signIn({}, true);
     game.stage.frame();
     ASSERT_TRUE(service.isAskingToSignIn());
@@ -198,8 +208,6 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     ASSERT_TRUE(service.nameField());
     EXPECT_NE(service.nameField()->error.find("direction"), std::string::npos);
     game.shoot("name_question");
-    game.stage.setScreenSize(1080, 1920);
-    game.stage.frames(2);
     for (int i = 0; i < 4; ++i) game.stage.input().eraseText();
     game.stage.input().typeText("Ann");
     game.stage.frame();
@@ -233,8 +241,6 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     EXPECT_TRUE(view.rows[0].lit);
     EXPECT_TRUE(view.rows[0].watchable);
     game.shoot("board_online");
-    game.stage.setScreenSize(1080, 1920);
-    game.stage.frames(2);
 
     std::string watched;
     service.setWatcher([&](std::string recording) { watched = std::move(recording); });
@@ -284,6 +290,83 @@ TEST_F(OnlineFolder, WhatWaitedIsSentWhenTheServerAnswersAlsoAfterAKill) {
     EXPECT_EQ(player.at("achievements"), json::array({GPGSIds::achievement_slowmo}));
     EXPECT_EQ(player.at("bests").at(0).value("score", -1LL), run.summary.score);
     EXPECT_EQ(player.at("bests").at(0).value("rank", 0), 1);
+}
+
+// A board of many players: the top, then the player's place below it with the entries around,
+// the ranks left out marked, and a watch button on every entry.
+TEST(OnlineBoards, ShowTheTopAndThePlayersPlaceWithTheEntriesAroundIt) {
+    redrun::testing::LoopbackServer server;
+    std::string me;
+    std::mutex mutex;
+    std::string asked;
+    server.http.Post(".*",
+                     [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    server.http.Get(R"(/v1/boards/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            asked = req.matches[1].str() + "?" + req.get_param_value("top") + "," +
+                    req.get_param_value("around") + "," + req.get_param_value("player");
+        }
+        auto entry = [&](int rank) {
+            return json{
+                {"rank", rank},
+                {"player", rank == 15 ? me : std::string(60, 'a') + std::to_string(1000 + rank)},
+                {"name", "P" + std::to_string(rank)},
+                {"score", 500 - rank},
+                {"run", rank * 3}};
+        };
+        json top = json::array(), around = json::array();
+        for (int r = 1; r <= 10; ++r) top.push_back(entry(r));
+        for (int r = 13; r <= 17; ++r) around.push_back(entry(r));
+        res.set_content(json{{"board", kBoard},
+                             {"players", 40},
+                             {"top", top},
+                             {"player", entry(15)},
+                             {"around", around}}
+                            .dump(),
+                        "application/json");
+    });
+    ASSERT_NE(server.start(), 0);
+    Stage stage;
+    stage.setScreenSize(540, 960);
+    configure(stage.engine());
+    engine::setGamesService(std::make_unique<OnlineGamesService>(stage.engine(), server.url()));
+    OnlineGamesService& service = *engine::onlineGamesService();
+    service.setAutoAnswer(true);
+    service.signIn({});
+    stage.frames(3);
+    me = service.playerId();
+    service.showLeaderboard(kBoard);
+    for (int i = 0; i < 3000 && service.openView().heading.find("all players") == std::string::npos;
+         ++i) {
+        stage.frame();
+        std::this_thread::sleep_for(1ms);
+    }
+    const engine::ScreenView view = service.openView();
+    std::vector<std::string> titles;
+    for (const engine::ScreenRow& row : view.rows) titles.push_back(row.title);
+    const std::vector<std::string> expected{
+        "1. P1", "2. P2",   "3. P3", "4. P4",   "5. P5",   "6. P6",   "7. P7",   "8. P8",
+        "9. P9", "10. P10", "…",     "13. P13", "14. P14", "15. P15", "16. P16", "17. P17"};
+    EXPECT_EQ(titles, expected);
+    ASSERT_EQ(view.rows.size(), expected.size());
+    for (std::size_t i = 0; i < view.rows.size(); ++i) {
+        EXPECT_EQ(view.rows[i].lit, view.rows[i].title == "15. P15") << i;
+        EXPECT_EQ(view.rows[i].watchable, view.rows[i].title != "…") << i;
+    }
+    EXPECT_EQ(view.rows[13].status, "485");
+    // It opens on the page that holds the player's place.
+    EXPECT_EQ(service.pageCount(), 2);
+    EXPECT_EQ(service.page(), 1);
+    auto canvas = engine::makeOffscreenCanvas(540, 960);
+    ASSERT_TRUE(canvas);
+    stage.frame();
+    stage.engine().system<engine::Renderer>().drawTo(*canvas);
+    fs::create_directories(REDRUN_TEST_PICTURES);
+    EXPECT_TRUE(engine::savePng(
+        *canvas, std::string(REDRUN_TEST_PICTURES) + "/online_board_many_players.png"));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(asked, kBoard + "?10,5," + me);
 }
 
 // A server that takes every request and answers none: every frame runs while they are out, and
