@@ -43,7 +43,7 @@ bool Outbox::write(const std::string& name, const OutboxItem& item) {
     std::string why;
     if (!platform::writeFileAtomically(folder_ / str(name, kExtension), json.dump(), why)) {
         log::error(str("Games service: a request for the server cannot be kept in \"",
-                       folder_.string(), "\" (", why, "); it is sent this session only"));
+                       folder_.string(), "\" (", why, "); it is not sent"));
         return false;
     }
     return true;

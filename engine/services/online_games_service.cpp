@@ -145,6 +145,7 @@ void OnlineGamesService::signedInAs(const std::string& name) {
         log::error(e.what());
     }
     outbox_->put("player", "POST", "/v1/players", json{{"name", name}}.dump());
+    mayWait_ = true;
     queueProgress();
 }
 
@@ -177,6 +178,7 @@ void OnlineGamesService::queueProgress() {
         return;
     }
     outbox_->put("progress", "POST", "/v1/players/me/progress", body.dump());
+    mayWait_ = true;
     pump();
 }
 
@@ -200,6 +202,7 @@ void OnlineGamesService::submitRun(std::string board, std::string recording, Run
                  {"summary",
                   {{"score", summary.score}, {"coins", summary.coins}, {"ended", summary.ended}}}};
     if (!outbox_->add("run", "POST", "/v1/runs", body.dump())) return;
+    mayWait_ = true;
     try {
         profile().setValue(kSentBestKey + board, std::to_string(summary.score));
     } catch (const ProfileError& e) {
@@ -225,9 +228,12 @@ void OnlineGamesService::pump() {
         };
         ticker_ = Ref<SceneObject>(&o);
     }
-    if (clockNow() < nextTry_) return;
+    if (!mayWait_ || clockNow() < nextTry_) return;
     std::optional<OutboxItem> item = outbox_->front();
-    if (!item) return;
+    if (!item) {
+        mayWait_ = false;
+        return;
+    }
     HttpRequest request;
     request.method = item->method;
     request.url = url(item->path);
@@ -247,7 +253,7 @@ void OnlineGamesService::pump() {
 }
 
 void OnlineGamesService::tick() {
-    if (!inFlight_ && clockNow() >= nextTry_) pump();
+    if (mayWait_ && !inFlight_ && clockNow() >= nextTry_) pump();
 }
 
 void OnlineGamesService::sent(const OutboxItem& item, const HttpResponse& response) {

@@ -104,6 +104,8 @@ private:
     Ref<SceneObject> ticker_;
 
     bool ready_ = false;
+    // Something may wait in the outbox: the folder is read only then, not on every frame.
+    bool mayWait_ = true;
     bool inFlight_ = false;
     bool online_ = false;
     int failures_ = 0;

@@ -369,6 +369,36 @@ TEST(OnlineBoards, ShowTheTopAndThePlayersPlaceWithTheEntriesAroundIt) {
     EXPECT_EQ(asked, kBoard + "?10,5," + me);
 }
 
+// The same player on a second device (a copy of the key): what the first unlocked and counted
+// comes to the second when it signs in.
+TEST_F(OnlineFolder, ASecondDeviceOfThePlayerGetsItsProgress) {
+    startServer(freePort());
+    const std::string coins = GPGSIds::event_maining;
+    {
+        OnlineGame first(dir_ / "first", url());
+        first.service->setAutoAnswer(true);
+        first.service->setPlayerName("Max");
+        first.service->signIn({});
+        first.stage.frames(3);
+        AchieveNow(GPGSIds::achievement_slowmo);
+        first.service->incrementEvent(coins, 30);
+        ASSERT_TRUE(first.framesUntil([&] { return first.service->waiting() == 0; }));
+    }
+    fs::create_directories(dir_ / "second");
+    fs::copy_file(dir_ / "first" / engine::PlayerKey::kFile,
+                  dir_ / "second" / engine::PlayerKey::kFile);
+    OnlineGame second(dir_ / "second", url());
+    second.service->setAutoAnswer(true);
+    second.service->setPlayerName("Max");
+    second.service->signIn({});
+    second.stage.frames(3);
+    second.service->incrementEvent(coins, 12);
+    ASSERT_TRUE(second.framesUntil([&] { return second.service->waiting() == 0; }));
+    EXPECT_EQ(second.service->unlockedAchievements(),
+              std::vector<std::string>{GPGSIds::achievement_slowmo});
+    EXPECT_EQ(second.service->eventCount(coins), 30) << "the largest count seen";
+}
+
 // A server that takes every request and answers none: every frame runs while they are out, and
 // the boards screen shows this device's board, saying it is offline, once the wait is over.
 TEST_F(OnlineFolder, AServerThatHoldsEveryRequestChangesNoFrame) {
@@ -415,6 +445,13 @@ TEST_F(OnlineFolder, AServerThatHoldsEveryRequestChangesNoFrame) {
     EXPECT_FALSE(view.rows[0].watchable);
     EXPECT_EQ(service.waiting(), 2u) << "a failing server keeps what waits";
     game.shoot("board_offline");
+
+    // The refused registration is tried again, not at once but after a wait.
+    const int tried = arrived;
+    game.stage.frames(30);  // half a second
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(arrived, tried) << "tried again without waiting";
+    ASSERT_TRUE(game.framesUntil([&] { return arrived > tried; }));
     held.stop();
 }
 
