@@ -55,6 +55,12 @@ public:
     }
     // Where a board entry's "watch" button hands the entry's recording (JSON text).
     virtual void setWatcher(std::function<void(std::string recording)> watch) { (void)watch; }
+    // Fetches the board's best run of every player and hands it to the watcher; false when
+    // there is nothing to ask (no server). The local service has none.
+    virtual bool watchBestRun(std::string board) {
+        (void)board;
+        return false;
+    }
 };
 
 // The running engine's service, made on first use (the local one by default).

@@ -429,10 +429,37 @@ std::optional<ScreenView> OnlineGamesService::boardView(const std::string& board
 void OnlineGamesService::watchRow(const std::string& board, std::size_t row) {
     auto it = boards_.find(board);
     if (it == boards_.end() || it->second.state != Board::State::Online ||
-        row >= it->second.runs.size() || it->second.runs[row].empty() || !http_)
+        row >= it->second.runs.size() || it->second.runs[row].empty())
         return;
+    watchRun(it->second.runs[row]);
+}
+
+bool OnlineGamesService::watchBestRun(std::string board) {
+    initialise();
+    if (!http_) return false;
     HttpRequest request;
-    request.url = url(str("/v1/runs/", it->second.runs[row], "/recording"));
+    request.url = url(str("/v1/boards/", board, "?top=1&around=0"));
+    request.timeout = std::min(timeout_, kBoardTimeout);
+    http_->send(
+        std::move(request), [this, alive = std::weak_ptr<bool>(alive_)](HttpResponse response) {
+            if (!alive.lock()) return;
+            const json answer = response.ok() ? json::parse(response.body, nullptr, false) : json();
+            if (!answer.is_object() || !answer.contains("top") || !answer["top"].is_array() ||
+                answer["top"].empty() || !answer["top"][0].is_object() ||
+                !answer["top"][0].contains("run")) {
+                log::info("Games service: no best run to watch");
+                return;
+            }
+            const json& run = answer["top"][0]["run"];
+            watchRun(run.is_string() ? run.get<std::string>() : run.dump());
+        });
+    return true;
+}
+
+void OnlineGamesService::watchRun(const std::string& run) {
+    if (!http_) return;
+    HttpRequest request;
+    request.url = url(str("/v1/runs/", run, "/recording"));
     request.timeout = std::min(timeout_, kBoardTimeout);
     http_->send(
         std::move(request), [this, alive = std::weak_ptr<bool>(alive_)](HttpResponse response) {

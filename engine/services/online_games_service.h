@@ -59,6 +59,7 @@ public:
     void setWatcher(std::function<void(std::string recording)> watch) override {
         watcher_ = std::move(watch);
     }
+    bool watchBestRun(std::string board) override;
 
     // --- State, for the program and tests ---
     const std::string& server() const { return server_; }
@@ -92,6 +93,7 @@ private:
     void mergeProgress(const std::string& body);
     void fetchBoard(const std::string& board);
     void boardArrived(const std::string& board, const HttpResponse& response);
+    void watchRun(const std::string& run);
     std::string url(std::string_view path) const { return server_ + std::string(path); }
     double clockNow() const;
 

@@ -219,6 +219,7 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     SubmitRun(0, run.recording, run.summary.score, run.summary.coins, run.summary.ended);
     // Not a new best: sent once.
     SubmitRun(0, run.recording, run.summary.score, run.summary.coins, run.summary.ended);
+    EXPECT_EQ(game.stage.log().count(LogLevel::Info, "Games service: a run of"), 1);
     ASSERT_TRUE(game.framesUntil([&] { return service.waiting() == 0; }));
     EXPECT_TRUE(service.isOnline());
 
@@ -248,6 +249,12 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     ASSERT_TRUE(game.framesUntil([&] { return !watched.empty(); }));
     EXPECT_EQ(json::parse(watched), json::parse(run.recording));
     EXPECT_EQ(service.openScreen(), GamesScreen::None) << "the board makes way for the run";
+
+    // The world's best run of every player, as the game-over panel offers it.
+    watched.clear();
+    EXPECT_TRUE(engine::gamesService().watchBestRun(kBoard));
+    ASSERT_TRUE(game.framesUntil([&] { return !watched.empty(); }));
+    EXPECT_EQ(json::parse(watched), json::parse(run.recording));
 }
 
 // The game, offline, keeps its sign-in, progress and a run and is killed; started again once
