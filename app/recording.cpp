@@ -205,8 +205,7 @@ std::int64_t Recording::frameCount() const {
     return n;
 }
 
-bool saveRecording(const Recording& recording, const std::filesystem::path& file,
-                   std::string& error) {
+std::string recordingText(const Recording& recording) {
     nlohmann::json touches = nlohmann::json::array();
     for (const Recording::Touch& t : recording.touches)
         touches.push_back(
@@ -221,8 +220,13 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
                                   {"seed", recording.seed},      {"scene", recording.scene},
                                   {"screens", screens},          {"steps", steps},
                                   {"touches", touches}};
+    return out.dump() + '\n';
+}
+
+bool saveRecording(const Recording& recording, const std::filesystem::path& file,
+                   std::string& error) {
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    f << out.dump() << '\n';
+    f << recordingText(recording);
     f.close();
     if (!f) {
         error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);

@@ -75,6 +75,9 @@ const char* programVersion();
 // the reason in `error`, when one cannot be read.
 std::optional<std::string> sceneDigest(std::string& error);
 
+// The file's text: one line of JSON, the same bytes for the same recording however it was
+// read.
+std::string recordingText(const Recording& recording);
 bool saveRecording(const Recording& recording, const std::filesystem::path& file,
                    std::string& error);
 // None, with the reason in `error`, when the file cannot be read or is not a recording.

@@ -176,11 +176,15 @@ public:
             return;
         }
         std::string error;
-        const std::string text = recording.is_object() ? recording.dump() : std::string();
-        if (text.empty() || !app::parseRecording(text, error)) {
+        const std::optional<app::Recording> parsed =
+            recording.is_object() ? app::parseRecording(recording.dump(), error) : std::nullopt;
+        if (!parsed) {
             refuse(res, 400, "bad-recording", error.empty() ? "No recording." : error);
             return;
         }
+        // Kept and compared as the program writes it: a copy reformatted, or with a field
+        // added that nothing reads, is the same recording.
+        const std::string text = app::recordingText(*parsed);
         const json claimed = {
             {"score", summary["score"]}, {"coins", summary["coins"]}, {"ended", summary["ended"]}};
         const RunRecord run = store_.addRun(*key, sha256Hex(text), text, claimed.dump(), now);
@@ -367,8 +371,10 @@ void serveApi(httplib::Server& http, Store& store, const Limits& limits,
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             if (res.status == 413)
                 refuse(res, 413, "too-large", "The request body is over the limit.");
+            else if (res.status == 404)
+                refuse(res, 404, "not-found", "No such address.");
             else
-                refuse(res, res.status, "not-found", "No such address.");
+                refuse(res, res.status, "bad-request", "The server cannot read this request.");
             return httplib::Server::HandlerResponse::Handled;
         }));
     // One line a request; the player is named by the public key that is their id, and

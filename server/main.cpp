@@ -52,6 +52,9 @@ int serve(const server::ServerOptions& options, const std::string& program) {
 
     server::Verifier verifier(*store, options.limits, program, *scenes);
     httplib::Server http;
+    // Answers are small and come in one write each: waiting to fill a packet only adds the
+    // peer's delayed acknowledgement (40 ms) to every request of a kept-alive connection.
+    http.set_tcp_nodelay(true);
     server::serveApi(http, *store, options.limits, [&] { verifier.wake(); });
     const int port = options.port == 0
                          ? http.bind_to_any_port(options.listen)

@@ -138,12 +138,16 @@ void Verifier::check(const RunRecord& run) {
     if (abandoned) return;
     if (!line) return refuse("replay-failed", error);
     const nlohmann::json replayed = nlohmann::json::parse(*line, nullptr, false);
-    if (!replayed.is_object() || !replayed.contains("score") || !replayed.contains("board"))
+    auto field = [&](const char* name) {
+        return replayed.is_object() ? replayed.value(name, nlohmann::json()) : nlohmann::json();
+    };
+    if (!field("score").is_number_integer() || !field("coins").is_number_integer() ||
+        !field("ended").is_string() || !(field("board").is_string() || field("board").is_null()))
         return refuse("replay-failed", "the replay printed no summary");
-    if (replayed["board"].is_null())
+    if (field("board").is_null())
         return refuse("no-board", "the run ends in a world without a board");
-    for (const char* field : {"score", "coins", "ended"})
-        if (claimed.value(field, nlohmann::json()) != replayed[field])
+    for (const char* name : {"score", "coins", "ended"})
+        if (claimed.value(name, nlohmann::json()) != field(name))
             return refuse("summary-mismatch",
                           "claimed " + describe(claimed) + "; the replay: " + describe(replayed));
     const std::string board = replayed["board"].get<std::string>();

@@ -24,11 +24,19 @@ const char* const kMigrations[] = {
        CREATE TABLE bests (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                            run INTEGER NOT NULL, seq INTEGER NOT NULL,
                            PRIMARY KEY (board, player));
-       CREATE INDEX bests_order ON bests (board, score DESC, seq);
+       CREATE INDEX bests_order ON bests (board, score DESC, seq, player, run);
+       CREATE INDEX bests_seq ON bests (seq);
        CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL,
                                   PRIMARY KEY (player, id));
        CREATE TABLE events (player TEXT NOT NULL, id TEXT NOT NULL, count INTEGER NOT NULL,
                             PRIMARY KEY (player, id));)",
+    // 2: how many players stand at each score of a board. Scores are seconds survived, so a
+    // board has a few thousand of them however many players it ranks: a rank is summed over
+    // those rather than counted over every player ahead.
+    R"(CREATE TABLE board_scores (board TEXT NOT NULL, score INTEGER NOT NULL,
+                                  players INTEGER NOT NULL, PRIMARY KEY (board, score))
+           WITHOUT ROWID;
+       INSERT INTO board_scores SELECT board, score, COUNT(*) FROM bests GROUP BY board, score;)",
 };
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
@@ -153,12 +161,27 @@ BoardEntry readEntry(const Statement& s, std::int64_t rank) {
 }
 
 std::int64_t rankOf(sqlite3* db, const std::string& board, std::int64_t score, std::int64_t seq) {
-    Statement s(db,
-                "SELECT COUNT(*) FROM bests WHERE board = ? AND (score > ? OR (score = ? AND "
-                "seq < ?))");
-    s.bind(1, board).bind(2, score).bind(3, score).bind(4, seq);
-    s.step();
-    return 1 + s.integer(0);
+    Statement above(db,
+                    "SELECT COALESCE(SUM(players), 0) FROM board_scores WHERE board = ? AND "
+                    "score > ?");
+    above.bind(1, board).bind(2, score);
+    above.step();
+    Statement level(db, "SELECT COUNT(*) FROM bests WHERE board = ? AND score = ? AND seq < ?");
+    level.bind(1, board).bind(2, score).bind(3, seq);
+    level.step();
+    return 1 + above.integer(0) + level.integer(0);
+}
+
+// One more (or one fewer) player at `score` on `board`.
+void countScore(sqlite3* db, const std::string& board, std::int64_t score, std::int64_t by) {
+    Statement add(db,
+                  "INSERT INTO board_scores (board, score, players) VALUES (?, ?, ?) ON CONFLICT "
+                  "(board, score) DO UPDATE SET players = players + excluded.players");
+    add.bind(1, board).bind(2, score).bind(3, by);
+    add.step();
+    Statement empty(db, "DELETE FROM board_scores WHERE board = ? AND score = ? AND players <= 0");
+    empty.bind(1, board).bind(2, score);
+    empty.step();
 }
 
 }  // namespace
@@ -197,6 +220,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& folder, int connections)
         try {
             exec(db, "PRAGMA foreign_keys = ON");
             exec(db, "PRAGMA synchronous = FULL");
+            // Board reads walk the board's index; mapped, its pages are read without a copy
+            // or a system call each, and every connection shares them.
+            exec(db, "PRAGMA mmap_size = 1073741824");
             if (i == 0) exec(db, "PRAGMA journal_mode = WAL");
         } catch (...) {
             for (sqlite3* d : all_) sqlite3_close(d);
@@ -346,7 +372,17 @@ void SqliteStore::verify(std::int64_t id, const std::string& board, int score, i
     end.bind(4, ended).bind(5, id);
     end.step();
     if (sqlite3_changes(db) == 1) {
+        Statement before(db,
+                         "SELECT b.score FROM bests b JOIN runs r ON r.player = b.player WHERE "
+                         "r.id = ? AND b.board = ?");
+        before.bind(1, id).bind(2, board);
+        const std::optional<std::int64_t> old =
+            before.step() ? std::optional(before.integer(0)) : std::nullopt;
         // A player keeps the first run to reach their best: an equal score later ranks behind.
+        if (!old || *old < score) {
+            if (old) countScore(db, board, *old, -1);
+            countScore(db, board, score, 1);
+        }
         Statement best(db,
                        "INSERT INTO bests (board, player, score, run, seq) SELECT ?, player, ?, "
                        "id, (SELECT COALESCE(MAX(seq), 0) + 1 FROM bests) FROM runs WHERE id = ? "
@@ -369,7 +405,7 @@ void SqliteStore::refuse(std::int64_t id, const std::string& reason) {
 
 std::int64_t SqliteStore::rankedPlayers(const std::string& board) {
     Lease db(*this);
-    Statement s(db, "SELECT COUNT(*) FROM bests WHERE board = ?");
+    Statement s(db, "SELECT COALESCE(SUM(players), 0) FROM board_scores WHERE board = ?");
     s.bind(1, board);
     s.step();
     return s.integer(0);
@@ -395,10 +431,27 @@ std::vector<BoardEntry> SqliteStore::ranks(const std::string& board, std::int64_
     if (fromRank < 1) fromRank = 1;
     if (toRank < fromRank) return out;
     Lease db(*this);
-    const std::string sql = std::string("SELECT ") + kEntryColumns +
-                            " WHERE b.board = ? ORDER BY b.score DESC, b.seq LIMIT ? OFFSET ?";
-    Statement s(db, sql.c_str());
-    s.bind(1, board).bind(2, toRank - fromRank + 1).bind(3, fromRank - 1);
+    // The score the first rank asked for stands at, from the players at each score; then the
+    // entries from there, skipping only those of that one score ranked before it.
+    Statement scores(db,
+                     "SELECT score, players FROM board_scores WHERE board = ? ORDER BY score DESC");
+    scores.bind(1, board);
+    std::int64_t before = 0;
+    std::optional<std::int64_t> start;
+    while (scores.step()) {
+        if (before + scores.integer(1) >= fromRank) {
+            start = scores.integer(0);
+            break;
+        }
+        before += scores.integer(1);
+    }
+    if (!start) return out;
+    Statement s(db,
+                "SELECT b.player, p.name, b.score, b.run, b.seq, b.board FROM (SELECT player, "
+                "score, run, seq, board FROM bests WHERE board = ? AND score <= ? ORDER BY "
+                "score DESC, seq LIMIT ? OFFSET ?) b JOIN players p ON p.key = b.player ORDER BY "
+                "b.score DESC, b.seq");
+    s.bind(1, board).bind(2, *start).bind(3, toRank - fromRank + 1).bind(4, fromRank - 1 - before);
     for (std::int64_t rank = fromRank; s.step(); ++rank) out.push_back(readEntry(s, rank));
     return out;
 }

@@ -81,8 +81,8 @@ TEST_F(ServerRequests, ForgedStaleAndReplayedRequestsAreRefused) {
 }
 
 TEST_F(ServerRequests, BodiesAndHourlySubmissionsAreBounded) {
-    auto& server =
-        startServer({"--max-body-bytes", "262144", "--submissions-per-hour", "3", "--workers", "0"});
+    auto& server = startServer(
+        {"--max-body-bytes", "262144", "--submissions-per-hour", "3", "--workers", "0"});
     auto& c = client(server);
     const KeyPair key = registered(c);
     json padded = recorded().recording;

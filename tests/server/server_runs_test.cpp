@@ -77,6 +77,12 @@ TEST_F(ServerRuns, ARecordedRunIsReplayedAndRankedWithTheReplaysScore) {
     ASSERT_TRUE(stolen);
     EXPECT_EQ(stolen->status, 409);
     EXPECT_EQ(body(stolen)["error"], "duplicate");
+    // Nor does a field that nothing reads make it another recording.
+    json marked = recorded().recording;
+    marked["by"] = "thief";
+    auto remarked = submit(c, thief, marked, recorded().summary);
+    ASSERT_TRUE(remarked);
+    EXPECT_EQ(remarked->status, 409) << remarked->body;
     EXPECT_EQ(body(c.Get("/v1/boards/rr_lb_world_0"))["players"], 1);
     EXPECT_EQ(server.stop(), 0);
 }
@@ -90,6 +96,23 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     const std::vector<Cheat> cheats = {
         {"a score above the replay's",
          [](json&, json& s) { s["score"] = s["score"].get<int>() + 1; }, "summary-mismatch"},
+        // Each its own run: the same recording again is the run already submitted.
+        {"more coins than the replay's",
+         [](json& r, json& s) {
+             const auto other = redrun::testing::recordRun(10, 8);
+             r = other.recording;
+             s = other.summary;
+             s["coins"] = s["coins"].get<int>() + 1;
+         },
+         "summary-mismatch"},
+        {"another end than the replay's",
+         [](json& r, json& s) {
+             const auto other = redrun::testing::recordRun(10, 9);
+             r = other.recording;
+             s = other.summary;
+             s["ended"] = "boss";
+         },
+         "summary-mismatch"},
         {"touches moved",
          [](json& r, json&) {
              auto& touches = r["touches"];
@@ -140,6 +163,19 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     ASSERT_TRUE(junk);
     EXPECT_EQ(junk->status, 400);
     EXPECT_EQ(body(junk)["error"], "bad-recording");
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST_F(ServerRuns, ARunOfTheBossWorldHasNoBoard) {
+    auto& server = startServer();
+    auto& c = client(server);
+    const redrun::testing::MadeRun boss = redrun::testing::recordRun(5, 3, 3);
+    auto r = submit(c, registered(c), boss.recording, boss.summary);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 202);
+    json run = settled(c, body(r)["run"]);
+    EXPECT_EQ(run["status"], "refused");
+    EXPECT_EQ(run["reason"], "no-board");
     EXPECT_EQ(server.stop(), 0);
 }
 

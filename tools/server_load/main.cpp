@@ -4,15 +4,17 @@
 //       ranks N players on rr_lb_world_0, straight through the store (as workers would)
 //   server_load boards --port P --players N [--seconds S] [--connections C]
 //       board reads (top 10, a random ranked player and the 5 around them): requests/s, p50, p99
-//   server_load verify --port P --pid PID --runs R --recording FILE
-//       R runs submitted and waited for: runs a second, and runs per CPU-second of the server
-//       and its replays (PID is the server's)
+//   server_load verify --port P --pid PID --runs R --program REDRUN [--seconds S]
+//       R runs of S game seconds (default 45) recorded with the game program and its autoplay
+//       bot, submitted and waited for: runs a second, and runs per CPU-second of the server and
+//       its replays (PID is the server's)
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -81,6 +83,7 @@ int boards(std::map<std::string, std::string>& f) {
         threads.emplace_back([&, t] {
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
             std::mt19937 random{std::uint32_t(t)};
             while (Clock::now() < end) {
                 const std::string path = "/v1/boards/rr_lb_world_0?top=10&around=5&player=" +
@@ -120,12 +123,36 @@ double cpuSeconds(int pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// A run recorded by the game program: the body of its submission.
+json recordedRun(const std::string& program, int seconds, int seed) {
+    char folder[] = "/tmp/server-load-XXXXXX";
+    if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder");
+    const std::string dir = folder;
+    const std::string command = program + " --headless --autoplay --scene 2 --seconds " +
+                                std::to_string(seconds) + " --seed " + std::to_string(seed) +
+                                " --record " + dir + "/run.json --data-dir " + dir + "/data";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (!pipe || pclose(pipe) != 0) throw std::runtime_error("the program failed: " + out);
+    std::ifstream in(dir + "/run.json");
+    json recording = json::parse(in);
+    const json line = json::parse(out.substr(out.rfind('{')));
+    std::filesystem::remove_all(dir);
+    return {{"recording", recording},
+            {"summary",
+             {{"score", line["score"]}, {"coins", line["coins"]}, {"ended", line["ended"]}}}};
+}
+
 int verify(std::map<std::string, std::string>& f) {
     const int port = std::stoi(f["port"]);
     const int pid = std::stoi(f["pid"]);
     const int runs = std::stoi(f["runs"]);
-    std::ifstream in(f["recording"]);
-    const json recording = json::parse(in);
+    const int seconds = f.count("seconds") ? std::stoi(f["seconds"]) : 45;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < runs; ++i)
+        bodies.push_back(recordedRun(f["program"], seconds, 5000 + i).dump());
     httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(60, 0);
     const client::KeyPair key = client::KeyPair::make();
@@ -133,29 +160,31 @@ int verify(std::map<std::string, std::string>& f) {
     const double cpuBefore = cpuSeconds(pid);
     const auto start = Clock::now();
     std::vector<std::int64_t> ids;
-    for (int i = 0; i < runs; ++i) {
-        json r = recording;
-        r["seed"] = 5000 + i;  // another run each time; its replay costs the same
-        auto res = client::signedPost(
-            c, key, "/v1/runs",
-            json{{"recording", r}, {"summary", {{"score", 0}, {"coins", 0}, {"ended", "died"}}}}
-                .dump());
-        if (!res || (res->status != 202 && res->status != 200)) {
+    for (const std::string& body : bodies) {
+        auto res = client::signedPost(c, key, "/v1/runs", body);
+        if (!res || res->status != 202) {
             std::cerr << "server_load: a submission was refused: " << (res ? res->body : "")
                       << '\n';
             return 1;
         }
         ids.push_back(json::parse(res->body)["run"]);
     }
-    for (std::int64_t id : ids)
-        while (json::parse(c.Get("/v1/runs/" + std::to_string(id))->body)["status"] == "queued")
+    int verified = 0;
+    for (std::int64_t id : ids) {
+        json run;
+        do {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run = json::parse(c.Get("/v1/runs/" + std::to_string(id))->body);
+        } while (run["status"] == "queued");
+        verified += run["status"] == "verified";
+    }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = cpuSeconds(pid) - cpuBefore;
     std::printf(
-        "validation: %d runs in %.1f s (%.2f runs/s), %.1f CPU-s: %.2f runs per CPU-second\n", runs,
-        wall, runs / wall, cpu, runs / cpu);
-    return 0;
+        "validation: %d runs of %d s (%d verified) in %.1f s: %.2f runs/s, %.1f CPU-s, "
+        "%.2f runs per CPU-second\n",
+        runs, seconds, verified, wall, runs / wall, cpu, runs / cpu);
+    return verified == runs ? 0 : 1;
 }
 
 }  // namespace
