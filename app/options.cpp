@@ -53,6 +53,9 @@ const char* usage() {
            "  --data-dir DIR      where progress is kept (default: the per-user data folder)\n"
            "  --lang CODE         the system language to use (\"ru\", \"en\", ...)\n"
            "  --device-id ID      the device identifier to use\n"
+           "  --server URL        the Red Run server for every player's boards (default: the\n"
+           "                      first line of the data folder's \"server\" file; none: the\n"
+           "                      boards of this device only)\n"
            "  --verbose           show every line of the log on the terminal, not only\n"
            "                      warnings and errors (as REDRUN_LOG=info does)\n"
            "  --help              this text\n";
@@ -161,6 +164,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.lang, "a language code")) return std::nullopt;
         } else if (a == "--device-id") {
             if (!value(o.deviceId, "an identifier")) return std::nullopt;
+        } else if (a == "--server") {
+            if (!value(o.server, "an address")) return std::nullopt;
+            if (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0) {
+                error = "--server takes an http:// or https:// address, not " + quoted(o.server);
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + quoted(a);
             return std::nullopt;

@@ -25,6 +25,7 @@ struct Options {
     std::string dataDir;
     std::string lang;
     std::string deviceId;
+    std::string server;  // the Red Run server's address, "" for the data folder's choice
     std::string record;  // the file a run is recorded to (a replay, too: it records alike)
     std::string replay;  // the recording to play back
     // The window's size, or the screen's when headless or in a screenshot: pixels, width by

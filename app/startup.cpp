@@ -11,6 +11,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/local_ad_network.h"
 #include "engine/services/local_games_service.h"
+#include "engine/services/online_games_service.h"
 #include "game/game.h"
 
 namespace app {
@@ -27,6 +28,17 @@ int startGame(engine::Engine& engine, const Options& options, const Recording* r
     platform.deviceId = options.deviceId;
     platform.dataFolder = options.dataDir;
     engine::platform::configure(platform);
+    // A server named brings every player's boards; a replay keeps to itself and sends nothing.
+    if (!replay) {
+        const std::string server = engine::OnlineGamesService::serverFor(options.server);
+        if (!server.empty()) {
+            // A page the bot plays refused sign-ins on the service it had; the new one does too.
+            const engine::LocalGamesService* before = engine::localGamesService();
+            const bool refuse = before && before->refusesSignIn();
+            engine::setGamesService(std::make_unique<engine::OnlineGamesService>(engine, server));
+            engine::localGamesService()->setRefuseSignIn(refuse);
+        }
+    }
     // Runs without a player to answer (headless, screenshots) never ask to sign in and
     // never change what the player answered before.
     if (options.headless || !options.screenshot.empty()) {

@@ -9,6 +9,7 @@ packages=(
   cmake g++ make ninja-build pkg-config lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev nettle-dev libutfcpp-dev nlohmann-json3-dev libstb-dev
+  libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
   vorbis-tools
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,6 +21,8 @@ if [ "${1:-}" = web ]; then
   # emscripten and what building Debian's sources with it takes; the icons (rsvg-convert) and
   # the precompressed copies (brotli) of the page; Chromium for the test.
   packages+=(emscripten node-acorn dpkg-dev tcl chromium librsvg2-bin brotli)
+  # libsodium's Debian source needs its configure script made (autoreconf).
+  packages+=(autoconf automake libtool)
   # A node of the machine's own (with its npm) is kept; Debian's otherwise.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -216,6 +216,24 @@ build_nettle() {
     stamp nettle
 }
 
+# The player key's signatures (Ed25519) in the page are libsodium's, as on the desktop: one
+# implementation, so a key file signs alike on both. Plain C (no assembly, no threads); its
+# random bytes come from the browser's crypto.getRandomValues through emscripten's getentropy.
+build_sodium() {
+    built sodium && return
+    local dir
+    dir=$(fetch libsodium)
+    local bdir="$prefix/obj/sodium"
+    mkdir -p "$bdir"
+    # Debian's source keeps no generated configure script: autoreconf makes it.
+    [[ -x $dir/configure ]] || (cd "$dir" && autoreconf -fi >&2)
+    (cd "$bdir" && emconfigure "$dir/configure" --host=wasm32-unknown-emscripten \
+        --prefix="$prefix" --disable-shared --enable-static --disable-asm --disable-ssp \
+        --without-pthreads --enable-minimal CFLAGS=-Os >&2 &&
+        emmake make -j"$jobs" >&2 && emmake make install >&2) || return 1
+    stamp sodium
+}
+
 # The Ogg Vorbis decoder the music needs is one header of Debian's libstb-dev, as on the desktop.
 build_stb() {
     built stb && return
@@ -226,10 +244,10 @@ build_stb() {
     stamp stb
 }
 
-# With names (sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle, plus headers, stb) only those
+# With names (sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle sodium, plus headers, stb) only those
 # are built; SDL2_image and SDL2_ttf need SDL2 (and FreeType) first.
 libs=("$@")
-[[ ${#libs[@]} -gt 0 ]] || libs=(headers stb sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle)
+[[ ${#libs[@]} -gt 0 ]] || libs=(headers stb sdl2 freetype sdl2_image sdl2_ttf box2d sqlite nettle sodium)
 for lib in "${libs[@]}"; do
     "build_$lib"
 done

@@ -4,7 +4,8 @@
 # (tests/web/browser_test.mjs): the splash, the manifest and its icons, sharing, a drag, a run
 # to its game-over panel with its vibrations and screen lock, progress kept across reloads, each
 # world's desktop recording replayed to the desktop's summary line, an offline visit, a new
-# build taking over at the next start, and a notched phone's screen.
+# build taking over at the next start, and a notched phone's screen; then the page signing in to
+# a real redrun-server (tests/web/online_test.mjs).
 # Screenshots and report.json go to build/web-test/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,12 +16,15 @@ release="$root/build/release"
 if [ ! -f "$release/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$release" --parallel "$(nproc)" --target redrun
+cmake --build "$release" --parallel "$(nproc)" --target redrun redrun-server
 
 cd "$root/tests/web"
 # The test's one package, at the version the lock file names.
 if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --silent
 fi
-exec node browser_test.mjs --dir "$root/build/web" --out "$root/build/web-test" \
+node browser_test.mjs --dir "$root/build/web" --out "$root/build/web-test" \
   --desktop "$release/app/redrun"
+# The page signing in to a real server through the browser's fetch.
+exec node online_test.mjs --dir "$root/build/web" --out "$root/build/web-test" \
+  --server "$release/server/redrun-server"

@@ -120,6 +120,15 @@ void Input::beginFrame(Engine& engine) {
         backPending_ = false;
         (holds_ > 0 ? onBackWhileHeld : onBack).raise();
     }
+    typed_.clear();
+    erases_ = 0;
+    if (!typedPending_.empty() || erasesPending_ > 0) {
+        typed_.swap(typedPending_);
+        erases_ = erasesPending_;
+        erasesPending_ = 0;
+        // Text typed with no field open goes nowhere.
+        if (holds_ > 0) onTextWhileHeld.raise();
+    }
     if (!focusChanges_.empty()) {
         // Changes made while these are raised wait for the next frame.
         focusRaising_.swap(focusChanges_);

@@ -7,6 +7,8 @@
 // Each phase is seen for at least one frame: a press and release within one frame give
 // Began in this frame and Ended in the next, so no tap is lost.
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/touch.h"
@@ -59,6 +61,18 @@ public:
     const std::optional<Touch>& heldTouch() const { return touch_; }
     Event<> onBackWhileHeld;
 
+    // Keyboard text for a field on a held screen (a name to type): the backend feeds what was
+    // typed (UTF-8) and the erase key; the next frame raises onTextWhileHeld once, with this
+    // frame's text and erases to read, and only while the input is held. A holder with a field
+    // says so with wantText(), which the backend uses to bring up a keyboard where there is one.
+    void typeText(std::string_view utf8) { typedPending_ += utf8; }
+    void eraseText() { ++erasesPending_; }
+    Event<> onTextWhileHeld;
+    const std::string& typedText() const { return typed_; }
+    int erasedText() const { return erases_; }
+    void wantText(bool want) { wantsText_ = want; }
+    bool wantsText() const { return wantsText_; }
+
     void beginFrame(Engine& engine) override;
 
 private:
@@ -87,7 +101,10 @@ private:
     std::vector<bool> focusChanges_;  // in the order they happened
     std::vector<bool> focusRaising_;  // the changes being raised (swapped with the above)
     int holds_ = 0;
-    bool touchTaken_ = false;  // the current touch was seen under a hold
+    bool touchTaken_ = false;
+    std::string typedPending_, typed_;
+    int erasesPending_ = 0, erases_ = 0;
+    bool wantsText_ = false;  // the current touch was seen under a hold
 };
 
 // The running engine's input.

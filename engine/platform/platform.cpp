@@ -129,9 +129,70 @@ bool isUsableId(std::string_view id) {
     return true;
 }
 
-// Writes the whole file under a temporary name, syncs it and renames it into place, so the id
-// file only ever holds a complete id, even after a crash or power loss.
-bool writeAtomically(const fs::path& file, std::string_view text, std::string& error) {
+fs::path folderLocked(State& s) {
+    if (s.folder) return *s.folder;
+    fs::path folder = s.options.dataFolder;
+    if (folder.empty()) {
+        std::string why;
+        if (auto user = backend::userFolder(why)) {
+            folder = *user;
+        } else {
+            std::error_code ec;
+            folder = fs::temp_directory_path(ec) / "RedRun";
+            log::error(str("No per-user data folder (", why, "); using ", quoted(folder),
+                           ", which may not survive a restart"));
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        log::error(str("Data folder ", quoted(folder), " cannot be made (", ec.message(),
+                       "): progress will not be kept"));
+    s.folder = folder;
+    return folder;
+}
+
+std::string keptId(const fs::path& folder) {
+    fs::path file = folder / kDeviceIdFile;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) {
+        std::string why;
+        auto text = readText(file, why);
+        if (!text) {
+            // Never replace a file we cannot read: it may hold the id the services know us by.
+            log::error(str("Device id file ", quoted(file), ' ', why,
+                           ": a new device id is used for this session only"));
+            return generateId();
+        }
+        std::string_view id = trim(*text);
+        if (isUsableId(id)) return std::string(id);
+        log::warning(
+            str("Device id file ", quoted(file), " holds no usable id; a new one replaces it"));
+    }
+    std::string id = generateId();
+    std::string why;
+    if (!writeFileAtomically(file, id + '\n', why)) {
+        log::error(str("Device id cannot be kept in ", quoted(file), " (", why,
+                       "): a new device id is used for this session only"));
+        return id;
+    }
+    log::info(str("Device id generated and kept in ", quoted(file)));
+    return id;
+}
+
+bool isWebAddress(std::string_view address) {
+    constexpr std::string_view kScheme = "https://";
+    if (address.size() <= kScheme.size()) return false;
+    for (std::size_t i = 0; i < kScheme.size(); ++i)  // schemes are case-insensitive
+        if (std::tolower(static_cast<unsigned char>(address[i])) != kScheme[i]) return false;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& file, std::string_view text, std::string& error) {
     fs::path temporary = file;
     temporary += ".new-" + generateId().substr(0, 8);
 #ifndef _WIN32
@@ -175,69 +236,6 @@ bool writeAtomically(const fs::path& file, std::string_view text, std::string& e
     fs::remove(temporary, ec);
     return false;
 }
-
-fs::path folderLocked(State& s) {
-    if (s.folder) return *s.folder;
-    fs::path folder = s.options.dataFolder;
-    if (folder.empty()) {
-        std::string why;
-        if (auto user = backend::userFolder(why)) {
-            folder = *user;
-        } else {
-            std::error_code ec;
-            folder = fs::temp_directory_path(ec) / "RedRun";
-            log::error(str("No per-user data folder (", why, "); using ", quoted(folder),
-                           ", which may not survive a restart"));
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
-        log::error(str("Data folder ", quoted(folder), " cannot be made (", ec.message(),
-                       "): progress will not be kept"));
-    s.folder = folder;
-    return folder;
-}
-
-std::string keptId(const fs::path& folder) {
-    fs::path file = folder / kDeviceIdFile;
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(file, ec))) {
-        std::string why;
-        auto text = readText(file, why);
-        if (!text) {
-            // Never replace a file we cannot read: it may hold the id the services know us by.
-            log::error(str("Device id file ", quoted(file), ' ', why,
-                           ": a new device id is used for this session only"));
-            return generateId();
-        }
-        std::string_view id = trim(*text);
-        if (isUsableId(id)) return std::string(id);
-        log::warning(
-            str("Device id file ", quoted(file), " holds no usable id; a new one replaces it"));
-    }
-    std::string id = generateId();
-    std::string why;
-    if (!writeAtomically(file, id + '\n', why)) {
-        log::error(str("Device id cannot be kept in ", quoted(file), " (", why,
-                       "): a new device id is used for this session only"));
-        return id;
-    }
-    log::info(str("Device id generated and kept in ", quoted(file)));
-    return id;
-}
-
-bool isWebAddress(std::string_view address) {
-    constexpr std::string_view kScheme = "https://";
-    if (address.size() <= kScheme.size()) return false;
-    for (std::size_t i = 0; i < kScheme.size(); ++i)  // schemes are case-insensitive
-        if (std::tolower(static_cast<unsigned char>(address[i])) != kScheme[i]) return false;
-    for (char c : address)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
-    return true;
-}
-
-}  // namespace
 
 void configure(PlatformOptions options) {
     State& s = state();

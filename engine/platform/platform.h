@@ -50,6 +50,12 @@ Platform currentPlatform();  // platformOf(platformName())
 // --data-dir, else the per-user folder SDL names for the game; made when absent.
 std::filesystem::path dataFolder();
 
+// Writes the whole file under a temporary name (owner-only: read and write for the user alone),
+// syncs it and renames it into place, syncing the folder too, so the file only ever holds the old
+// text or the whole new one, even after a crash or power loss. False with the reason in `error`.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view text,
+                         std::string& error);
+
 // --device-id, else the machine id, else a random id generated once and kept in the data folder
 // in "device-id". When it cannot be kept, a fresh id serves this session only (and the log says
 // so). The id itself is never logged.

@@ -163,9 +163,19 @@ constexpr int kMouseFinger = 0;
 bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
     Input& input = engine.system<Input>();
     bool open = true;
+    // A keyboard comes up (where the system has one to bring up) only while a field wants it.
+    if (input.wantsText() != bool(SDL_IsTextInputActive())) {
+        if (input.wantsText())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+            case SDL_TEXTINPUT:
+                input.typeText(e.text.text);
+                break;
             case SDL_QUIT:
                 open = false;
                 break;
@@ -194,6 +204,8 @@ bool SdlWindow::pumpEvents(Engine& engine, const WindowEvents& events) {
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                     input.pressBack();
+                else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    input.eraseText();
                 else if (e.key.keysym.sym == SDLK_F11)
                     toggleFullscreen();
                 else if (e.key.keysym.sym == SDLK_F3 && events.toggleOverlay)

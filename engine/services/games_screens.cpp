@@ -21,6 +21,7 @@ constexpr Color kFaint{0.58f, 0.6f, 0.64f, 1};
 constexpr Color kDetail{0.8f, 0.82f, 0.85f, 1};
 constexpr Color kGood{0.45f, 0.85f, 0.45f, 1};
 constexpr Color kAccept{0.2f, 0.58f, 0.3f, 1};
+constexpr Color kNameError{0.95f, 0.45f, 0.4f, 1};
 
 // Above every scene's interface; the question above the list it may have been asked over.
 constexpr int kListOrder = 30000;
@@ -63,7 +64,12 @@ const ServiceTexts& serviceTexts(bool russian) {
                                       "Unlocked",
                                       "Locked",
                                       "No entries yet",
-                                      "Achievement unlocked"};
+                                      "Achievement unlocked",
+                                      "Choose the name other players see on the boards",
+                                      "Watch",
+                                      "offline: this device only",
+                                      "connecting…",
+                                      "all players"};
     static const ServiceTexts russianTexts{"Войти, чтобы сохранять достижения и рекорды?",
                                            "Войти",
                                            "Не сейчас",
@@ -73,7 +79,12 @@ const ServiceTexts& serviceTexts(bool russian) {
                                            "Получено",
                                            "Не получено",
                                            "Пока нет результатов",
-                                           "Достижение получено"};
+                                           "Достижение получено",
+                                           "Выберите имя, которое увидят другие игроки",
+                                           "Смотреть",
+                                           "нет связи: только это устройство",
+                                           "подключение…",
+                                           "все игроки"};
     return russian ? russianTexts : english;
 }
 
@@ -141,11 +152,18 @@ ScreenView allLeaderboardsView(const GamesCatalogue& catalogue,
     return view;
 }
 
-QuestionLayout::QuestionLayout(Vec2 screen) : unit(unitOf(screen)) {
-    Vec2 size{std::min(900 * unit, screen.x * 0.92f), 560 * unit};
+QuestionLayout::QuestionLayout(Vec2 screen, bool withName) : unit(unitOf(screen)) {
+    const float field = withName ? 230 * unit : 0;
+    Vec2 size{std::min(900 * unit, screen.x * 0.92f), 560 * unit + field};
     panel = around(screen * 0.5f, size);
-    text = {{panel.min.x + 50 * unit, panel.min.y + 210 * unit},
+    text = {{panel.min.x + 50 * unit, panel.min.y + 210 * unit + field},
             {panel.max.x - 50 * unit, panel.max.y - 60 * unit}};
+    if (withName) {
+        name = {{panel.min.x + 50 * unit, panel.min.y + 300 * unit},
+                {panel.max.x - 50 * unit, panel.min.y + 410 * unit}};
+        nameError = {{panel.min.x + 50 * unit, panel.min.y + 205 * unit},
+                     {panel.max.x - 50 * unit, panel.min.y + 290 * unit}};
+    }
     float width = (size.x - 150 * unit) / 2;
     Vec2 buttonSize{width, 130 * unit};
     float y = panel.min.y + 50 * unit + buttonSize.y / 2;
@@ -181,6 +199,12 @@ NoticeLayout::NoticeLayout(Vec2 screen, float keptTop) : unit(unitOf(screen)) {
     title = {{badge.max.x + pad, panel.min.y + pad}, {panel.max.x - pad, heading.min.y - 6 * unit}};
 }
 
+ScreenRect ListLayout::watch(int indexOnPage) const {
+    const ScreenRect r = row(indexOnPage);
+    const Vec2 size{230 * unit, rowHeight - 40 * unit};
+    return around({r.max.x - size.x / 2, r.centre().y}, size);
+}
+
 ScreenRect ListLayout::row(int indexOnPage) const {
     float top = list.max.y - rowHeight * float(indexOnPage);
     return {{list.min.x, top - rowHeight}, {list.max.x, top}};
@@ -191,18 +215,34 @@ int ListLayout::pageCount(std::size_t rows) const {
     return std::max(1, int((rows + per - 1) / per));
 }
 
-SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons) {
+SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons,
+                           const NameField* name) {
     const ServiceTexts& t = serviceTexts(russian);
-    QuestionLayout l(screen);
+    QuestionLayout l(screen, name != nullptr);
     ScreenBuilder b(screen, kQuestionOrder, "Sign-in question");
     const float u = b.canvasUnit(l.unit);
     b.dimmer();
     b.fill(b.place("Panel", l.panel), l.panel, kPanelColor);
-    UIText& text = b.text(b.place("Question", l.text), l.text, t.question, FontStyle::Bold,
-                          int(56 * u), TextAlignment::UpperCenter, kBrightColor);
+    UIText& text = b.text(b.place("Question", l.text), l.text, name ? t.nameQuestion : t.question,
+                          FontStyle::Bold, int(56 * u), TextAlignment::UpperCenter, kBrightColor);
     text.minSize = int(24 * u);
     text.wrap = true;
     text.lineSpacing = 1.1f;
+    if (name) {
+        // The field shows what was typed with a caret after it.
+        SceneObject& field = b.place("Name", l.name);
+        b.fill(field, l.name, kButtonColor);
+        ScreenRect inner = around(l.name.centre(), {l.name.size().x * 0.94f, l.name.size().y});
+        b.text(field, inner, name->name + "|", FontStyle::Normal, int(48 * u),
+               TextAlignment::MiddleLeft, kBrightColor);
+        if (!name->error.empty()) {
+            UIText& error =
+                b.text(b.place("Name error", l.nameError), l.nameError, name->error,
+                       FontStyle::Normal, int(34 * u), TextAlignment::UpperLeft, kNameError);
+            error.wrap = true;
+            error.minSize = int(20 * u);
+        }
+    }
     b.button("Not now", l.notNow, t.notNow, kButtonColor, u, std::move(buttons.notNow));
     b.button("Sign in", l.signIn, t.signIn, kAccept, u, std::move(buttons.signIn));
     return b.root();
@@ -239,25 +279,33 @@ SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russi
         }
         const float top = r.max.y;
         const float lineHigh = 50 * su;
-        ScreenRect statusBox{{r.max.x - r.size().x * 0.45f, top - 18 * su - lineHigh},
-                             {r.max.x, top - 18 * su}};
+        // A watchable row keeps its right end for the button.
+        const float right = row.watchable && buttons.watch ? l.watch(i).min.x - 24 * su : r.max.x;
+        if (row.watchable && buttons.watch) {
+            auto watch = buttons.watch;
+            b.button(str("Watch ", index), l.watch(i), serviceTexts(russian).watch, kAccept,
+                     u * 0.75f, [watch, index] { watch(index); });
+        }
+        ScreenRect statusBox{
+            {right - r.size().x * (right < r.max.x ? 0.3f : 0.45f), top - 18 * su - lineHigh},
+            {right, top - 18 * su}};
         UIText& status =
             b.text(b.place("Status", statusBox, &line), statusBox, row.status, FontStyle::Normal,
                    int(34 * u), TextAlignment::UpperRight, row.lit ? kGood : kFaint);
         const float statusWidth = row.status.empty() ? 0 : status.layout().width() / b.k();
         ScreenRect titleBox{{r.min.x, top - 14 * su - lineHigh},
-                            {r.max.x - statusWidth - 30 * su, top - 14 * su}};
+                            {right - statusWidth - 30 * su, top - 14 * su}};
         b.text(b.place("Title", titleBox, &line), titleBox, row.title, FontStyle::Bold, int(40 * u),
                TextAlignment::UpperLeft, row.lit ? kBrightColor : kFaint);
         if (!row.detail.empty()) {
             // Two lines at most, the second cut short with an ellipsis.
-            TextBox box{r.size().x * b.k(), 0, true, 1.15f, FontStyle::Normal};
+            TextBox box{(right - r.min.x) * b.k(), 0, true, 1.15f, FontStyle::Normal};
             TextLayout detail = layOutText(row.detail, box, int(30 * u));
             std::string shown;
             for (std::size_t n = 0; n < detail.lines.size() && n < 2; ++n)
                 shown += str(n ? "\n" : "", detail.lines[n].text);
             if (detail.lines.size() > 2) shown += "…";
-            ScreenRect detailBox{{r.min.x, r.min.y + 4 * su}, {r.max.x, top - 66 * su}};
+            ScreenRect detailBox{{r.min.x, r.min.y + 4 * su}, {right, top - 66 * su}};
             UIText& text =
                 b.text(b.place("Detail", detailBox, &line), detailBox, shown, FontStyle::Normal,
                        int(30 * u), TextAlignment::UpperLeft, kDetail);

@@ -29,11 +29,12 @@ class SceneObject;
 enum class GamesScreen { None, Achievements, AllLeaderboards, Leaderboard };
 
 struct ScreenRow {
-    std::string title;   // bold, at the left
-    std::string status;  // at the right of the title
-    std::string detail;  // under the title, two lines at most
-    bool lit = false;    // unlocked, or the signed-in player's entry: drawn bright
-    std::string board;   // on the all-boards screen: the board a tap on the row opens
+    std::string title;       // bold, at the left
+    std::string status;      // at the right of the title
+    std::string detail;      // under the title, two lines at most
+    bool lit = false;        // unlocked, or the signed-in player's entry: drawn bright
+    std::string board;       // on the all-boards screen: the board a tap on the row opens
+    bool watchable = false;  // has a button to watch the entry's run
 };
 
 struct ScreenView {
@@ -48,6 +49,8 @@ struct ServiceTexts {
     std::string achievements, leaderboards, back;
     std::string unlocked, locked, noEntries;
     std::string achievementUnlocked;  // the notice's heading
+    // The online service's: the name question, the boards of every player.
+    std::string nameQuestion, watch, offline, connecting, everyone;
 };
 const ServiceTexts& serviceTexts(bool russian);
 
@@ -64,11 +67,19 @@ ScreenView allLeaderboardsView(const GamesCatalogue& catalogue,
                                const std::vector<std::optional<LeaderboardEntry>>& bestPerBoard,
                                std::string_view player, bool russian);
 
-// Where the sign-in question's parts go on a screen of this size.
+// Where the sign-in question's parts go on a screen of this size; with a name field, the
+// question asks for the name other players will see.
 struct QuestionLayout {
-    explicit QuestionLayout(Vec2 screen);
+    explicit QuestionLayout(Vec2 screen, bool withName = false);
     float unit;  // one pixel of the 1080 × 1920 interface canvas
     ScreenRect panel, text, signIn, notNow;
+    ScreenRect name, nameError;  // empty without a name field
+};
+
+// What the name field of the question holds: the name typed so far and why it cannot be taken.
+struct NameField {
+    std::string name;
+    std::string error;
 };
 
 // Where a list screen's parts go.
@@ -79,6 +90,8 @@ struct ListLayout {
     float rowHeight;
     int rowsPerPage;
     ScreenRect row(int indexOnPage) const;
+    // A watchable row's button, at its right.
+    ScreenRect watch(int indexOnPage) const;
     int pageCount(std::size_t rows) const;
 };
 
@@ -97,11 +110,13 @@ struct QuestionButtons {
 struct ListButtons {
     std::function<void()> back, previous, next;
     std::function<void(std::size_t row)> openRow;  // empty: the rows are not buttons
+    std::function<void(std::size_t row)> watch;    // a watchable row's button
 };
 
 // Makes a screen's widgets now, for a screen of `screen` pixels, under one root object that
 // is kept across scene loads; destroying the root closes the screen.
-SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons);
+SceneObject& buildQuestion(Vec2 screen, bool russian, QuestionButtons buttons,
+                           const NameField* name = nullptr);
 SceneObject& buildList(Vec2 screen, const ScreenView& view, int page, bool russian,
                        ListButtons buttons);
 // The notice takes no touches: play goes on under it.

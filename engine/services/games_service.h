@@ -37,6 +37,30 @@ public:
     virtual void showAchievements() = 0;
     // The sign-in question or one of the service's screens is over the scene.
     virtual bool isShowingScreen() const { return false; }
+
+    // What a finished run ended with, as the run's recording says.
+    struct RunSummary {
+        long long score = 0;
+        long long coins = 0;
+        std::string ended;  // "died", "caged", "boss" or "running"
+    };
+    // A finished run of `board` with its recording (JSON text, as recordings are written): an
+    // online service sends it, to be replayed and ranked, when it beats the best this player
+    // sent for the board. The local service has nothing to send it to; reportScore keeps the
+    // score.
+    virtual void submitRun(std::string board, std::string recording, RunSummary summary) {
+        (void)board;
+        (void)recording;
+        (void)summary;
+    }
+    // Where a board entry's "watch" button hands the entry's recording (JSON text).
+    virtual void setWatcher(std::function<void(std::string recording)> watch) { (void)watch; }
+    // Fetches the board's best run of every player and hands it to the watcher; false when
+    // there is nothing to ask (no server). The local service has none.
+    virtual bool watchBestRun(std::string board) {
+        (void)board;
+        return false;
+    }
 };
 
 // The running engine's service, made on first use (the local one by default).

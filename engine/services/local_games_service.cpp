@@ -16,6 +16,13 @@ namespace engine {
 namespace {
 constexpr const char* kPlayerKey = "player";
 constexpr const char* kAnswerKey = "sign-in answer";
+constexpr std::size_t kLongestTypedName = 96;
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
 
 // Profile failures (a full disk, a file removed under the game) are logged and the session
 // goes on with what it has.
@@ -41,6 +48,7 @@ void profileGuarded(F&& f) {
 LocalGamesService::LocalGamesService(Engine& engine) : engine_(engine) {
     engine.system<Input>().onBackWhileHeld.add(this, &LocalGamesService::onBack);
     engine.service<Screen>().onResize.add(this, &LocalGamesService::onResize);
+    engine.system<Input>().onTextWhileHeld.add(this, &LocalGamesService::onText);
 }
 
 LocalGamesService::~LocalGamesService() {
@@ -52,7 +60,9 @@ LocalGamesService::~LocalGamesService() {
     engine_.service<Screen>().onResize.remove(this, &LocalGamesService::onResize);
     Input& input = engine_.system<Input>();
     input.onBackWhileHeld.remove(this, &LocalGamesService::onBack);
+    input.onTextWhileHeld.remove(this, &LocalGamesService::onText);
     if (holding_) input.letGo();
+    if (askName_) input.wantText(false);
 }
 
 void LocalGamesService::initialise() {
@@ -127,6 +137,24 @@ void LocalGamesService::signIn(std::function<void(bool)> done, bool playerAsked)
 
 void LocalGamesService::answerQuestion(bool accept) {
     if (!questionOpen_) return;
+    if (accept && askName_) {
+        const bool automatic = !asking_;
+        std::string name(trimmed(automatic ? nextPlayer_ : nameField_.name));
+        std::string error = checkName(name);
+        if (!error.empty()) {
+            if (automatic) {
+                log::warning(str("Games service: the name \"", name, "\" is refused: ", error));
+                accept = false;
+            } else {
+                // The question stays, saying what is wrong with the name.
+                nameField_.error = std::move(error);
+                show();
+                return;
+            }
+        } else {
+            nextPlayer_ = std::move(name);
+        }
+    }
     questionOpen_ = false;
     asking_ = false;
     syncHold();
@@ -135,6 +163,7 @@ void LocalGamesService::answerQuestion(bool accept) {
     if (accept) {
         setPlayer(nextPlayer_);
         log::info(str("Games service: signed in as ", nextPlayer_));
+        signedInAs(nextPlayer_);
     } else {
         log::info("Games service: sign-in declined");
     }
@@ -338,14 +367,63 @@ void LocalGamesService::show() {
     if (!screens_.empty()) {
         const OpenedScreen& top = screens_.back();
         ListButtons buttons{
-            [this] { closeTop(); }, [this] { turnPage(-1); }, [this] { turnPage(1); }, {}};
+            [this] { closeTop(); }, [this] { turnPage(-1); }, [this] { turnPage(1); }, {}, {}};
         if (top.kind == GamesScreen::AllLeaderboards)
             buttons.openRow = [this](std::size_t row) { openRow(row); };
+        if (top.kind == GamesScreen::Leaderboard)
+            buttons.watch = [this, board = top.board](std::size_t row) { watchRow(board, row); };
         shownList_ = Ref<SceneObject>(&buildList(screen, openView(), top.page, ru, buttons));
     }
     if (asking_)
         shownQuestion_ = Ref<SceneObject>(&buildQuestion(
-            screen, ru, {[this] { answerQuestion(true); }, [this] { answerQuestion(false); }}));
+            screen, ru, {[this] { answerQuestion(true); }, [this] { answerQuestion(false); }},
+            askName_ ? &nameField_ : nullptr));
+}
+
+void LocalGamesService::askForName(bool ask, std::string suggested) {
+    askName_ = ask;
+    nameField_ = {std::move(suggested), {}};
+}
+
+// Typed text goes to the name field while it is on screen: a name of a line, so text stops at
+// a line break, and the field holds at most a few times the longest name a server takes.
+void LocalGamesService::onText() {
+    if (!asking_ || !askName_) return;
+    const Input& input = engine_.system<Input>();
+    std::string& name = nameField_.name;
+    for (int i = 0; i < input.erasedText() && !name.empty(); ++i) {
+        // One character, however many bytes it takes.
+        std::size_t end = name.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.erase(end);
+    }
+    std::string_view typed = input.typedText();
+    typed = typed.substr(0, typed.find_first_of("\r\n"));
+    if (name.size() + typed.size() <= kLongestTypedName) name += typed;
+    nameField_.error.clear();
+    show();
+}
+
+void LocalGamesService::closeScreens() {
+    if (screens_.empty()) return;
+    screens_.clear();
+    view_.reset();
+    syncHold();
+    show();
+}
+
+bool LocalGamesService::isListOpen(const std::string& board) const {
+    return std::any_of(screens_.begin(), screens_.end(), [&](const OpenedScreen& s) {
+        return s.kind == GamesScreen::Leaderboard && s.board == board;
+    });
+}
+
+void LocalGamesService::showRowOf(const std::string& board, std::size_t row) {
+    if (screens_.empty() || screens_.back().kind != GamesScreen::Leaderboard ||
+        screens_.back().board != board)
+        return;
+    screens_.back().page = int(row / std::size_t(listLayout().rowsPerPage));
+    viewChanged();
 }
 
 void LocalGamesService::onBack() {
@@ -356,6 +434,7 @@ void LocalGamesService::onBack() {
 }
 
 void LocalGamesService::syncHold() {
+    if (askName_) engine_.system<Input>().wantText(asking_);
     bool want = isShowingScreen();
     if (want == holding_) return;
     Input& input = engine_.system<Input>();
@@ -405,6 +484,7 @@ const ScreenView& LocalGamesService::openView() const {
                         return allLeaderboardsView(catalogue_, best, player_, ru);
                     }
                     case GamesScreen::Leaderboard:
+                        if (auto online = boardView(top.board)) return std::move(*online);
                         if (const CatalogueEntry* board = catalogue_.leaderboard(top.board))
                             return leaderboardView(*board, profile_->entries(top.board), player_,
                                                    ru);
@@ -426,7 +506,7 @@ Vec2 LocalGamesService::screenSize() const {
 }
 
 QuestionLayout LocalGamesService::questionLayout() const {
-    return QuestionLayout(screenSize());
+    return QuestionLayout(screenSize(), askName_);
 }
 ListLayout LocalGamesService::listLayout() const {
     return ListLayout(screenSize());

@@ -68,13 +68,15 @@ public:
     // --- Configuration for tests ---
     // Sign-ins answer false without asking.
     void setRefuseSignIn(bool refuse) { refuseSignIn_ = refuse; }
+    bool refusesSignIn() const { return refuseSignIn_; }
     // Score reports and unlocks answer false and keep nothing.
     void setFailReports(bool fail) { failReports_ = fail; }
     // The sign-in question is answered with `accept` without being shown, still on a later
     // frame; clearAutoAnswer() shows it again.
     void setAutoAnswer(bool accept) { autoAnswer_ = accept; }
     void clearAutoAnswer() { autoAnswer_.reset(); }
-    // The name the next sign-in takes ("Player" unless set).
+    // The name the next sign-in takes ("Player" unless set; when the question asks for a name,
+    // the name an automatic answer gives).
     void setPlayerName(std::string name) { nextPlayer_ = std::move(name); }
 
     // --- What the profile holds ---
@@ -106,6 +108,43 @@ public:
     ListLayout listLayout() const;
     // The title of the achievement whose notice is shown now; empty when none is.
     std::string shownNotice() const;
+    // The question's name field, when it asks for a name; null otherwise.
+    const NameField* nameField() const { return asking_ && askName_ ? &nameField_ : nullptr; }
+
+protected:
+    // For a service in front of this one (the online one, which keeps this one's profile and
+    // screens for when the server cannot be reached).
+
+    // The view of a board's screen in place of the profile's; none shows the profile's.
+    virtual std::optional<ScreenView> boardView(const std::string& board) const {
+        (void)board;
+        return std::nullopt;
+    }
+    // The button of a watchable row of a board's screen was tapped.
+    virtual void watchRow(const std::string& board, std::size_t row) {
+        (void)board;
+        (void)row;
+    }
+    // The question asks for the name other players see, offering `suggested`, and takes one
+    // only once checkName finds nothing wrong with it (its answer: why not, "" when fine).
+    void askForName(bool ask, std::string suggested);
+    virtual std::string checkName(std::string_view name) const {
+        (void)name;
+        return {};
+    }
+    // "Sign in" was taken (on screen or automatically): the player signed in under this name.
+    virtual void signedInAs(const std::string& name) { (void)name; }
+
+    Engine& engine() const { return engine_; }
+    GamesProfile& profile() { return *profile_; }
+    const std::string& signedInPlayer() const { return player_; }
+    void post(std::function<void()> call);
+    void viewChanged();
+    // Closes every list screen (the question stays).
+    void closeScreens();
+    bool isListOpen(const std::string& board) const;
+    // Turns the top screen, when it is this board's, to the page that holds the row.
+    void showRowOf(const std::string& board, std::size_t row);
 
 private:
     struct OpenedScreen {
@@ -115,8 +154,7 @@ private:
     };
 
     // Answers and rebuilds run at the start of the next frame, through the engine's
-    // main-thread queue; `alive_` keeps them from reaching a service that has gone.
-    void post(std::function<void()> call);
+    // main-thread queue (post); `alive_` keeps them from reaching a service that has gone.
     void answer(std::function<void(bool)>& done, bool result);
     void answerQuestion(bool accept);
     void setPlayer(std::optional<std::string> player);
@@ -129,8 +167,8 @@ private:
     void syncHold();
     // Makes the open screens' widgets again for what is open now.
     void show();
-    void viewChanged();
     void onResize();
+    void onText();
     void showNotice();
     void tickNotice();
     Vec2 screenSize() const;
@@ -163,6 +201,8 @@ private:
     bool failReports_ = false;
     std::optional<bool> autoAnswer_;
     std::string nextPlayer_ = kDefaultPlayer;
+    bool askName_ = false;
+    NameField nameField_;
 };
 
 // The running engine's service when it is the local one (tests configure it), else null.

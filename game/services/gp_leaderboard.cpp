@@ -19,6 +19,14 @@ void AchieveNow(const std::string& achievet) {
     });
 }
 
+void SubmitRun(int level, std::string recording, long long score, long long coins,
+               std::string ended) {
+    engine::GamesService& service = engine::gamesService();
+    if (level == 1 || !service.isSignedIn()) return;
+    service.submitRun(level == 2 ? GPGSIds::leaderboard_world_2 : GPGSIds::leaderboard_world_1,
+                      std::move(recording), {score, coins, std::move(ended)});
+}
+
 void GPLeaderboard::onBegin() {
     engine::gamesService().initialise();
     type = 0;

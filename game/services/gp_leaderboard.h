@@ -19,6 +19,12 @@ const std::string* leaderboardOfLevel(int level);
 // without one nothing is sent. The answer only reaches the log.
 void AchieveNow(const std::string& achievet);
 
+// A finished run of world `level` with its recording (JSON text) and what it ended with: the
+// online service sends it to be ranked when it is the player's new best on the world's board.
+// World 1 has no board; without a signed-in player nothing is sent.
+void SubmitRun(int level, std::string recording, long long score, long long coins,
+               std::string ended);
+
 class GPLeaderboard : public Singleton<GPLeaderboard> {
 public:
     static constexpr std::string_view kTypeName = "GPLeaderboard";
