@@ -34,15 +34,16 @@ struct MadeRun {
 
 // Records `seconds` of a world (by build index; 2 is world 0) played by the autoplay bot with
 // `seed`, from a fresh folder.
-inline MadeRun recordRun(int seconds, int seed, int scene = 2) {
+// With `autoplay` false the run has no touches: the character stands where it starts.
+inline MadeRun recordRun(int seconds, int seed, int scene = 2, bool autoplay = true) {
     std::string folder =
         (std::filesystem::temp_directory_path() / "redrun-server-rec-XXXXXX").string();
     if (!mkdtemp(folder.data())) throw std::runtime_error("no folder for a recording");
     const std::string file = folder + "/run.json";
-    const std::string command = std::string(REDRUN_PROGRAM) + " --headless --autoplay --scene " +
-                                std::to_string(scene) + " --seconds " + std::to_string(seconds) +
-                                " --seed " + std::to_string(seed) + " --record " + file +
-                                " --data-dir " + folder + "/data";
+    const std::string command =
+        std::string(REDRUN_PROGRAM) + " --headless" + (autoplay ? " --autoplay" : "") +
+        " --scene " + std::to_string(scene) + " --seconds " + std::to_string(seconds) + " --seed " +
+        std::to_string(seed) + " --record " + file + " --data-dir " + folder + "/data";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer{};

@@ -95,14 +95,15 @@ TEST_F(ServerRuns, ARecordedRunIsReplayedAndRankedWithTheReplaysScore) {
 
 TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     // Each on a run of its own, recorded with `seed` (0: the shared recording): another
-    // recording from one start is the run already submitted. Edits of the touches and steps
-    // are made on runs that last their whole time, so that every frame counts.
+    // recording from one start is the run already submitted. Only the edits of touches and
+    // steps need the bot's touches; the others stand still for ten seconds.
     struct Cheat {
         const char* what;
         std::function<void(json& recording, json& summary)> edit;
         const char* reason;
         int seed = 0;
         int seconds = 10;
+        bool autoplay = false;
     };
     const std::vector<Cheat> cheats = {
         {"a score above the replay's",
@@ -117,9 +118,9 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
              for (std::size_t i = touches.size() / 2; i < touches.size(); ++i)
                  touches[i][3] = touches[i][3].get<double>() - 500;
          },
-         "summary-mismatch", 9, 45},
+         "summary-mismatch", 9, 45, true},
         {"the frame step changed", [](json& r, json&) { r["steps"][0][0] = 1.0 / 30; },
-         "summary-mismatch", 8, 45},
+         "summary-mismatch", 8, 20, true},
         {"a frame dropped",
          [](json& r, json&) { r["steps"][0][1] = r["steps"][0][1].get<int>() - 1; },
          "summary-mismatch"},
@@ -137,7 +138,8 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
     for (std::size_t i = 0; i < cheats.size(); ++i) {
         const Cheat& cheat = cheats[i];
         const redrun::testing::MadeRun own =
-            cheat.seed ? redrun::testing::recordRun(cheat.seconds, cheat.seed) : recorded();
+            cheat.seed ? redrun::testing::recordRun(cheat.seconds, cheat.seed, 2, cheat.autoplay)
+                       : recorded();
         if (i == 0) claimedScore = own.summary["score"].get<int>() + 1;
         json recording = own.recording, summary = own.summary;
         cheat.edit(recording, summary);
