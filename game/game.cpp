@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "game/run/run_recorder.h"
+
 #include <system_error>
 
 #include "engine/engine.h"
@@ -70,6 +72,7 @@ void configure(engine::Engine& engine) {
     engine::resources::setFolders({resourcesFolder(), generatedResourcesFolder()});
     engine.templates().setFolder(templatesFolder());
     engine.scenes().loadBuildList(buildListFile());
+    if (!engine.findSystem<RunRecorder>()) engine.addSystem<RunRecorder>();
 }
 
 }  // namespace game

@@ -116,15 +116,17 @@ void Input::beginFrame(Engine& engine) {
     advanceTouch();
     if (touch_ && holds_ > 0) touchTaken_ = true;
     // Each handler runs inside the failure boundary (see Event).
+    backRaised_ = backPending_;
     if (backPending_) {
         backPending_ = false;
         (holds_ > 0 ? onBackWhileHeld : onBack).raise();
     }
+    // Kept through the frame for a recorder; changes made while these are raised wait for the
+    // next frame.
+    focusRaising_.clear();
     if (!focusChanges_.empty()) {
-        // Changes made while these are raised wait for the next frame.
         focusRaising_.swap(focusChanges_);
         for (bool paused : focusRaising_) engine.onApplicationPause.raise(paused);
-        focusRaising_.clear();
     }
 }
 

@@ -42,6 +42,10 @@ public:
     // The application lost focus or went to the background (true), or came back (false):
     // queued, and raised as the engine's onApplicationPause in the next frame's input step.
     void applicationPaused(bool paused) { focusChanges_.push_back(paused); }
+    // What this frame's input step raised, for a recorder: the back key (either event), and
+    // the focus changes in their order.
+    bool backRaised() const { return backRaised_; }
+    const std::vector<bool>& focusRaised() const { return focusRaising_; }
 
     // A screen drawn over the scene (a games-service dialog) holds the input while it is open:
     // the scene then sees no touch, and the back key raises onBackWhileHeld instead of onBack.
@@ -84,8 +88,9 @@ private:
     std::size_t scriptAt_ = 0;
     double scriptStart_ = 0;
     bool backPending_ = false;
+    bool backRaised_ = false;
     std::vector<bool> focusChanges_;  // in the order they happened
-    std::vector<bool> focusRaising_;  // the changes being raised (swapped with the above)
+    std::vector<bool> focusRaising_;  // this frame's changes, raised (swapped with the above)
     int holds_ = 0;
     bool touchTaken_ = false;  // the current touch was seen under a hold
 };

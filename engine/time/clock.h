@@ -18,6 +18,14 @@ public:
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     std::uint64_t frame() const { return frame_; }
 
+    // Carries on from another run's clock: a replay of a run that began after other play
+    // resumes at the time it began, so that its sums of steps round as the run's did.
+    void resumeAt(double time, double unscaledTime, float timeScale) {
+        time_ = time;
+        unscaledTime_ = unscaledTime;
+        setTimeScale(timeScale);
+    }
+
     // Starts a new frame that lasted `realStep` seconds of real (or fixed) time.
     void advance(float realStep) {
         unscaledStep_ = realStep < 0 ? 0 : realStep;

@@ -30,6 +30,9 @@ void AllGameController::onCreate() {
     isMuted = SPlayerPrefs::GetInt("SET_MUTED", 0);
     unlockedLastWorld = SPlayerPrefs::GetInt("SET_LASTWORLD", 0);
     selectedCharacter = SPlayerPrefs::GetInt("SET_SELCHARACTER", 0);
+    // The menu sets it again as a run starts; a run started without the menu (a replay) plays
+    // with the same lives.
+    maxLivesPlayer = livesOfSkin(selectedSkin());
     highScore = SPlayerPrefs::GetInt(HIGHSCORE_KEY, 0);
     AllCoins = SPlayerPrefs::GetInt(COINS_KEY, 0);
     BronzeCoins = SPlayerPrefs::GetInt("BRONZE", 0);
@@ -118,6 +121,11 @@ void AllGameController::IncreaseBronze(int newcoins) {
 
 void AllGameController::DescreaseBronze(int newcoins) {
     IncreaseBronze(newcoins);
+}
+
+int AllGameController::livesOfSkin(int skin) {
+    static constexpr int kLives[] = {3, 4, 4, 5, 6, 5, 7, 8, 11, 1};
+    return skin < 0 || skin >= int(std::size(kLives)) ? kLives[0] : kLives[skin];
 }
 
 void AllGameController::SelectSkin(int id) {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
@@ -24,7 +24,7 @@
 #include "tests/support/program_log.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace game {
 namespace recording_test {
 namespace {
 
@@ -448,4 +448,4 @@ TEST_F(RecordingFolder, TheProgramRefusesAHostileRecordingNamingTheField) {
 
 }  // namespace
 }  // namespace recording_test
-}  // namespace app
+}  // namespace game

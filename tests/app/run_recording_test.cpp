@@ -1,0 +1,152 @@
+// Runs recorded as they are played: the real game, started from the menu after other runs,
+// with frames of uneven length as a window's are, and each run's recording replayed by the
+// program itself to the summary the run ended with.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/local_ad_network.h"
+#include "engine/testing/stage.h"
+#include "engine/ui/ui_button.h"
+#include "game/core/s_player_prefs.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/game_state_controller.h"
+#include "game/run/run_recorder.h"
+#include "tests/game/support/game_start.h"
+#include "tests/support/program_log.h"
+#include "tests/support/scratch_folder.h"
+
+namespace game {
+namespace run_recording_test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::testing::Stage;
+
+std::string lastLineOf(const std::string& command) {
+    std::string out, line;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::array<char, 4096> buffer{};
+    while (fgets(buffer.data(), int(buffer.size()), pipe)) {
+        line += buffer.data();
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            if (!line.empty()) out = line;
+            line.clear();
+        }
+    }
+    int status = pclose(pipe);
+    return status == 0 ? out : "exit status " + std::to_string(status);
+}
+
+// The real game in a stage, played through taps, with uneven frames.
+struct Player {
+    Stage stage;
+    int frameNumber = 0;
+    // Starts with the skin selected, as bought and picked in an earlier session.
+    explicit Player(int skin) {
+        SPlayerPrefs::SetInt("SKIN_" + std::to_string(skin), 1);
+        SPlayerPrefs::SetInt("SET_SELCHARACTER", skin);
+        engine::localAdNetwork()->setFill(engine::LocalAdNetwork::Fill::None);
+        testing::startGameIn(stage, AllGameController::kMenuScene);
+        for (int i = 0; i < 200; ++i) frame();
+    }
+    // A window's frames: mostly 60 a second, some slower, none alike for long.
+    void frame() {
+        static constexpr float kSteps[] = {1 / 60.f, 1 / 60.f, 0.0175f, 1 / 60.f, 0.021f, 0.0162f};
+        stage.engine().frame(kSteps[frameNumber++ % std::size(kSteps)]);
+    }
+    int scene() { return stage.engine().scenes().currentBuildIndex(); }
+    void tap(const std::string& name) {
+        engine::UIButton* found = nullptr;
+        for (auto& button : engine::findAll<engine::UIButton>())
+            if (button->object().name() == name && button->acceptsTouches()) found = button.get();
+        ASSERT_NE(found, nullptr) << "no button " << name << " takes taps";
+        const auto rect = found->rectPixels(engine::Camera::main().get());
+        ASSERT_TRUE(rect) << name;
+        stage.input().press(rect->centre());
+        frame();
+        stage.input().release();
+        frame();
+    }
+    void waitForScene(int buildIndex) {
+        for (int i = 0; i < 200 && scene() != buildIndex; ++i) frame();
+        ASSERT_EQ(scene(), buildIndex);
+    }
+    // Drags the character about from the world's start until the run ends; the run's
+    // recording and summary as the game handed them over.
+    FinishedRun playUntilCaught(int salt) {
+        engine::Vec2 at{float(stage.screen().width()) / 2, float(stage.screen().height()) / 3};
+        stage.input().press(at);
+        for (int i = 0; i < 60 * 600 && !GameStateController::instance()->isGameOver(); ++i) {
+            if (i % 7 == 0) {
+                at.x += float(((i / 7 + salt) % 9) - 4) * 6;
+                stage.input().move(at);
+            }
+            frame();
+        }
+        stage.input().release();
+        EXPECT_TRUE(GameStateController::instance()->isGameOver()) << "the run never ended";
+        const auto& finished = runRecorder()->lastFinished();
+        return finished ? *finished : FinishedRun{};
+    }
+};
+
+class RunRecording : public redrun::testing::ScratchFolderTest {
+protected:
+    RunRecording() : ScratchFolderTest("redrun_run_recording_") {}
+    void TearDown() override {
+        redrun::testing::relayProgramLog(dir_ / "stderr.log", "redrun");
+        ScratchFolderTest::TearDown();
+    }
+    std::string replay(const fs::path& file) const {
+        return lastLineOf(std::string(REDRUN_PROGRAM) + " --headless --replay " + file.string() +
+                          " --device-id stage-device 2>>" + (dir_ / "stderr.log").string());
+    }
+};
+
+TEST_F(RunRecording, EachRunFromTheMenuReplaysToItsOwnSummary) {
+    // The skin of one life ends each run at its first hit; a replay must play it with one too.
+    Player p(9);
+    std::vector<FinishedRun> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        p.tap("PlayButton");
+        p.tap("LevelsButton");
+        ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+        ASSERT_TRUE(runRecorder()->isRecording());
+        runs.push_back(p.playUntilCaught(run));
+        // The game-over panel, then back to the menu, as the player goes.
+        for (int i = 0; i < 90; ++i) p.frame();
+        p.tap("MenuButton");
+        ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+        for (int i = 0; i < 100; ++i) p.frame();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const FinishedRun& run = runs[i];
+        ASSERT_EQ(run.summary.ended, RunEnd::Died);
+        EXPECT_EQ(run.recording.scene, testing::kWorld0);
+        ASSERT_TRUE(run.recording.start);
+        EXPECT_GT(run.recording.start->time, 3.0) << "the run began after the menu's play";
+        EXPECT_GT(run.recording.steps.size(), 100u) << "frames of uneven length";
+        ASSERT_GT(run.recording.touches.size(), 10u);
+        const fs::path file = dir_ / ("run" + std::to_string(i) + ".rec");
+        std::string error;
+        ASSERT_TRUE(saveRecording(run.recording, file, error)) << error;
+        EXPECT_EQ(replay(file), run.summaryLine);
+    }
+    // Each run had a seed of its own.
+    EXPECT_NE(runs[0].recording.seed, runs[1].recording.seed);
+}
+
+}  // namespace
+}  // namespace run_recording_test
+}  // namespace game
