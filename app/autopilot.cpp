@@ -127,7 +127,7 @@ Vec2 Autopilot::plan(Vec2 at, float radius, const std::vector<Body>& hazards, co
     float bestCost = score(at, radius, {}, 0, hazards, pickup, halfView, lastVelocity);
     for (int i = 0; i < kDirections; ++i) {
         float a = 2.0f * 3.14159265f * float(i) / kDirections;
-        Vec2 dir{std::cos(a), std::sin(a)};
+        Vec2 dir{engine::math::cos(a), engine::math::sin(a)};
         for (float speed : kSpeeds)
             for (float hold : kHolds) {
                 float cost =
@@ -231,8 +231,8 @@ void Autopilot::see(engine::SceneObject& o, float step, std::string_view tag) {
             b.radius = s.radius;
         } else if (s.kind == engine::ColliderShape::Kind::Box) {
             // A turned box as the upright box around it.
-            float r = engine::degToRad(turn), cs = std::fabs(std::cos(r)),
-                  sn = std::fabs(std::sin(r));
+            float r = engine::degToRad(turn), cs = std::fabs(engine::math::cos(r)),
+                  sn = std::fabs(engine::math::sin(r));
             b.halfSize = {cs * s.halfSize.x + sn * s.halfSize.y,
                           sn * s.halfSize.x + cs * s.halfSize.y};
         } else {
