@@ -28,6 +28,18 @@ void AllGameController::onCreate() {
     _mainThread = std::this_thread::get_id();
     engine::keepAcrossLoads(object());
     isMuted = SPlayerPrefs::GetInt("SET_MUTED", 0);
+    loadProgress();
+    // One line of what was kept, so a player's report or the browser test can tell that
+    // progress survived a restart.
+    engine::log::info("Progress: best " + std::to_string(highScore) + ", best in world 2 " +
+                      std::to_string(SPlayerPrefs::GetInt(HIGHSCORE_KEY2, 0)) + ", coins " +
+                      std::to_string(AllCoins) + ", bronze " + std::to_string(BronzeCoins));
+    // The music player's channels start at the music volume; a saved mute silences them.
+    if (isMuted == 1)
+        if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
+}
+
+void AllGameController::loadProgress() {
     unlockedLastWorld = SPlayerPrefs::GetInt("SET_LASTWORLD", 0);
     selectedCharacter = SPlayerPrefs::GetInt("SET_SELCHARACTER", 0);
     // The menu sets it again as a run starts; a run started without the menu (a replay) plays
@@ -41,14 +53,6 @@ void AllGameController::onCreate() {
     SkinsBuyed = SPlayerPrefs::GetInt("BOUGHT_SKINS", 0);
     BronzeCollected = SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0);
     Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
-    // One line of what was kept, so a player's report or the browser test can tell that
-    // progress survived a restart.
-    engine::log::info("Progress: best " + std::to_string(highScore) + ", best in world 2 " +
-                      std::to_string(SPlayerPrefs::GetInt(HIGHSCORE_KEY2, 0)) + ", coins " +
-                      std::to_string(AllCoins) + ", bronze " + std::to_string(BronzeCoins));
-    // The music player's channels start at the music volume; a saved mute silences them.
-    if (isMuted == 1)
-        if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
 }
 
 void AllGameController::onBegin() {

@@ -67,6 +67,10 @@ public:
     // Before this moment (local time) no rewarded video is offered, unless ToReward.
     LocalTime RewardDate = 0;
 
+    // Reads the saved progress into the fields above (at creation; again when a watched replay
+    // starts from its own progress and when it gives the player's back).
+    void loadProgress();
+
     // The lives a run with the skin starts with (a skin outside the catalogue: the free one's).
     static int livesOfSkin(int skin);
 

@@ -474,16 +474,16 @@ void Replayer::feed(engine::Engine& engine) {
         const Recording::Touch& t = recording_.touches[touchAt_++];
         switch (t.phase) {
             case engine::TouchPhase::Began:
-                input.press(t.position);
+                input.feedPress(t.position);
                 break;
             case engine::TouchPhase::Moved:
-                input.move(t.position);
+                input.feedMove(t.position);
                 break;
             case engine::TouchPhase::Ended:
-                input.release();
+                input.feedRelease();
                 break;
             case engine::TouchPhase::Cancelled:
-                input.cancel();
+                input.feedCancel();
                 break;
             case engine::TouchPhase::Stationary:
                 break;
@@ -492,13 +492,13 @@ void Replayer::feed(engine::Engine& engine) {
     while (signalAt_ < recording_.signals.size() && recording_.signals[signalAt_].frame <= frame_) {
         switch (recording_.signals[signalAt_++].signal) {
             case Recording::Signal::Back:
-                input.pressBack();
+                input.feedBack();
                 break;
             case Recording::Signal::Pause:
-                input.applicationPaused(true);
+                input.feedFocus(true);
                 break;
             case Recording::Signal::Resume:
-                input.applicationPaused(false);
+                input.feedFocus(false);
                 break;
         }
     }

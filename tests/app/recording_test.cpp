@@ -148,7 +148,7 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
     const Case cases[] = {
         {"not json", "cannot be replayed"},
         {R"({"seed":1})", "not a recording of this version"},
-        {R"({"redrun-recording":3,"seed":1})", "not a recording of this version"},
+        {R"({"redrun-recording":4,"seed":1})", "not a recording of this version"},
         // Written before recordings kept their progress, scenes and version.
         {R"({"redrun-recording":1,)" + good + R"(,"touches":[]})", "of an older format (1)"},
         {headOf() + R"("seed":1})", "cannot be replayed"},
