@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "game/run/run_recorder.h"
+#include "game/run/watcher.h"
 
 #include <system_error>
 
@@ -73,6 +74,7 @@ void configure(engine::Engine& engine) {
     engine.templates().setFolder(templatesFolder());
     engine.scenes().loadBuildList(buildListFile());
     if (!engine.findSystem<RunRecorder>()) engine.addSystem<RunRecorder>();
+    if (!engine.findSystem<Watcher>()) engine.addSystem<Watcher>();
 }
 
 }  // namespace game

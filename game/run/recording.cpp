@@ -120,8 +120,13 @@ std::optional<std::string> sceneDigest(std::string& error) {
     // Each file as its name and length, then its bytes: no two sets of files hash alike by
     // moving bytes from one to the next.
     auto add = [&](const std::string& name, const std::filesystem::path& file) {
-        std::string bytes = readBytes(file, error);
-        if (!error.empty()) return false;
+        // A reason left in `error` by an earlier call is no failure of this one.
+        std::string unread;
+        std::string bytes = readBytes(file, unread);
+        if (!unread.empty()) {
+            error = unread;
+            return false;
+        }
         const std::string head = name + '\0' + std::to_string(bytes.size()) + '\0';
         sha256_update(&sha, head.size(), reinterpret_cast<const std::uint8_t*>(head.data()));
         sha256_update(&sha, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
@@ -445,8 +450,37 @@ void recordInput(const engine::Input& input, std::int64_t frame, Recording& reco
             {frame, paused ? Recording::Signal::Pause : Recording::Signal::Resume});
 }
 
+std::optional<engine::Vec2> Replayer::playInWorld(engine::Engine& engine, Recording recording) {
+    recording_ = std::move(recording);
+    frame_ = 0;
+    touchAt_ = screenAt_ = stepAt_ = signalAt_ = 0;
+    stepsBegin_ = 0;
+    setsScreen_ = false;
+    const engine::Screen& screen = engine.service<engine::Screen>();
+    touchScale_ = {1, 1};
+    if (!recording_.screens.empty())
+        touchScale_ = {float(screen.width()) / float(recording_.screens.front().width),
+                       float(screen.height()) / float(recording_.screens.front().height)};
+    // What frame 0 held happened before the world: only a finger still down carries over.
+    std::optional<engine::Vec2> held;
+    for (; touchAt_ < recording_.touches.size() && recording_.touches[touchAt_].frame == 0;
+         ++touchAt_) {
+        const Recording::Touch& t = recording_.touches[touchAt_];
+        const bool down =
+            t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Cancelled;
+        held = down ? std::optional(
+                          engine::Vec2{t.position.x * touchScale_.x, t.position.y * touchScale_.y})
+                    : std::nullopt;
+    }
+    while (signalAt_ < recording_.signals.size() && recording_.signals[signalAt_].frame == 0)
+        ++signalAt_;
+    return held;
+}
+
 void Replayer::play(engine::Engine& engine, Recording recording) {
     recording_ = std::move(recording);
+    setsScreen_ = true;
+    touchScale_ = {1, 1};
     frame_ = 0;
     touchAt_ = screenAt_ = stepAt_ = signalAt_ = 0;
     stepsBegin_ = 0;
@@ -467,17 +501,17 @@ void Replayer::feed(engine::Engine& engine) {
         stepsBegin_ += recording_.steps[stepAt_++].count;
     while (screenAt_ < recording_.screens.size() && recording_.screens[screenAt_].frame <= frame_) {
         const Recording::ScreenSize& s = recording_.screens[screenAt_++];
-        engine.service<engine::Screen>().setSize(s.width, s.height);
+        if (setsScreen_) engine.service<engine::Screen>().setSize(s.width, s.height);
     }
     engine::Input& input = engine.system<engine::Input>();
     while (touchAt_ < recording_.touches.size() && recording_.touches[touchAt_].frame <= frame_) {
         const Recording::Touch& t = recording_.touches[touchAt_++];
         switch (t.phase) {
             case engine::TouchPhase::Began:
-                input.feedPress(t.position);
+                input.feedPress({t.position.x * touchScale_.x, t.position.y * touchScale_.y});
                 break;
             case engine::TouchPhase::Moved:
-                input.feedMove(t.position);
+                input.feedMove({t.position.x * touchScale_.x, t.position.y * touchScale_.y});
                 break;
             case engine::TouchPhase::Ended:
                 input.feedRelease();

@@ -155,6 +155,11 @@ public:
     // Before the program's first frame, whose touch is fed at once.
     void play(engine::Engine& engine, Recording recording);
     void endFrame(engine::Engine& engine) override;
+    // For a run the game recorded in play, watched in the running game: frame 0 (the frame
+    // the world loaded in) counts as run, so the next endFrame feeds frame 1. The screen stays
+    // the player's; touches are scaled from the recorded screen to it. The finger down at
+    // frame 0, if any, is returned for the input to hold.
+    std::optional<engine::Vec2> playInWorld(engine::Engine& engine, Recording recording);
     // The step of the next frame; none once every recorded frame has run.
     std::optional<float> nextStep() const;
 
@@ -165,7 +170,9 @@ private:
     std::size_t touchAt_ = 0;
     std::size_t screenAt_ = 0;
     std::size_t signalAt_ = 0;
-    std::size_t stepAt_ = 0;       // the run of steps frame_ is in
+    std::size_t stepAt_ = 0;  // the run of steps frame_ is in
+    bool setsScreen_ = true;
+    engine::Vec2 touchScale_{1, 1};
     std::int64_t stepsBegin_ = 0;  // the frame that run begins at
 };
 

@@ -1,5 +1,7 @@
 #include "game/run/run_recorder.h"
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -31,6 +33,7 @@ void RunRecorder::onLoading(int buildIndex) {
         nextSeed_ ? *nextSeed_ : (std::uint64_t(random.next()) << 32) | random.next();
     nextSeed_.reset();
     random.setSeed(seed);
+    if (!std::exchange(recordNext_, true)) return;
 
     // The lists keep their room from run to run.
     current_.touches.clear();

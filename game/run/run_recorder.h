@@ -35,8 +35,18 @@ public:
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    // The seed the next world's load sets, instead of a fresh one (a replay's).
-    void seedNextRun(std::uint64_t seed) { nextSeed_ = seed; }
+    // The seed the next world's load sets, instead of a fresh one (a replay's); a run being
+    // watched is not recorded.
+    void seedNextRun(std::uint64_t seed, bool record = true) {
+        nextSeed_ = seed;
+        recordNext_ = record;
+    }
+
+    // Drops a seed set for a load that did not come (a watch left before its world loaded).
+    void forgetNextSeed() {
+        nextSeed_.reset();
+        recordNext_ = true;
+    }
 
     bool isRecording() const { return recording_; }
     // The run being recorded, or the last one.
@@ -55,6 +65,7 @@ private:
     Recording current_;
     std::optional<FinishedRun> finished_;
     std::optional<std::uint64_t> nextSeed_;
+    bool recordNext_ = true;
     std::optional<std::string> digest_;  // the scene files do not change while the game runs
     std::int64_t frame_ = 0;
     bool recording_ = false;

@@ -1,6 +1,6 @@
 // Runs recorded as they are played: the real game, started from the menu after other runs,
 // with frames of uneven length as a window's are, and each run's recording replayed by the
-// program itself to the summary the run ended with.
+// program itself to the summary the run ended with, and watched inside the running game.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,13 +11,17 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/games_service.h"
 #include "engine/services/local_ad_network.h"
 #include "engine/testing/stage.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_text.h"
 #include "game/core/s_player_prefs.h"
 #include "game/run/all_game_controller.h"
 #include "game/run/game_state_controller.h"
 #include "game/run/run_recorder.h"
+#include "game/run/score.h"
+#include "game/run/watcher.h"
 #include "tests/game/support/game_start.h"
 #include "tests/support/program_log.h"
 #include "tests/support/scratch_folder.h"
@@ -80,6 +84,20 @@ struct Player {
         for (int i = 0; i < 200 && scene() != buildIndex; ++i) frame();
         ASSERT_EQ(scene(), buildIndex);
     }
+    // Presses and lifts at the centre of the named button, whether or not the scene takes it.
+    void tapAt(const std::string& name) {
+        for (auto& button : engine::findAll<engine::UIButton>())
+            if (button->object().name() == name)
+                if (const auto rect = button->rectPixels(engine::Camera::main().get())) {
+                    stage.input().press(rect->centre());
+                    stage.frame();
+                    stage.input().release();
+                    stage.frame();
+                    return;
+                }
+        ADD_FAILURE() << "no button " << name;
+    }
+    std::string hudScore() { return Score::instance()->scoreText->text; }
     // Drags the character about from the world's start until the run ends; the run's
     // recording and summary as the game handed them over.
     FinishedRun playUntilCaught(int salt) {
@@ -145,6 +163,95 @@ TEST_F(RunRecording, EachRunFromTheMenuReplaysToItsOwnSummary) {
     }
     // Each run had a seed of its own.
     EXPECT_NE(runs[0].recording.seed, runs[1].recording.seed);
+}
+
+TEST_F(RunRecording, AWatchedRunPlaysAsItWasPlayedAndBackReturnsToTheMenu) {
+    Player p(9);
+    p.tap("PlayButton");
+    p.tap("LevelsButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+    const FinishedRun run = p.playUntilCaught(3);
+    ASSERT_EQ(run.summary.ended, RunEnd::Died);
+    const std::string hudAtTheEnd = p.hudScore();
+    for (int i = 0; i < 90; ++i) p.frame();
+    p.tap("MenuButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+    for (int i = 0; i < 60; ++i) p.frame();
+    const int coins = SPlayerPrefs::GetInt("coins"), best = SPlayerPrefs::GetInt("highscore");
+    engine::GamesService* service = &engine::gamesService();
+
+    std::string error;
+    ASSERT_TRUE(watch(run.recording, error)) << error;
+    EXPECT_FALSE(watch(run.recording, error));
+    EXPECT_EQ(error, "a replay is already being watched");
+    Watcher& w = *watcher();
+    // The player's finger goes down and sweeps the screen all through: it steers nothing.
+    p.stage.input().press({50, 50});
+    int frames = 0;
+    for (; frames < 60 * 600 && !w.isOver(); ++frames) {
+        p.stage.input().move({float(50 + (frames * 37) % 300), float(50 + (frames * 53) % 600)});
+        p.stage.frame();  // the watch plays the recorded steps, not the stage's
+        ASSERT_EQ(p.scene() == testing::kWorld0 || frames < 2, true) << "frame " << frames;
+    }
+    p.stage.input().release();
+    ASSERT_TRUE(w.isOver());
+    EXPECT_EQ(frames, run.recording.frameCount());  // the load's frame and every recorded one
+    EXPECT_EQ(runSummaryLine(p.stage.engine()), run.summaryLine);
+    EXPECT_EQ(p.hudScore(), hudAtTheEnd);
+    EXPECT_FALSE(runRecorder()->isRecording()) << "a watched run is no run of the player's";
+    EXPECT_NE(&engine::gamesService(), service);
+
+    // The run's end stays on screen until the player goes back.
+    for (int i = 0; i < 120; ++i) p.stage.frame();
+    EXPECT_EQ(p.scene(), testing::kWorld0);
+    p.tapAt("WatchBackButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+    EXPECT_FALSE(w.isWatching());
+    EXPECT_EQ(&engine::gamesService(), service);
+    EXPECT_EQ(SPlayerPrefs::GetInt("coins"), coins);
+    EXPECT_EQ(SPlayerPrefs::GetInt("highscore"), best);
+    EXPECT_EQ(AllGameController::instance()->selectedSkin(), 9);
+    // The player's touches reach the menu again, and the next run is recorded.
+    p.stage.input().press({10, 10});
+    p.stage.frame();
+    EXPECT_EQ(p.stage.input().touchCount(), 1);
+    p.stage.input().release();
+    p.stage.frames(2);
+    p.tap("PlayButton");
+    p.tap("LevelsButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+    EXPECT_TRUE(runRecorder()->isRecording());
+}
+
+TEST_F(RunRecording, TheBackKeyLeavesAWatchAtAnyTimeAndARecordingFromTheProgramsStartIsRefused) {
+    Player p(9);
+    p.tap("PlayButton");
+    p.tap("LevelsButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+    const FinishedRun run = p.playUntilCaught(1);
+    for (int i = 0; i < 90; ++i) p.frame();
+    p.tap("MenuButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+
+    std::string error;
+    Recording fromStart = run.recording;
+    fromStart.start.reset();
+    EXPECT_FALSE(watch(fromStart, error));
+    EXPECT_NE(error.find("program's start"), std::string::npos) << error;
+    Recording otherScenes = run.recording;
+    otherScenes.scenes = std::string(64, 'a');
+    EXPECT_FALSE(watch(otherScenes, error));
+    EXPECT_NE(error.find("other scene files"), std::string::npos) << error;
+
+    ASSERT_TRUE(watch(run.recording, error)) << error;
+    p.stage.frames(30);
+    ASSERT_EQ(p.scene(), testing::kWorld0);
+    ASSERT_FALSE(watcher()->isOver());
+    p.stage.input().pressBack();
+    p.stage.frame();
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+    EXPECT_FALSE(watcher()->isWatching());
+    EXPECT_FALSE(p.stage.input().isTakenOver());
 }
 
 }  // namespace
