@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
 #include "engine/services/local_ad_network.h"
@@ -50,6 +52,9 @@ std::string lastLineOf(const std::string& command) {
     return status == 0 ? out : "exit status " + std::to_string(status);
 }
 
+// A phone's screen, 9:16.
+constexpr int kWidth = 540, kHeight = 960;
+
 // The real game in a stage, played through taps, with uneven frames.
 struct Player {
     Stage stage;
@@ -59,6 +64,7 @@ struct Player {
         SPlayerPrefs::SetInt("SKIN_" + std::to_string(skin), 1);
         SPlayerPrefs::SetInt("SET_SELCHARACTER", skin);
         engine::localAdNetwork()->setFill(engine::LocalAdNetwork::Fill::None);
+        stage.setScreenSize(kWidth, kHeight);
         testing::startGameIn(stage, AllGameController::kMenuScene);
         for (int i = 0; i < 200; ++i) frame();
     }
@@ -192,6 +198,17 @@ TEST_F(RunRecording, AWatchedRunPlaysAsItWasPlayedAndBackReturnsToTheMenu) {
         p.stage.input().move({float(50 + (frames * 37) % 300), float(50 + (frames * 53) % 600)});
         p.stage.frame();  // the watch plays the recorded steps, not the stage's
         ASSERT_EQ(p.scene() == testing::kWorld0 || frames < 2, true) << "frame " << frames;
+        if (frames == run.recording.frameCount() * 2 / 3) {
+            // A picture of the run being watched, to be looked at: the world, its HUD and the
+            // watch's back button and label over it.
+            auto canvas = engine::makeOffscreenCanvas(kWidth, kHeight);
+            ASSERT_TRUE(canvas);
+            p.stage.engine().system<engine::Renderer>().drawTo(*canvas);
+            fs::create_directories(REDRUN_TEST_PICTURES);
+            const fs::path file = fs::path(REDRUN_TEST_PICTURES) / "watching_world0.png";
+            ASSERT_TRUE(engine::savePng(*canvas, file.string()));
+            EXPECT_GT(fs::file_size(file), 1000u);
+        }
     }
     p.stage.input().release();
     ASSERT_TRUE(w.isOver());
