@@ -179,7 +179,8 @@ bool SceneManager::perform(int buildIndex, const std::filesystem::path& file,
     onSceneLoading.raise(buildIndex);
     // Build first: a refused file must leave the running scene untouched.
     std::vector<SceneObject*> staged = buildSceneObjects(engine_, document, file.string());
-    engine_.objects().replaceScene(staged, buildIndex, file);
+    engine_.objects().replaceScene(staged, buildIndex, file,
+                                   [&] { onSceneCleared.raise(buildIndex); });
     onSceneLoaded.raise(buildIndex);
     return true;
 }

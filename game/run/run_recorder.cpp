@@ -90,7 +90,15 @@ void RunRecorder::endFrame(engine::Engine& engine) {
     // The run's end is no longer play: its copy may take what it needs.
     recording_ = false;
     finished_ = FinishedRun{current_, summary, runSummaryLine(engine)};
+    auto best = best_.find(current_.scene);
+    if (best == best_.end() || best->second.summary.score < summary.score)
+        best_.insert_or_assign(current_.scene, *finished_);
     onRunFinished.raise(*finished_);
+}
+
+const FinishedRun* RunRecorder::bestOf(int scene) const {
+    auto best = best_.find(scene);
+    return best == best_.end() ? nullptr : &best->second;
 }
 
 RunRecorder* runRecorder() {

@@ -9,6 +9,7 @@
 // down, if any) and the world's frames follow. Only the room reserved at the start is used in
 // play: a run longer than kReservedFrames frames of touches grows its lists.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,8 @@ public:
     const Recording& recording() const { return current_; }
     // The last run that ended (died, caged, the boss beaten), none before the first.
     const std::optional<FinishedRun>& lastFinished() const { return finished_; }
+    // The best run of the world that ended since the game started (by score), none before one.
+    const FinishedRun* bestOf(int scene) const;
     // Raised in the frame a run ends, with its recording and summary.
     engine::Event<const FinishedRun&> onRunFinished;
 
@@ -64,6 +67,7 @@ private:
     engine::Engine& engine_;
     Recording current_;
     std::optional<FinishedRun> finished_;
+    std::map<int, FinishedRun> best_;
     std::optional<std::uint64_t> nextSeed_;
     bool recordNext_ = true;
     std::optional<std::string> digest_;  // the scene files do not change while the game runs

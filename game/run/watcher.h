@@ -62,7 +62,6 @@ private:
     double watchedFor_ = 0;  // real seconds
     std::unique_ptr<engine::ScratchSettings> scratch_;
     std::unique_ptr<engine::GamesService> playerService_;
-    bool hadService_ = false;
 };
 
 // The running game's watcher; none where the game was not configured.

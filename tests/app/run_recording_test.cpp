@@ -20,6 +20,7 @@
 #include "engine/ui/ui_text.h"
 #include "game/core/s_player_prefs.h"
 #include "game/run/all_game_controller.h"
+#include "game/run/best_runs.h"
 #include "game/run/game_state_controller.h"
 #include "game/run/run_recorder.h"
 #include "game/run/score.h"
@@ -269,6 +270,46 @@ TEST_F(RunRecording, TheBackKeyLeavesAWatchAtAnyTimeAndARecordingFromThePrograms
     ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
     EXPECT_FALSE(watcher()->isWatching());
     EXPECT_FALSE(p.stage.input().isTakenOver());
+}
+
+TEST_F(RunRecording, TheGameOverPanelOffersTheWorldsBestRunToWatch) {
+    Player p(9);
+    p.tap("PlayButton");
+    p.tap("LevelsButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+    auto offered = [&] {
+        for (auto& button : engine::findAll<engine::UIButton>())
+            if (button->object().name() == "WatchBestButton") return button->acceptsTouches();
+        return false;
+    };
+    // Without an online source, the best run played here: this one, the first.
+    const FinishedRun run = p.playUntilCaught(5);
+    for (int i = 0; i < 90; ++i) p.frame();
+    ASSERT_TRUE(offered());
+    p.tap("WatchBestButton");
+    ASSERT_TRUE(watcher()->isWatching());
+    for (int i = 0; i < 60 * 600 && !watcher()->isOver(); ++i) p.stage.frame();
+    EXPECT_EQ(runSummaryLine(p.stage.engine()), run.summaryLine);
+    // The watched run's own end offers nothing: its panel is not the player's to use.
+    for (int i = 0; i < 90; ++i) p.stage.frame();
+    EXPECT_FALSE(offered());
+    p.tapAt("WatchBackButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(AllGameController::kMenuScene));
+
+    // A source that has no best run for the world offers none.
+    int asked = -1;
+    setBestRunSource([&](int scene, BestRunAnswer answer) {
+        asked = scene;
+        answer(std::nullopt);
+    });
+    p.tap("PlayButton");
+    p.tap("LevelsButton");
+    ASSERT_NO_FATAL_FAILURE(p.waitForScene(testing::kWorld0));
+    p.playUntilCaught(6);
+    for (int i = 0; i < 90; ++i) p.frame();
+    setBestRunSource({});
+    EXPECT_EQ(asked, testing::kWorld0);
+    EXPECT_FALSE(offered());
 }
 
 }  // namespace
