@@ -93,7 +93,14 @@ float atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
     const double dy = y, dx = x;
     if (dx == 0 && dy == 0) return std::signbit(x) ? float(std::copysign(kPi, dy)) : y;
-    if (std::isinf(dx) || std::isinf(dy)) return std::atan2(y, x);  // exact quarter turns
+    if (std::isinf(dx) || std::isinf(dy)) {
+        // Whole eighths of a turn (the C library's own answers; its atan2f is this one).
+        const double turn = std::isinf(dx) && std::isinf(dy) ? (dx > 0 ? kPi / 4 : 3 * kPi / 4)
+                            : std::isinf(dy)                 ? kHalfPi
+                            : dx > 0                         ? 0.0
+                                                             : kPi;
+        return float(std::copysign(turn, dy));
+    }
     double a;
     if (std::fabs(dx) >= std::fabs(dy)) {
         a = atanOf(dy / dx);
@@ -102,6 +109,20 @@ float atan2(float y, float x) {
         a = (dy > 0 ? kHalfPi : -kHalfPi) - atanOf(dx / dy);
     }
     return float(a);
+}
+
+float exp(float x) {
+    if (std::isnan(x)) return x;
+    if (x > 88.73f) return std::numeric_limits<float>::infinity();
+    if (x < -103.98f) return 0.0f;
+    // e^x = 2^k e^r with |r| <= ln 2 / 2, and e^r by its series to r^13.
+    constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+    const double k = std::nearbyint(double(x) / 0.69314718055994530942);
+    const double r = (double(x) - k * kLn2Hi) - k * kLn2Lo;
+    // 1 + r (1 + r/2 (1 + r/3 (...))), the series by Horner.
+    double p = 1.0;
+    for (double d = 13; d >= 1; --d) p = 1.0 + r * p / d;
+    return float(std::ldexp(p, int(k)));
 }
 
 float acos(float x) {

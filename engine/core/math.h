@@ -12,6 +12,7 @@ float sin(float radians);
 float cos(float radians);
 float atan2(float y, float x);
 float acos(float x);
+float exp(float x);
 }  // namespace math
 
 struct Vec2 {

@@ -7,7 +7,6 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
-#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
 #include "game/audio/bgm_manager.h"
 #include "game/player/first_run_hint.h"
@@ -55,7 +54,8 @@ void GameStateController::describe(engine::Settings<GameStateController>& s) {
         .action("OnPause", &GameStateController::OnPause)
         .action("OnResume", &GameStateController::OnResume)
         .action("OnRestart", &GameStateController::OnRestart)
-        .action("OnGoBackMenu", &GameStateController::OnGoBackMenu);
+        .action("OnGoBackMenu", &GameStateController::OnGoBackMenu)
+        .action("WatchBest", &GameStateController::WatchBest);
 }
 
 void GameStateController::onCreate() {
@@ -70,8 +70,6 @@ void GameStateController::onCreate() {
     if (engine::SceneObject* offer =
             gameOverUI ? gameOverUI->findChild("WatchBestButton") : nullptr) {
         _watchBest = engine::Ref<engine::SceneObject>(offer);
-        if (auto button = offer->findComponent<engine::UIButton>())
-            button->addClickHandler([this] { WatchBest(); });
         if (auto* label = offer->findChild("WatchBestLabel"))
             if (auto text = label->findComponent<engine::UIText>())
                 text->text = textsInRussian() ? "Лучший забег" : "Watch the best run";

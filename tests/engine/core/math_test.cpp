@@ -3,6 +3,7 @@
 // the edges (signed zeros, infinities, NaN, outside the domain).
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +132,48 @@ TEST(OwnMath, AcosOverItsDomainAndNaNOutside) {
     for (float x : {1.0000001f, -1.5f, kInf, kNaN}) EXPECT_TRUE(std::isnan(math::acos(x))) << x;
 }
 
+TEST(OwnMath, ExpOfATableOfValuesAndAtItsEnds) {
+    struct Case {
+        float x, want;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f},
+        {1.0f, 2.7182817459106445f},
+        {-1.0f, 0.3678794503211975f},
+        {0.5f, 1.6487212181091309f},
+        {10.0f, 22026.46484375f},
+        {-10.0f, 4.539993096841499e-05f},
+        {88.0f, 1.6516362661361307e+38f},
+        {-87.0f, 1.6458114537543937e-38f},
+        {-100.0f, 3.783505853677006e-44f},
+        {9.999999974752427e-07f, 1.0000009536743164f},
+        {3.299999952316284f, 27.112638473510742f},
+        {-0.019999999552965164f, 0.9801986813545227f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_NEAR_FLOAT(math::exp(c.x), c.want);
+    }
+    EXPECT_EQ(math::exp(89.0f), kInf);
+    EXPECT_EQ(math::exp(-kInf), 0.0f);
+    EXPECT_TRUE(std::isnan(math::exp(kNaN)));
+}
+
+// The C library's names that Box2D calls answer with these, bit for bit, in this program.
+TEST(OwnMath, TheLibrarysFloatTrigonometryIsTheEngines) {
+    for (int deg = -720; deg <= 720; ++deg) {
+        volatile float r = degToRad(float(deg));
+        float s = 0, c = 0;
+        ::sincosf(r, &s, &c);
+        ASSERT_EQ(ulpsApart(::sinf(r), math::sin(r)), 0) << deg;
+        ASSERT_EQ(ulpsApart(::cosf(r), math::cos(r)), 0) << deg;
+        ASSERT_EQ(ulpsApart(s, math::sin(r)), 0) << deg;
+        ASSERT_EQ(ulpsApart(c, math::cos(r)), 0) << deg;
+        ASSERT_EQ(ulpsApart(::atan2f(s, c), math::atan2(s, c)), 0) << deg;
+        ASSERT_EQ(ulpsApart(::expf(r), math::exp(r)), 0) << deg;
+    }
+}
+
 // Double-precision libm rounded to float is within an ulp of the truth; so must these be,
 // over the angles and slopes a run meets and well beyond.
 TEST(OwnMath, AgreesWithDoublePrecisionAcrossASweep) {
@@ -148,6 +191,8 @@ TEST(OwnMath, AgreesWithDoublePrecisionAcrossASweep) {
     for (int i = -10'000; i <= 10'000; ++i) {
         const float x = float(i) / 10'000.0f;
         ASSERT_LE(ulpsApart(math::acos(x), float(std::acos(double(x)))), 1) << "acos " << x;
+        const float e = float(i) * 0.0087f;
+        ASSERT_LE(ulpsApart(math::exp(e), float(std::exp(double(e)))), 1) << "exp " << e;
     }
 }
 
