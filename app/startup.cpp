@@ -58,7 +58,7 @@ int startGame(engine::Engine& engine, const Options& options, const game::Record
     // The game always starts in scene 0, which holds what lives as long as the program (the
     // game-wide controller, music, services). Another first scene is entered after that first
     // frame, as if the player had gone there.
-    if (options.autoplay) engine.addSystem<Autopilot>();
+    if (options.autoplay) engine.addSystem<Autopilot>().setRestarts(options.restarts);
     if (!options.record.empty()) engine.addSystem<game::Recorder>().start(*seed, scene);
     if (replay) engine.addSystem<game::Replayer>().play(engine, *replay);
     if (!engine.scenes().loadNow(0)) return 1;

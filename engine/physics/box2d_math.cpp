@@ -8,21 +8,34 @@
 
 #include "engine/core/math.h"
 
+// As the C library declares them: glibc's headers promise not to throw, the browser's do not.
+#ifdef __GLIBC__
+#define ENGINE_LIBM_DECLARED noexcept
+#else
+#define ENGINE_LIBM_DECLARED
+#endif
+
 extern "C" {
-float sinf(float x) noexcept {
+float sinf(float x) ENGINE_LIBM_DECLARED {
     return engine::math::sin(x);
 }
-float cosf(float x) noexcept {
+float cosf(float x) ENGINE_LIBM_DECLARED {
     return engine::math::cos(x);
 }
-void sincosf(float x, float* s, float* c) noexcept {
+void sincosf(float x, float* s, float* c) ENGINE_LIBM_DECLARED {
     *s = engine::math::sin(x);
     *c = engine::math::cos(x);
 }
-float atan2f(float y, float x) noexcept {
+float atan2f(float y, float x) ENGINE_LIBM_DECLARED {
     return engine::math::atan2(y, x);
 }
-float expf(float x) noexcept {
+float expf(float x) ENGINE_LIBM_DECLARED {
     return engine::math::exp(x);
 }
 }
+#undef ENGINE_LIBM_DECLARED
+
+namespace engine {
+// Called by the physics world, so that a static link always takes these in.
+void useOwnBox2dMath() {}
+}  // namespace engine

@@ -143,6 +143,9 @@ public:
     }
 };
 
+// Beside the C library's sinf, cosf, ... that Box2D is given (box2d_math.cpp).
+void useOwnBox2dMath();
+
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), filter_(std::make_unique<Filter>()), world_(makeWorld()) {
     engine.scenes().onSceneCleared.add(this, &PhysicsWorld::startScene);

@@ -312,6 +312,18 @@ TEST_F(RunRecording, TheGameOverPanelOffersTheWorldsBestRunToWatch) {
     EXPECT_FALSE(offered());
 }
 
+// The bot taps the game-over panel's restart button, so a recording holds several runs, each
+// started by a tap, and replays to the same line (world 2 on seed 1 ends its first run at 29 s).
+TEST_F(RunRecording, TheBotRestartsFromThePanelAndARecordingOfItsRunsReplays) {
+    const fs::path file = dir_ / "runs.rec";
+    const std::string recorded = lastLineOf(
+        std::string(REDRUN_PROGRAM) + " --headless --autoplay --restarts --seconds 60 --scene 4 " +
+        "--seed 1 --record " + file.string() + " --data-dir " + (dir_ / "data").string() + " 2>>" +
+        (dir_ / "stderr.log").string());
+    EXPECT_EQ(recorded.rfind(R"({"scene":4,"seconds":60.0,)", 0), 0u) << recorded;
+    EXPECT_EQ(replay(file), recorded);
+}
+
 }  // namespace
 }  // namespace run_recording_test
 }  // namespace game

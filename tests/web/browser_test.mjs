@@ -169,7 +169,9 @@ function desktopLine(program, args) {
 // Records `seconds` of the bot in `scene` with the desktop program; returns its summary line
 // and the desktop's own replay of the file, which must agree.
 function record(program, scene, file, seconds) {
-  const recorded = desktopLine(program, ['--headless', '--autoplay', '--seconds', String(seconds),
+  // The bot restarts the world after each run's end, so the five minutes are of play.
+  const recorded = desktopLine(program, ['--headless', '--autoplay', '--restarts',
+                                         '--seconds', String(seconds),
                                          '--scene', String(scene), '--seed', '5',
                                          '--record', file]);
   const replayed = desktopLine(program, ['--replay', file]);
