@@ -12,8 +12,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/placement.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui_button.h"
 #include "game/core/tags.h"
 #include "game/player/move_to_touch_position.h"
+#include "game/run/game_state_controller.h"
 
 namespace app {
 namespace {
@@ -127,7 +129,7 @@ Vec2 Autopilot::plan(Vec2 at, float radius, const std::vector<Body>& hazards, co
     float bestCost = score(at, radius, {}, 0, hazards, pickup, halfView, lastVelocity);
     for (int i = 0; i < kDirections; ++i) {
         float a = 2.0f * 3.14159265f * float(i) / kDirections;
-        Vec2 dir{std::cos(a), std::sin(a)};
+        Vec2 dir{engine::math::cos(a), engine::math::sin(a)};
         for (float speed : kSpeeds)
             for (float hold : kHolds) {
                 float cost =
@@ -231,8 +233,8 @@ void Autopilot::see(engine::SceneObject& o, float step, std::string_view tag) {
             b.radius = s.radius;
         } else if (s.kind == engine::ColliderShape::Kind::Box) {
             // A turned box as the upright box around it.
-            float r = engine::degToRad(turn), cs = std::fabs(std::cos(r)),
-                  sn = std::fabs(std::sin(r));
+            float r = engine::degToRad(turn), cs = std::fabs(engine::math::cos(r)),
+                  sn = std::fabs(engine::math::sin(r));
             b.halfSize = {cs * s.halfSize.x + sn * s.halfSize.y,
                           sn * s.halfSize.x + cs * s.halfSize.y};
         } else {
@@ -269,9 +271,34 @@ void Autopilot::findPickup(engine::Engine& engine) {
     });
 }
 
+// A frame to lift the finger, one to press the button, one to lift it: the button clicks.
+void Autopilot::restartFromPanel(engine::Engine& engine) {
+    engine::Input& input = engine.system<engine::Input>();
+    if (onRestart_ || finger_) {
+        input.release();
+        finger_.reset();
+        onRestart_ = false;
+        return;
+    }
+    auto controller = game::GameStateController::instance();
+    if (!controller || !controller->isGameOver() || !controller->gameOverUI ||
+        !controller->gameOverUI->activeInHierarchy())
+        return;
+    engine::SceneObject* button = controller->gameOverUI->findChild("RestartButton");
+    auto ui = button ? button->findComponent<engine::UIButton>() : nullptr;
+    if (!ui || !ui->acceptsTouches()) return;
+    if (auto rect = ui->rectPixels(engine::Camera::main().get())) {
+        input.press(rect->centre());
+        onRestart_ = true;
+    }
+}
+
 void Autopilot::endFrame(engine::Engine& engine) {
     engine::Input& input = engine.system<engine::Input>();
-    if (engine.clock().timeScale() == 0) return;  // paused or over: leave the finger resting
+    if (engine.clock().timeScale() == 0) {  // paused or over: leave the finger resting
+        if (restarts_) restartFromPanel(engine);
+        return;
+    }
     auto player = engine.findObjectWithTag(game::tags::kPlayer);
     auto camera = engine::Camera::main();
     // Without a character there is nothing to steer; a touch the game no longer sees (a screen

@@ -41,6 +41,8 @@ public:
 
     explicit Autopilot(engine::Engine&);
     void endFrame(engine::Engine& engine) override;
+    // After each run's end, tap the game-over panel's restart button as a player would.
+    void setRestarts(bool restarts) { restarts_ = restarts; }
 
     // The velocity (world units per second) the bot wants for a character of `radius` at `at`
     // that last moved at `lastVelocity`; zero to stay. `pickup` is where it wants to go, if
@@ -62,11 +64,14 @@ private:
     };
     void see(engine::SceneObject& o, float step, std::string_view tag);
     void findPickup(engine::Engine& engine);
+    void restartFromPanel(engine::Engine& engine);
     // The boss world's goal for this frame, if it has one (see the top).
     std::optional<Body> bossWorldGoal(engine::Engine& engine, engine::Vec2 at,
                                       engine::Vec2 halfView);
 
     std::optional<engine::Vec2> finger_;  // where the bot's finger rests, pixels
+    bool restarts_ = false;
+    bool onRestart_ = false;  // the finger is down on the panel's restart button
     bool restLeft_ = false;
     engine::Vec2 lastVelocity_;
     // This frame's hazards and where each was seen, last frame's too: kept to reuse storage.

@@ -1,12 +1,10 @@
 #include "app/headless.h"
 
-#include "app/recording.h"
 #include "app/startup.h"
+#include "game/run/recording.h"
 
-#include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
@@ -20,32 +18,21 @@ namespace {
 constexpr double kDefaultSeconds = 60.0;
 }  // namespace
 
-std::string runSummaryLine(engine::Engine& engine) {
-    game::RunSummary run = game::currentRunSummary();
-    nlohmann::ordered_json summary = {
-        {"scene", engine.scenes().currentBuildIndex()},
-        {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
-        {"score", run.score},
-        {"coins", run.coins},
-        {"ended", std::string(engine::enumName(run.ended))}};
-    return summary.dump();
-}
-
 int runHeadless(const Options& given) {
     Options options = given;
-    std::optional<Recording> replay;
+    std::optional<game::Recording> replay;
     // A replay keeps its progress in a folder of its own, made before the engine and removed
     // after it has closed the store: whatever --data-dir holds neither changes the replay nor
     // is changed by it.
-    std::optional<ScratchFolder> scratch;
+    std::optional<game::ScratchFolder> scratch;
     if (!options.replay.empty()) {
         std::string error;
-        replay = loadRecording(options.replay, error);
+        replay = game::loadRecording(options.replay, error);
         if (!replay) {
             std::cerr << "redrun: " << error << '\n';
             return 2;
         }
-        if (!playableHere(*replay, error)) {
+        if (!game::playableHere(*replay, error)) {
             std::cerr << "redrun: the recording " << options.replay
                       << " cannot be replayed: " << error << '\n';
             return 2;
@@ -66,13 +53,13 @@ int runHeadless(const Options& given) {
 
     if (replay) {
         // Every recorded frame with its own step; startGame has run the first.
-        auto& replayer = engine.system<Replayer>();
+        auto& replayer = engine.system<game::Replayer>();
         while (auto step = replayer.nextStep()) engine.frame(*step);
     } else {
         runUntil(engine, options.seconds.value_or(kDefaultSeconds));
     }
 
-    std::cout << runSummaryLine(engine) << std::endl;
+    std::cout << game::runSummaryLine(engine) << std::endl;
     return saveRecordingOf(engine, options) ? 0 : 1;
 }
 

@@ -39,6 +39,8 @@ const char* usage() {
            "  --seed N            fix the random generator (0 to 18446744073709551615)\n"
            "  --seconds S         end after S seconds of game time (0 to 360000, 100 hours)\n"
            "  --autoplay          a simple bot steers the character and dodges\n"
+           "  --restarts          with --autoplay: the bot taps the game-over panel's restart\n"
+           "                      button after each run, so --seconds S is S seconds of runs\n"
            "  --soak              headless, for --seconds S in all: restart the world after\n"
            "                      every game over; reports each run and the memory in use\n"
            "  --screenshot FILE   render the frame after --seconds S to a PNG, without a display\n"
@@ -94,6 +96,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--restarts") {
+            o.restarts = true;
         } else if (a == "--soak") {
             o.soak = true;
         } else if (a == "--help") {
@@ -187,14 +191,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--soak needs --seconds S (the game time of the whole soak)";
         return std::nullopt;
     }
+    if (o.restarts && !o.autoplay) {
+        error = "--restarts needs --autoplay (it is the bot that restarts)";
+        return std::nullopt;
+    }
     if (o.soak && !o.record.empty()) {
         error = "--soak and --record cannot be used together";
         return std::nullopt;
     }
     if (!o.replay.empty()) {
         // The recording holds what these would choose.
-        for (const char* other :
-             {"--autoplay", "--seed", "--scene", "--seconds", "--soak", "--screenshot", "--size"})
+        for (const char* other : {"--autoplay", "--restarts", "--seed", "--scene", "--seconds",
+                                  "--soak", "--screenshot", "--size"})
             if (std::find(seen.begin(), seen.end(), other) != seen.end()) {
                 error = std::string("--replay and ") + other +
                         " cannot be used together (the recording holds the run)";

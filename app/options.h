@@ -15,6 +15,7 @@ constexpr double kMaxSeconds = 360000;
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    bool restarts = false;  // with autoplay: the bot restarts the world after each run's end
     bool soak = false;
     bool help = false;
     bool verbose = false;  // every log line on the terminal, not only warnings and errors

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/autopilot.h"
-#include "app/recording.h"
 
 #include <iostream>
 #include <random>
@@ -13,14 +12,21 @@
 #include "engine/services/local_games_service.h"
 #include "engine/services/online_games_service.h"
 #include "game/game.h"
+#include "game/run/recording.h"
+#include "game/run/run_recorder.h"
 
 namespace app {
 
-int startGame(engine::Engine& engine, const Options& options, const Recording* replay) {
+static_assert(kMaxSeconds == game::kMaxRecordedSeconds && kMinSide == game::kMinScreenSide &&
+              kMaxSide == game::kMaxScreenSide);
+
+int startGame(engine::Engine& engine, const Options& options, const game::Recording* replay) {
     std::optional<unsigned long long> seed = replay ? replay->seed : options.seed;
     const int scene = replay ? replay->scene : options.scene;
-    // A recorded run without --seed gets a fresh one, kept in the recording.
-    if (!seed && !options.record.empty())
+    // A recorded run without --seed gets a fresh one, kept in the recording; so does a player's
+    // game, whose runs draw their seeds from it.
+    const bool player = !options.headless && options.screenshot.empty() && !options.soak;
+    if (!seed && (!options.record.empty() || player))
         seed = (std::uint64_t(std::random_device{}()) << 32) | std::random_device{}();
     if (seed) engine.random().setSeed(*seed);
     engine::platform::PlatformOptions platform;
@@ -55,7 +61,7 @@ int startGame(engine::Engine& engine, const Options& options, const Recording* r
     }
     // A replay starts from the progress it was recorded from, written into its own data
     // folder before the game reads any of it.
-    if (replay) writeProgress(replay->progress);
+    if (replay) game::writeProgress(replay->progress);
     if (scene >= engine.scenes().sceneCount()) {
         std::cerr << "redrun: there is no scene " << scene << " (the build has "
                   << engine.scenes().sceneCount() << ")\n";
@@ -64,13 +70,29 @@ int startGame(engine::Engine& engine, const Options& options, const Recording* r
     // The game always starts in scene 0, which holds what lives as long as the program (the
     // game-wide controller, music, services). Another first scene is entered after that first
     // frame, as if the player had gone there.
-    if (options.autoplay) engine.addSystem<Autopilot>();
-    if (!options.record.empty()) engine.addSystem<Recorder>().start(*seed, scene);
-    if (replay) engine.addSystem<Replayer>().play(engine, *replay);
+    if (options.autoplay) engine.addSystem<Autopilot>().setRestarts(options.restarts);
+    if (!options.record.empty()) engine.addSystem<game::Recorder>().start(*seed, scene);
+    if (replay) engine.addSystem<game::Replayer>().play(engine, *replay);
     if (!engine.scenes().loadNow(0)) return 1;
     if (scene == 0) return 0;
     engine.frame(engine::Clock::kHeadlessStep);
+    // A run the game recorded in play began after other play: its world starts on the seed
+    // and at the clock the run's did.
+    if (replay && replay->start) {
+        engine.clock().resumeAt(replay->start->time, replay->start->unscaledTime,
+                                replay->start->timeScale);
+        engine.system<game::RunRecorder>().seedNextRun(replay->seed);
+    }
     return engine.scenes().loadNow(scene) ? 0 : 1;
+}
+
+bool saveRecordingOf(engine::Engine& engine, const Options& options) {
+    if (options.record.empty()) return true;
+    std::string error;
+    if (game::saveRecording(engine.system<game::Recorder>().recording(), options.record, error))
+        return true;
+    std::cerr << "redrun: " << error << '\n';
+    return false;
 }
 
 void runUntil(engine::Engine& engine, double seconds) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/headless.h"
-#include "app/recording.h"
 #include "app/startup.h"
 #include "app/windowed.h"
 #include "engine/audio/mixer.h"
@@ -25,6 +24,7 @@
 #include "engine/services/local_games_service.h"
 #include "game/core/run_summary.h"
 #include "game/game.h"
+#include "game/run/recording.h"
 
 namespace app {
 namespace {
@@ -45,7 +45,7 @@ Page* thePage = nullptr;
 
 // The page's test waits for the summary line, as it would for a headless run's last line.
 void printSummary(Page& page) {
-    std::cout << runSummaryLine(page.engine) << std::endl;
+    std::cout << game::runSummaryLine(page.engine) << std::endl;
 }
 
 void stop(Page& page) {

@@ -18,13 +18,13 @@
 #include <system_error>
 
 #include "app/options.h"
-#include "app/recording.h"
 #include "engine/core/enum_names.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/testing/stage.h"
 #include "engine/time/clock.h"
+#include "game/run/recording.h"
 
 namespace {
 
@@ -39,29 +39,29 @@ void check(bool promise) {
     if (!promise) std::abort();
 }
 
-void checkFields(const app::Recording& r) {
+void checkFields(const game::Recording& r) {
     check(r.scene >= 0);
     std::int64_t frames = 0;
     double seconds = 0;
     for (const auto& s : r.steps) {
         check(std::isfinite(s.step) && s.step >= 0 && s.step <= engine::Clock::kMaxRealStep);
-        check(s.count >= 0 && s.count <= app::kMaxRecordedFrames);
+        check(s.count >= 0 && s.count <= game::kMaxRecordedFrames);
         frames += s.count;
         seconds += double(s.step) * double(s.count);
     }
-    check(frames <= app::kMaxRecordedFrames && seconds <= app::kMaxSeconds);
+    check(frames <= game::kMaxRecordedFrames && seconds <= game::kMaxRecordedSeconds);
     check(r.frameCount() == frames);
 
     std::int64_t last = 0;
     for (const auto& s : r.screens) {
-        check(s.frame >= last && s.frame <= app::kMaxRecordedFrames);
-        check(s.width >= app::kMinSide && s.width <= app::kMaxSide);
-        check(s.height >= app::kMinSide && s.height <= app::kMaxSide);
+        check(s.frame >= last && s.frame <= game::kMaxRecordedFrames);
+        check(s.width >= game::kMinScreenSide && s.width <= game::kMaxScreenSide);
+        check(s.height >= game::kMinScreenSide && s.height <= game::kMaxScreenSide);
         last = s.frame;
     }
     last = 0;
     for (const auto& t : r.touches) {
-        check(t.frame >= last && t.frame <= app::kMaxRecordedFrames);
+        check(t.frame >= last && t.frame <= game::kMaxRecordedFrames);
         check(engine::enumName(t.phase) != "?");
         check(std::isfinite(t.position.x) && std::isfinite(t.position.y));
         last = t.frame;
@@ -69,7 +69,7 @@ void checkFields(const app::Recording& r) {
 }
 
 // The step of `frame` as the recording lists it: runs of no frames take none.
-std::optional<float> stepOf(const app::Recording& r, std::int64_t frame) {
+std::optional<float> stepOf(const game::Recording& r, std::int64_t frame) {
     for (const auto& s : r.steps) {
         if (frame < s.count) return s.step;
         frame -= s.count;
@@ -77,11 +77,11 @@ std::optional<float> stepOf(const app::Recording& r, std::int64_t frame) {
     return std::nullopt;
 }
 
-void replayFirstFrames(const app::Recording& r) {
+void replayFirstFrames(const game::Recording& r) {
     engine::Engine& engine = stage->engine();
     engine::Screen& screen = engine.service<engine::Screen>();
     const int width = screen.width(), height = screen.height();
-    auto& replayer = engine.system<app::Replayer>();
+    auto& replayer = engine.system<game::Replayer>();
     replayer.play(engine, r);
     for (std::int64_t frame = 0;; ++frame) {
         // What the replay has fed by now: the last screen size listed up to this frame.
@@ -96,7 +96,7 @@ void replayFirstFrames(const app::Recording& r) {
         engine.frame(*step);
     }
     // Back as it was: no recording left to feed, the finger up, the screen's first size.
-    replayer.play(engine, app::Recording{});
+    replayer.play(engine, game::Recording{});
     engine.system<engine::Input>().cancel();
     screen.setSize(width, height);
     engine.frame(engine::Clock::kHeadlessStep);
@@ -108,7 +108,7 @@ void replayFirstFrames(const app::Recording& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!stage) {
         stage = new engine::testing::Stage();
-        stage->engine().addSystem<app::Replayer>();
+        stage->engine().addSystem<game::Replayer>();
         input = stage->tempFolder() / "input.rec";
         std::atexit([] {
             std::error_code ignored;
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     std::string error;
-    const std::optional<app::Recording> recording = app::loadRecording(input, error);
+    const std::optional<game::Recording> recording = game::loadRecording(input, error);
     if (!recording) {
         check(!error.empty());  // a refusal always says why
         return 0;

@@ -1,5 +1,8 @@
 #include "game/game.h"
 
+#include "game/run/run_recorder.h"
+#include "game/run/watcher.h"
+
 #include <system_error>
 
 #include "engine/engine.h"
@@ -70,6 +73,8 @@ void configure(engine::Engine& engine) {
     engine::resources::setFolders({resourcesFolder(), generatedResourcesFolder()});
     engine.templates().setFolder(templatesFolder());
     engine.scenes().loadBuildList(buildListFile());
+    if (!engine.findSystem<RunRecorder>()) engine.addSystem<RunRecorder>();
+    if (!engine.findSystem<Watcher>()) engine.addSystem<Watcher>();
 }
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "server/signing.h"
 
@@ -84,7 +84,7 @@ bool parseInt(const std::string& text, std::int64_t least, std::int64_t most, st
 // world, the progress it read, the scenes and the version. Another recording from the same
 // start is the same run, whatever its touches: a copy of another player's run with a touch
 // moved is still that player's run.
-std::string startDigest(const app::Recording& r) {
+std::string startDigest(const game::Recording& r) {
     const json start = {{"version", r.version},
                         {"scenes", r.scenes},
                         {"progress", r.progress},
@@ -189,15 +189,15 @@ public:
             return;
         }
         std::string error;
-        const std::optional<app::Recording> parsed =
-            recording.is_object() ? app::parseRecording(recording.dump(), error) : std::nullopt;
+        const std::optional<game::Recording> parsed =
+            recording.is_object() ? game::parseRecording(recording.dump(), error) : std::nullopt;
         if (!parsed) {
             refuse(res, 400, "bad-recording", error.empty() ? "No recording." : error);
             return;
         }
         // Kept as the program writes it: a copy reformatted, or with a field added that nothing
         // reads, is the same recording.
-        const std::string text = app::recordingText(*parsed);
+        const std::string text = game::recordingText(*parsed);
         const json claimed = {
             {"score", summary["score"]}, {"coins", summary["coins"]}, {"ended", summary["ended"]}};
         const RunRecord run = store_.addRun(*key, startDigest(*parsed), text, claimed.dump(), now);

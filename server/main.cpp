@@ -10,7 +10,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "server/api.h"
 #include "server/options.h"
@@ -28,7 +28,7 @@ std::string ownProgram(const char* argv0) {
 
 int serve(const server::ServerOptions& options, const std::string& program) {
     std::string error;
-    const std::optional<std::string> scenes = app::sceneDigest(error);
+    const std::optional<std::string> scenes = game::sceneDigest(error);
     if (!scenes) {
         std::cerr << "redrun-server: " << error << '\n';
         return 1;

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 
 namespace server {
@@ -130,11 +130,11 @@ void Verifier::check(const RunRecord& run) {
         store_.refuse(run.id, why.empty() ? reason : reason + ": " + why);
     };
     std::string error;
-    const std::optional<app::Recording> recording = app::parseRecording(run.recording, error);
+    const std::optional<game::Recording> recording = game::parseRecording(run.recording, error);
     if (!recording) return refuse("bad-recording", error);
-    if (recording->version != app::programVersion())
+    if (recording->version != game::programVersion())
         return refuse("other-version", "recorded by version " + recording->version +
-                                           ", the server plays " + app::programVersion());
+                                           ", the server plays " + game::programVersion());
     if (recording->scenes != scenes_)
         return refuse("other-scenes", "recorded with scene files " +
                                           recording->scenes.substr(0, 12) +

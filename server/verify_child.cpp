@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
@@ -17,12 +17,12 @@ namespace server {
 
 int runVerify(const std::string& file) {
     std::string error;
-    std::optional<app::Recording> replay = app::loadRecording(file, error);
-    if (!replay || !app::playableHere(*replay, error)) {
+    std::optional<game::Recording> replay = game::loadRecording(file, error);
+    if (!replay || !game::playableHere(*replay, error)) {
         std::cerr << "redrun-server: " << error << '\n';
         return 2;
     }
-    app::ScratchFolder scratch(error);
+    game::ScratchFolder scratch(error);
     if (scratch.path().empty()) {
         std::cerr << "redrun-server: " << error << '\n';
         return 2;
@@ -35,7 +35,7 @@ int runVerify(const std::string& file) {
         engine::Engine engine;
         engine.system<engine::Mixer>().setHeadlessCapture(false);
         if (app::startGame(engine, options, &*replay) != 0) return 2;
-        auto& replayer = engine.system<app::Replayer>();
+        auto& replayer = engine.system<game::Replayer>();
         while (auto step = replayer.nextStep()) engine.frame(*step);
 
         const game::RunSummary run = game::currentRunSummary();

@@ -4,6 +4,17 @@
 
 namespace engine {
 
+// The trigonometry a run's course follows, the same to the bit on every platform (the
+// platforms' libm part in the last bit): within an ulp of the true value, NaN outside the
+// domain. Only for angles below 2^20 radians are they that close.
+namespace math {
+float sin(float radians);
+float cos(float radians);
+float atan2(float y, float x);
+float acos(float x);
+float exp(float x);
+}  // namespace math
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -13,8 +24,16 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
     constexpr float lengthSquared() const { return x * x + y * y; }
@@ -26,7 +45,9 @@ struct Vec2 {
     static constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
     static float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -37,7 +58,12 @@ struct Vec3 {
     constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     static constexpr Vec3 one() { return {1, 1, 1}; }
@@ -58,8 +84,12 @@ struct Color {
 };
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float degToRad(float deg) { return deg * kPi / 180.0f; }
-constexpr float radToDeg(float rad) { return rad * 180.0f / kPi; }
+constexpr float degToRad(float deg) {
+    return deg * kPi / 180.0f;
+}
+constexpr float radToDeg(float rad) {
+    return rad * 180.0f / kPi;
+}
 
 // One step from `from` towards `to` of at most `maxStep`, landing on `to` when it is nearer:
 // how every chaser and homing piece moves, with no overshoot.
@@ -71,11 +101,13 @@ inline Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
 }
 
 // Positions that count as the same point: closer than 0.00001.
-inline bool samePoint(Vec3 a, Vec3 b) { return (a - b).length() < 1e-5f; }
+inline bool samePoint(Vec3 a, Vec3 b) {
+    return (a - b).length() < 1e-5f;
+}
 
 // Turns v by deg degrees counter-clockwise about the view axis.
 inline Vec2 rotateDeg(Vec2 v, float deg) {
-    float r = degToRad(deg), c = std::cos(r), s = std::sin(r);
+    float r = degToRad(deg), c = math::cos(r), s = math::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 
+#include <utility>
+
 namespace engine {
 
 using Kind = TouchSample::Kind;
@@ -16,25 +18,66 @@ const Touch& Input::touch(int index) const {
 }
 
 void Input::press(Vec2 position, int fingerId) {
+    if (takenOver_) {
+        playerPress_ = position;
+        return;
+    }
+    pressFinger(position, fingerId);
+}
+
+void Input::move(Vec2 position, int fingerId) {
+    if (!takenOver_) moveFinger(position, fingerId);
+}
+
+void Input::release(int fingerId) {
+    if (!takenOver_) endFinger(fingerId, Kind::Release);
+}
+
+void Input::cancel(int fingerId) {
+    if (!takenOver_) endFinger(fingerId, Kind::Cancel);
+}
+
+void Input::pressFinger(Vec2 position, int fingerId) {
     if (finger_) return;  // a second finger while the first is held
     finger_ = fingerId;
     raw_.push_back({Kind::Press, position});
 }
 
-void Input::move(Vec2 position, int fingerId) {
+void Input::moveFinger(Vec2 position, int fingerId) {
     if (finger_ == fingerId) raw_.push_back({Kind::Move, position});
 }
 
-void Input::release(int fingerId) {
+void Input::endFinger(int fingerId, Kind kind) {
     if (finger_ != fingerId) return;
     finger_.reset();
-    raw_.push_back({Kind::Release, {}});
+    raw_.push_back({kind, {}});
 }
 
-void Input::cancel(int fingerId) {
-    if (finger_ != fingerId) return;
+void Input::takeOver(bool taken, std::optional<Vec2> held) {
+    takenOver_ = taken;
+    raw_.clear();
+    rawAt_ = 0;
+    backPending_ = playerBack_ = false;
+    focusChanges_.clear();
+    playerPress_.reset();
+    touchTaken_ = false;
     finger_.reset();
-    raw_.push_back({Kind::Cancel, {}});
+    touch_.reset();
+    if (held) {
+        finger_ = 0;
+        Touch t;
+        t.position = *held;
+        t.phase = TouchPhase::Stationary;
+        touch_ = t;
+    }
+}
+
+std::optional<Vec2> Input::takePlayerPress() {
+    return std::exchange(playerPress_, std::nullopt);
+}
+
+bool Input::takePlayerBack() {
+    return std::exchange(playerBack_, false);
 }
 
 void Input::play(TouchScript script) {
@@ -116,6 +159,7 @@ void Input::beginFrame(Engine& engine) {
     advanceTouch();
     if (touch_ && holds_ > 0) touchTaken_ = true;
     // Each handler runs inside the failure boundary (see Event).
+    backRaised_ = backPending_;
     if (backPending_) {
         backPending_ = false;
         (holds_ > 0 ? onBackWhileHeld : onBack).raise();
@@ -129,11 +173,12 @@ void Input::beginFrame(Engine& engine) {
         // Text typed with no field open goes nowhere.
         if (holds_ > 0) onTextWhileHeld.raise();
     }
+    // Kept through the frame for a recorder; changes made while these are raised wait for the
+    // next frame.
+    focusRaising_.clear();
     if (!focusChanges_.empty()) {
-        // Changes made while these are raised wait for the next frame.
         focusRaising_.swap(focusChanges_);
         for (bool paused : focusRaising_) engine.onApplicationPause.raise(paused);
-        focusRaising_.clear();
     }
 }
 

@@ -34,16 +34,38 @@ public:
     void release(int fingerId = 0);
     void cancel(int fingerId = 0);
 
+    // A replay being watched takes the input over: the player's touches, back key and focus
+    // changes (the calls above and below) then no longer reach the scene, which gets only what
+    // the replay feeds (the feed calls); the player's last press and back key wait for whoever
+    // shows the replay, as its way back. Taking over and giving back start the next frame
+    // without a touch, or with the finger already down at `held` (Stationary).
+    void takeOver(bool taken, std::optional<Vec2> held = std::nullopt);
+    bool isTakenOver() const { return takenOver_; }
+    std::optional<Vec2> takePlayerPress();
+    bool takePlayerBack();
+    void feedPress(Vec2 position) { pressFinger(position, 0); }
+    void feedMove(Vec2 position) { moveFinger(position, 0); }
+    void feedRelease() { endFinger(0, TouchSample::Kind::Release); }
+    void feedCancel() { endFinger(0, TouchSample::Kind::Cancel); }
+    void feedBack() { backPending_ = true; }
+    void feedFocus(bool paused) { focusChanges_.push_back(paused); }
+
     // Plays the script from now on (unscaled time), replacing any earlier one.
     void play(TouchScript script);
     bool isPlaying() const { return scriptAt_ < script_.samples().size(); }
 
     // The "back" key (Escape on desktop), raised in the frame after it was pressed.
     Event<> onBack;
-    void pressBack() { backPending_ = true; }
+    void pressBack() { (takenOver_ ? playerBack_ : backPending_) = true; }
     // The application lost focus or went to the background (true), or came back (false):
     // queued, and raised as the engine's onApplicationPause in the next frame's input step.
-    void applicationPaused(bool paused) { focusChanges_.push_back(paused); }
+    void applicationPaused(bool paused) {
+        if (!takenOver_) focusChanges_.push_back(paused);
+    }
+    // What this frame's input step raised, for a recorder: the back key (either event), and
+    // the focus changes in their order.
+    bool backRaised() const { return backRaised_; }
+    const std::vector<bool>& focusRaised() const { return focusRaising_; }
 
     // A screen drawn over the scene (a games-service dialog) holds the input while it is open:
     // the scene then sees no touch, and the back key raises onBackWhileHeld instead of onBack.
@@ -81,6 +103,9 @@ private:
         Vec2 position;
     };
     void feedScript(double now);
+    void pressFinger(Vec2 position, int fingerId);
+    void moveFinger(Vec2 position, int fingerId);
+    void endFinger(int fingerId, TouchSample::Kind kind);
     void advanceTouch();
     void takeTouch();
     bool hidesTouch() const { return holds_ > 0 || touchTaken_; }
@@ -98,13 +123,17 @@ private:
     std::size_t scriptAt_ = 0;
     double scriptStart_ = 0;
     bool backPending_ = false;
+    bool backRaised_ = false;
     std::vector<bool> focusChanges_;  // in the order they happened
-    std::vector<bool> focusRaising_;  // the changes being raised (swapped with the above)
+    std::vector<bool> focusRaising_;  // this frame's changes, raised (swapped with the above)
     int holds_ = 0;
-    bool touchTaken_ = false;
+    bool takenOver_ = false;
+    std::optional<Vec2> playerPress_;
+    bool playerBack_ = false;
+    bool touchTaken_ = false;  // the current touch was seen under a hold
     std::string typedPending_, typed_;
     int erasesPending_ = 0, erases_ = 0;
-    bool wantsText_ = false;  // the current touch was seen under a hold
+    bool wantsText_ = false;  // a text field is open
 };
 
 // The running engine's input.

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/scene/creation_order.h"
 
 namespace engine {
@@ -142,14 +143,12 @@ public:
     }
 };
 
+// Beside the C library's sinf, cosf, ... that Box2D is given (box2d_math.cpp).
+void useOwnBox2dMath();
+
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(engine),
-      filter_(std::make_unique<Filter>()),
-      world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
-    world_->SetContactFilter(filter_.get());
-    // Followers are put in place with SetTransform, which wakes nothing, and Box2D does not
-    // update the contacts between sleeping bodies: nothing sleeps.
-    world_->SetAllowSleeping(false);
+    : engine_(engine), filter_(std::make_unique<Filter>()), world_(makeWorld()) {
+    engine.scenes().onSceneCleared.add(this, &PhysicsWorld::startScene);
     // Room for the bodies and contacts of a busy scene (a few hundred pooled copies), so that
     // copies going in and out of play and their contacts allocate nothing.
     constexpr std::size_t kBodies = 512, kContacts = 256;
@@ -159,7 +158,22 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     targets_.reserve(kContacts);
 }
 
+std::unique_ptr<b2World> PhysicsWorld::makeWorld() {
+    auto world = std::make_unique<b2World>(b2Vec2(0, 0));
+    world->SetContactFilter(filter_.get());
+    // Followers are put in place with SetTransform, which wakes nothing, and Box2D does not
+    // update the contacts between sleeping bodies: nothing sleeps.
+    world->SetAllowSleeping(false);
+    return world;
+}
+
+void PhysicsWorld::startScene(int) {
+    accumulator_ = 0;
+    if (bodies_.empty()) world_ = makeWorld();
+}
+
 PhysicsWorld::~PhysicsWorld() {
+    engine_.scenes().onSceneCleared.remove(this, &PhysicsWorld::startScene);
     // Components outlive the world at shutdown: their rigid bodies keep their last velocities.
     for (auto& [id, b] : bodies_) {
         if (!b->rigid) continue;

@@ -58,6 +58,10 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void physicsStep(Engine& engine) override;
+    // Each scene's physics starts afresh: no time owed from the scene before, and with no body
+    // kept across the load a new Box2D world, whose pairs and proxies owe nothing to what
+    // played before. A world's run then steps alike however the program came to it.
+    void startScene(int buildIndex);
 
     // For the debug overlay and tests.
     int stepsThisFrame() const { return stepsThisFrame_; }
@@ -111,6 +115,7 @@ private:
     void step();
     void recordContacts();
     void deliverContacts();
+    std::unique_ptr<b2World> makeWorld();
 
     Engine& engine_;
     std::unique_ptr<Filter> filter_;

@@ -176,9 +176,11 @@ bool SceneManager::loadFileNow(const std::filesystem::path& file, int buildIndex
 
 bool SceneManager::perform(int buildIndex, const std::filesystem::path& file,
                            const Json& document) {
+    onSceneLoading.raise(buildIndex);
     // Build first: a refused file must leave the running scene untouched.
     std::vector<SceneObject*> staged = buildSceneObjects(engine_, document, file.string());
-    engine_.objects().replaceScene(staged, buildIndex, file);
+    engine_.objects().replaceScene(staged, buildIndex, file,
+                                   [&] { onSceneCleared.raise(buildIndex); });
     onSceneLoaded.raise(buildIndex);
     return true;
 }

@@ -55,6 +55,11 @@ public:
     bool loadNow(int buildIndex);
     bool loadFileNow(const std::filesystem::path& file, int buildIndex = -1);
 
+    // Raised when a scene's file has been read, before any of its objects is made: what the
+    // scene's objects draw from (the random generator) can be set for it here.
+    Event<int> onSceneLoading;
+    // Raised when the scene before has been torn down, before the new one's objects are made.
+    Event<int> onSceneCleared;
     // Raised after a scene has been loaded and its objects created.
     Event<int> onSceneLoaded;
 

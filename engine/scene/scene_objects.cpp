@@ -223,7 +223,8 @@ Scene& SceneObjects::makeScene(int buildIndex, std::string name, std::filesystem
 }
 
 void SceneObjects::replaceScene(const std::vector<SceneObject*>& staged, int buildIndex,
-                                const std::filesystem::path& file) {
+                                const std::filesystem::path& file,
+                                const std::function<void()>& cleared) {
     Scene& previous = *current_;
     Scene& next = makeScene(buildIndex, file.stem().string(), file);
     // Hooks of the objects being torn down may make new ones; those go too.
@@ -234,6 +235,7 @@ void SceneObjects::replaceScene(const std::vector<SceneObject*>& staged, int bui
         for (auto& r : roots)
             if (SceneObject* o = r.get()) destroyNow(*o);
     }
+    if (cleared) cleared();
     current_ = &next;
     commit(staged, next);
     releaseUnusedScenes();

@@ -12,6 +12,7 @@
 //   quit:                     onQuit of every created component, then everything destroyed
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,10 +56,10 @@ public:
     // --- Scenes ---
     Scene& currentScene() { return *current_; }
     Scene& keptScene() { return *kept_; }
-    // Tears the current scene down (all but what is kept across loads), then commits the
-    // staged objects as the new current scene.
+    // Tears the current scene down (all but what is kept across loads), calls `cleared`, then
+    // commits the staged objects as the new current scene.
     void replaceScene(const std::vector<SceneObject*>& staged, int buildIndex,
-                      const std::filesystem::path& file);
+                      const std::filesystem::path& file, const std::function<void()>& cleared);
     // The object's top-level ancestor and its tree survive scene loads.
     void keepAcrossLoads(SceneObject& object);
 

@@ -15,6 +15,10 @@ public:
         return *service_;
     }
     void replace(std::unique_ptr<GamesService> service) { service_ = std::move(service); }
+    std::unique_ptr<GamesService> swap(std::unique_ptr<GamesService> service) {
+        std::swap(service, service_);
+        return service;
+    }
 
 private:
     Engine& engine_;
@@ -33,6 +37,10 @@ GamesService& gamesService() {
 
 void setGamesService(std::unique_ptr<GamesService> service) {
     gamesHolder().replace(std::move(service));
+}
+
+std::unique_ptr<GamesService> swapGamesService(std::unique_ptr<GamesService> service) {
+    return gamesHolder().swap(std::move(service));
 }
 
 }  // namespace engine

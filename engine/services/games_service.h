@@ -68,5 +68,8 @@ GamesService& gamesService();
 // Puts another service in place of the running engine's current one (tests, a platform
 // build's real service); the old one is closed.
 void setGamesService(std::unique_ptr<GamesService> service);
+// The same, handing the current one back unclosed (none if none was made yet), to be put back
+// later: a watched replay plays against a stand-in.
+std::unique_ptr<GamesService> swapGamesService(std::unique_ptr<GamesService> service);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/storage/store_service.h"
 
+#include "engine/core/assert.h"
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
 
@@ -10,11 +11,23 @@ class StoreHolder {
 public:
     StoreHolder() : store(SettingsStore::open(platform::dataFolder() / "settings.db")) {}
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<SettingsStore> scratch;
 };
 }  // namespace
 
 SettingsStore& settingsStore() {
-    return *Engine::current().service<StoreHolder>().store;
+    StoreHolder& holder = Engine::current().service<StoreHolder>();
+    return holder.scratch ? *holder.scratch : *holder.store;
+}
+
+ScratchSettings::ScratchSettings() {
+    StoreHolder& holder = Engine::current().service<StoreHolder>();
+    ENGINE_ASSERT(!holder.scratch, "scratch settings are already in use");
+    holder.scratch = SettingsStore::inMemory();
+}
+
+ScratchSettings::~ScratchSettings() {
+    if (Engine* engine = Engine::currentOrNull()) engine->service<StoreHolder>().scratch.reset();
 }
 
 }  // namespace engine

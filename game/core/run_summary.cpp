@@ -1,6 +1,10 @@
 #include "game/core/run_summary.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/scene/scene_manager.h"
 #include "game/run/game_state_controller.h"
 #include "game/run/score.h"
 
@@ -19,6 +23,17 @@ RunSummary currentRunSummary() {
                         : score->isCaged  ? RunEnd::Caged
                                           : RunEnd::Died;
     return summary;
+}
+
+std::string runSummaryLine(engine::Engine& engine) {
+    RunSummary run = currentRunSummary();
+    nlohmann::ordered_json summary = {
+        {"scene", engine.scenes().currentBuildIndex()},
+        {"seconds", std::round(engine.clock().time() * 1000.0) / 1000.0},
+        {"score", run.score},
+        {"coins", run.coins},
+        {"ended", std::string(engine::enumName(run.ended))}};
+    return summary.dump();
 }
 
 }  // namespace game

@@ -1,6 +1,12 @@
 #pragma once
 // What a headless run reports at its end.
+#include <string>
+
 #include "engine/core/enum_names.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace game {
 
@@ -16,6 +22,10 @@ struct RunSummary {
 // The state of the run in the current scene. Scenes without a run report zeros, "running".
 // The boss beaten counts before a cage, a cage before a plain death.
 RunSummary currentRunSummary();
+
+// The one-line JSON summary of the current scene's run: scene, game seconds, score, coins and
+// how it ended, e.g. {"scene": 2, "seconds": 60.0, "score": 57, "coins": 12, "ended": "running"}.
+std::string runSummaryLine(engine::Engine& engine);
 
 }  // namespace game
 

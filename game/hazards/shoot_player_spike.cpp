@@ -12,14 +12,15 @@ namespace game {
 
 engine::Vec2 ShootPlayerSpike::RotateVector(engine::Vec2 v, float angle) {
     const float a = angle * 0.017453292f;
-    return {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+    return {v.x * engine::math::cos(a) - v.y * engine::math::sin(a),
+            v.x * engine::math::sin(a) + v.y * engine::math::cos(a)};
 }
 
 float ShootPlayerSpike::AngleBetweenVector2(engine::Vec2 vec1, engine::Vec2 vec2) {
     const engine::Vec2 d = vec2 - vec1;
     const float len = d.length();
     if (len == 0) return 0;
-    const float angle = engine::radToDeg(std::acos(std::clamp(d.x / len, -1.0f, 1.0f)));
+    const float angle = engine::radToDeg(engine::math::acos(std::clamp(d.x / len, -1.0f, 1.0f)));
     return vec2.y < vec1.y ? -angle : angle;
 }
 

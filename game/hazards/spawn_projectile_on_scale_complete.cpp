@@ -131,7 +131,7 @@ void Spawn360ProjectilesOnScaleComplete::sendNext() {
         const float a = float(_angleToAdd * GetNextIndex()) * (3.14159265358979f / 180.0f);
         // 0 degrees points straight up; angles turn clockwise.
         if (auto force = p->findComponent<ApplyForceOnScaleComplete>())
-            force->direction = {std::sin(a), std::cos(a)};
+            force->direction = {engine::math::sin(a), engine::math::cos(a)};
         if (last) watchProjectile(*p);
     }
     playClip();

@@ -22,7 +22,7 @@ namespace game {
 namespace {
 
 // World i is played in scene 2 + i.
-constexpr int kFirstWorldScene = 2;
+constexpr int kFirstWorldScene = AllGameController::kFirstWorldScene;
 
 bool shown(const engine::Ref<engine::SceneObject>& object) {
     return object && object->activeSelf();
@@ -272,25 +272,25 @@ void UiMenu::buildSkins() {
     struct Row {
         const std::string* english;
         const std::string* russian;
-        int gold, lives;
+        int gold;
     };
     const Row rows[] = {
-        {&g.strSkin1Label, &g.strSkin1LabelRus, 0, 3},
-        {&g.strSkin2Label, &g.strSkin2LabelRus, 550, 4},
-        {&g.strSkin3Label, &g.strSkin3LabelRus, 600, 4},
-        {&g.strSkin4Label, &g.strSkin4LabelRus, 1000, 5},
-        {&g.strSkin5Label, &g.strSkin5LabelRus, 1200, 6},
-        {&g.strSkin6Label, &g.strSkin6LabelRus, 1100, 5},
-        {&g.strSkin7Label, &g.strSkin7LabelRus, 2400, 7},
-        {&g.strSkin8Label, &g.strSkin8LabelRus, 3000, 8},
-        {&g.strSkin9Label, &g.strSkin9LabelRus, 5000, 11},
-        {&g.strSkin10Label, &g.strSkin10LabelRus, 4000, 1},
+        {&g.strSkin1Label, &g.strSkin1LabelRus, 0},
+        {&g.strSkin2Label, &g.strSkin2LabelRus, 550},
+        {&g.strSkin3Label, &g.strSkin3LabelRus, 600},
+        {&g.strSkin4Label, &g.strSkin4LabelRus, 1000},
+        {&g.strSkin5Label, &g.strSkin5LabelRus, 1200},
+        {&g.strSkin6Label, &g.strSkin6LabelRus, 1100},
+        {&g.strSkin7Label, &g.strSkin7LabelRus, 2400},
+        {&g.strSkin8Label, &g.strSkin8LabelRus, 3000},
+        {&g.strSkin9Label, &g.strSkin9LabelRus, 5000},
+        {&g.strSkin10Label, &g.strSkin10LabelRus, 4000},
     };
     _skins.clear();
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const Row& r = rows[i];
-        _skins.push_back(
-            {localised(*r.english, *r.russian), engine::str("skin", i), r.gold, r.lives, i == 0});
+        _skins.push_back({localised(*r.english, *r.russian), engine::str("skin", i), r.gold,
+                          AllGameController::livesOfSkin(i), i == 0});
         const std::string key = engine::str("SKIN_", i);
         if (SPlayerPrefs::GetInt(key, 0) == 1) _skins[i].Unlocked = true;
         engine::log::info(key);

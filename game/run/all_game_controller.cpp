@@ -28,16 +28,7 @@ void AllGameController::onCreate() {
     _mainThread = std::this_thread::get_id();
     engine::keepAcrossLoads(object());
     isMuted = SPlayerPrefs::GetInt("SET_MUTED", 0);
-    unlockedLastWorld = SPlayerPrefs::GetInt("SET_LASTWORLD", 0);
-    selectedCharacter = SPlayerPrefs::GetInt("SET_SELCHARACTER", 0);
-    highScore = SPlayerPrefs::GetInt(HIGHSCORE_KEY, 0);
-    AllCoins = SPlayerPrefs::GetInt(COINS_KEY, 0);
-    BronzeCoins = SPlayerPrefs::GetInt("BRONZE", 0);
-    mained = SPlayerPrefs::GetInt("MAINED_COINS", 0);
-    spended = SPlayerPrefs::GetInt("SPENDED_COINS", 0);
-    SkinsBuyed = SPlayerPrefs::GetInt("BOUGHT_SKINS", 0);
-    BronzeCollected = SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0);
-    Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
+    loadProgress();
     // One line of what was kept, so a player's report or the browser test can tell that
     // progress survived a restart.
     engine::log::info("Progress: best " + std::to_string(highScore) + ", best in world 2 " +
@@ -46,6 +37,22 @@ void AllGameController::onCreate() {
     // The music player's channels start at the music volume; a saved mute silences them.
     if (isMuted == 1)
         if (auto music = MusicAudioPlayer::instance()) music->MuteAudioVolume();
+}
+
+void AllGameController::loadProgress() {
+    unlockedLastWorld = SPlayerPrefs::GetInt("SET_LASTWORLD", 0);
+    selectedCharacter = SPlayerPrefs::GetInt("SET_SELCHARACTER", 0);
+    // The menu sets it again as a run starts; a run started without the menu (a replay) plays
+    // with the same lives.
+    maxLivesPlayer = livesOfSkin(selectedSkin());
+    highScore = SPlayerPrefs::GetInt(HIGHSCORE_KEY, 0);
+    AllCoins = SPlayerPrefs::GetInt(COINS_KEY, 0);
+    BronzeCoins = SPlayerPrefs::GetInt("BRONZE", 0);
+    mained = SPlayerPrefs::GetInt("MAINED_COINS", 0);
+    spended = SPlayerPrefs::GetInt("SPENDED_COINS", 0);
+    SkinsBuyed = SPlayerPrefs::GetInt("BOUGHT_SKINS", 0);
+    BronzeCollected = SPlayerPrefs::GetInt("BRONZE_COLLECTEDALL", 0);
+    Boss1defeated = SPlayerPrefs::GetInt("BOSS_1DEAD", 0);
 }
 
 void AllGameController::onBegin() {
@@ -118,6 +125,11 @@ void AllGameController::IncreaseBronze(int newcoins) {
 
 void AllGameController::DescreaseBronze(int newcoins) {
     IncreaseBronze(newcoins);
+}
+
+int AllGameController::livesOfSkin(int skin) {
+    static constexpr int kLives[] = {3, 4, 4, 5, 6, 5, 7, 8, 11, 1};
+    return skin < 0 || skin >= int(std::size(kLives)) ? kLives[0] : kLives[skin];
 }
 
 void AllGameController::SelectSkin(int id) {

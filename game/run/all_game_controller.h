@@ -33,6 +33,7 @@ public:
     // Build indices of the scenes.
     static constexpr int kStartupScene = 0;
     static constexpr int kMenuScene = 1;
+    static constexpr int kFirstWorldScene = 2;  // the worlds follow, in the menu's order
 
     static constexpr int kRewardCoins = 30;
     static constexpr int kRewardWait = 250;  // seconds
@@ -65,6 +66,13 @@ public:
     bool ToReward = true;
     // Before this moment (local time) no rewarded video is offered, unless ToReward.
     LocalTime RewardDate = 0;
+
+    // Reads the saved progress into the fields above (at creation; again when a watched replay
+    // starts from its own progress and when it gives the player's back).
+    void loadProgress();
+
+    // The lives a run with the skin starts with (a skin outside the catalogue: the free one's).
+    static int livesOfSkin(int skin);
 
     // Balances are passed as new totals; each is written to the store at once.
     void IncreaseCoins(int newcoins);

@@ -7,14 +7,17 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/games_service.h"
+#include "engine/ui/ui_text.h"
 #include "game/audio/bgm_manager.h"
 #include "game/player/first_run_hint.h"
 #include "game/player/move_to_touch_position.h"
 #include "game/run/all_game_controller.h"
+#include "game/run/best_runs.h"
 #include "game/run/number_format.h"
 #include "game/run/scene_refs.h"
 #include "game/run/score.h"
 #include "game/run/text_table.h"
+#include "game/run/watcher.h"
 
 namespace game {
 namespace {
@@ -51,7 +54,8 @@ void GameStateController::describe(engine::Settings<GameStateController>& s) {
         .action("OnPause", &GameStateController::OnPause)
         .action("OnResume", &GameStateController::OnResume)
         .action("OnRestart", &GameStateController::OnRestart)
-        .action("OnGoBackMenu", &GameStateController::OnGoBackMenu);
+        .action("OnGoBackMenu", &GameStateController::OnGoBackMenu)
+        .action("WatchBest", &GameStateController::WatchBest);
 }
 
 void GameStateController::onCreate() {
@@ -63,6 +67,33 @@ void GameStateController::onCreate() {
         _startables.push_back(startable);
         if (startable.as<MoveToTouchPosition>()) _playerInput = startable;
     }
+    if (engine::SceneObject* offer =
+            gameOverUI ? gameOverUI->findChild("WatchBestButton") : nullptr) {
+        _watchBest = engine::Ref<engine::SceneObject>(offer);
+        if (auto* label = offer->findChild("WatchBestLabel"))
+            if (auto text = label->findComponent<engine::UIText>())
+                text->text = textsInRussian() ? "Лучший забег" : "Watch the best run";
+    }
+}
+
+// Offered once the panel is up, when there is a best run to watch (and this run is not itself
+// one being watched).
+void GameStateController::offerBestRun() {
+    if (!_watchBest) return;
+    if (const Watcher* w = watcher(); w && w->isWatching()) return;
+    const int scene = engine::current().scenes().currentBuildIndex();
+    engine::Ref<GameStateController> self(this);
+    findBestRun(scene, [self](std::optional<Recording> run) {
+        if (!self || !run) return;
+        self->_bestRun = std::move(run);
+        setActive(self->_watchBest, true);
+    });
+}
+
+void GameStateController::WatchBest() {
+    if (!_bestRun) return;
+    std::string error;
+    if (!watch(*_bestRun, error)) engine::log::warning("The best run cannot be watched: " + error);
 }
 
 void GameStateController::onBegin() {
@@ -154,6 +185,7 @@ engine::Routine GameStateController::DoGameOver() {
     SetGameOverText();
     setActive(gameOverUI, true);
     game.ShowBanner();
+    offerBestRun();
 }
 
 void GameStateController::SetGameOverText() {

@@ -13,12 +13,14 @@
 // startables the scene lists as held back (the walls, the enemies) are started only once the
 // hint is gone and `firstRunGrace` seconds of game time more have passed. Every later run
 // starts them all at once.
+#include <optional>
 #include <vector>
 
 #include "engine/resources/resources.h"
 #include "engine/ui/ui_text.h"
 #include "game/core/singleton.h"
 #include "game/core/startable.h"
+#include "game/run/recording.h"
 
 namespace game {
 
@@ -55,6 +57,8 @@ public:
     void OnRestart();
     void OnGoBackMenu();
     void PlayAch();
+    // The game-over panel's offer: watches the world's best run it found.
+    void WatchBest();
 
 protected:
     void onCreate() override;
@@ -66,6 +70,7 @@ private:
     bool isHeldBack(const Startable& startable) const;
     engine::Routine StartHeldBack();
     engine::Routine DoGameOver();
+    void offerBestRun();
     void SetPauseText();
     void SetGameOverText();
     void onApplicationPause(bool paused);
@@ -76,6 +81,8 @@ private:
     bool _holdingBack = false;
     std::vector<engine::Ref<Startable>> _startables;
     engine::Ref<Startable> _playerInput;
+    engine::Ref<engine::SceneObject> _watchBest;  // on the game-over panel
+    std::optional<Recording> _bestRun;
 };
 
 }  // namespace game

@@ -15,12 +15,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
 
 TEST(Options, ReadsEveryOption) {
     std::string error;
-    auto o = parse({"--headless", "--scene", "2", "--seed", "18446744073709551615", "--seconds",
-                    "360000", "--autoplay", "--data-dir", "d", "--lang", "ru", "--device-id", "x"},
-                   error);
+    auto o = parse(
+        {"--headless", "--scene", "2", "--seed", "18446744073709551615", "--seconds", "360000",
+         "--autoplay", "--restarts", "--data-dir", "d", "--lang", "ru", "--device-id", "x"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_TRUE(o->autoplay);
+    EXPECT_TRUE(o->restarts);
     EXPECT_FALSE(o->soak);
     EXPECT_EQ(o->scene, 2);
     EXPECT_EQ(o->seed, 18446744073709551615ull);
@@ -110,6 +112,8 @@ TEST(Options, RefusesWhatCannotWorkAndSaysWhy) {
         {{"--replay", "r", "--seed", "1"}, "--replay and --seed cannot be used together"},
         {{"--autoplay", "--replay", "r"}, "--replay and --autoplay cannot be used together"},
         {{"--replay", "r", "--seconds", "5"}, "--replay and --seconds cannot be used together"},
+        {{"--headless", "--restarts"}, "--restarts needs --autoplay"},
+        {{"--replay", "r", "--autoplay", "--restarts"}, "cannot be used together"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "tests/support/program_log.h"
 #include "tests/support/scratch_folder.h"
@@ -109,7 +109,7 @@ TEST_F(OutputFiles, AFileInTheCurrentFolderIsWrittenWhole) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');  // whole, to its last line
     std::string error;
-    EXPECT_TRUE(loadRecording(dir_ / "run.rec", error)) << error;
+    EXPECT_TRUE(game::loadRecording(dir_ / "run.rec", error)) << error;
 }
 
 }  // namespace

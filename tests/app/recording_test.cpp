@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/recording.h"
+#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
@@ -24,7 +24,7 @@
 #include "tests/support/program_log.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace game {
 namespace recording_test {
 namespace {
 
@@ -148,7 +148,7 @@ TEST_F(RecordingFolder, RefusesFilesThatAreNotRecordingsAndSaysWhy) {
     const Case cases[] = {
         {"not json", "cannot be replayed"},
         {R"({"seed":1})", "not a recording of this version"},
-        {R"({"redrun-recording":3,"seed":1})", "not a recording of this version"},
+        {R"({"redrun-recording":4,"seed":1})", "not a recording of this version"},
         // Written before recordings kept their progress, scenes and version.
         {R"({"redrun-recording":1,)" + good + R"(,"touches":[]})", "of an older format (1)"},
         {headOf() + R"("seed":1})", "cannot be replayed"},
@@ -448,4 +448,4 @@ TEST_F(RecordingFolder, TheProgramRefusesAHostileRecordingNamingTheField) {
 
 }  // namespace
 }  // namespace recording_test
-}  // namespace app
+}  // namespace game

@@ -37,7 +37,8 @@ TEST(World0Panels, EveryButtonCallsTheRunsController) {
                                 {"PausePanel", "RestartButton", "OnRestart"},
                                 {"PausePanel", "MenuButton", "OnGoBackMenu"},
                                 {"GameOverPanel", "RestartButton", "OnRestart"},
-                                {"GameOverPanel", "MenuButton", "OnGoBackMenu"}};
+                                {"GameOverPanel", "MenuButton", "OnGoBackMenu"},
+                                {"GameOverPanel", "WatchBestButton", "WatchBest"}};
     EXPECT_EQ(buttons, std::size(bindings));
     for (const Binding& b : bindings) {
         engine::UIButton* found = button(b);

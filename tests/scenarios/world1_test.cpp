@@ -225,7 +225,11 @@ TEST(World1, FourHitsOfTheWorldsProjectilesBeatTheBossAndOnlyTheFirstVictoryPays
         EXPECT_TRUE(GameStateController::instance()->isGameOver()) << victory;
         EXPECT_TRUE(w.named("GameOverPanel").activeSelf()) << victory;
         EXPECT_EQ(GameStateController::instance()->gameOverScoreText->text, "Boss defeated");
-        EXPECT_EQ(game.AllCoins, 100) << victory;
+        // The reward once; a pickup the restarted run's spawners dropped in its first frames,
+        // before the fixture switched them off, is that run's own.
+        const int runCoins = Score::instance()->currentCoins();
+        if (victory == 2) EXPECT_LT(runCoins, 100) << "the second victory paid again";
+        EXPECT_EQ(game.AllCoins, victory == 1 ? 100 : 100 + runCoins) << victory;
         EXPECT_EQ(game.BronzeCoins, 1) << victory;
         EXPECT_EQ(game.Boss1defeated, 1);
         if (victory == 1) {

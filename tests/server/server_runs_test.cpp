@@ -112,11 +112,13 @@ TEST_F(ServerRuns, CheatsAreRefusedEachWithItsReasonAndNothingIsRanked) {
          [](json&, json& s) { s["coins"] = s["coins"].get<int>() + 1; }, "summary-mismatch", 22},
         {"another end than the replay's", [](json&, json& s) { s["ended"] = "boss"; },
          "summary-mismatch", 23},
+        // The second half's drags mirrored, so that the character goes the other way.
         {"touches moved",
          [](json& r, json&) {
+             const double width = r["screens"][0][1].get<double>();
              auto& touches = r["touches"];
              for (std::size_t i = touches.size() / 2; i < touches.size(); ++i)
-                 touches[i][3] = touches[i][3].get<double>() - 500;
+                 touches[i][2] = width - touches[i][2].get<double>();
          },
          "summary-mismatch", 9, 45, true},
         {"the frame step changed", [](json& r, json&) { r["steps"][0][0] = 1.0 / 30; },

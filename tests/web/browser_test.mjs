@@ -9,8 +9,9 @@
 // the screen kept on during the run and let go on a pause, stands still until the world's
 // hazards end the run (a vibration on each hit) and the game-over panel shows, reloads and
 // finds the run's best kept, lets the bot play the boss world to its end and finds its coins
-// kept; given the desktop program (--desktop build/release/app/redrun), it records a run of
-// each world with it and replays each in the page to the same summary line. On a second fresh
+// kept; given the desktop program (--desktop build/release/app/redrun), it records a five-minute
+// run of each world with it and replays each on the desktop and in the page to the same
+// summary line. On a second fresh
 // profile it cuts the network after the first visit and plays a run offline, then serves a new
 // build and finds it taking over at the next start only. Last, screenshots at 360 x 800 with a
 // notched phone's safe-area insets. Screenshots go to the --out folder. Any console error or
@@ -149,18 +150,34 @@ const kSummary = /^\{"scene":\d+,.*"ended":"\w+"\}$/;
 const kBooked = /^\[info\] isi(True|False)$/;
 const kProgress = /^\[info\] Progress: best (\d+), best in world 2 (\d+), coins (\d+), bronze (\d+)$/;
 
-// Records 20 s of the bot in `scene` with the desktop program; returns its summary line.
-function record(program, scene, file) {
+// Five minutes of the bot: long enough for the runs to part where the desktop's and the
+// browser's arithmetic would (turned pieces, aimed spikes, fanned projectiles).
+const kReplaySeconds = 300;
+
+// The last line the desktop program printed, run on a data folder of its own.
+function desktopLine(program, args) {
   const data = mkdtempSync(join(tmpdir(), 'redrun-web-'));
   try {
-    const printed = execFileSync(program, ['--headless', '--autoplay', '--seconds', '20',
-                                           '--scene', String(scene), '--seed', '5',
-                                           '--record', file, '--data-dir', data],
+    const printed = execFileSync(program, [...args, '--data-dir', data],
                                  { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
     return printed.trim().split('\n').pop();
   } finally {
     rmSync(data, { recursive: true, force: true });
   }
+}
+
+// Records `seconds` of the bot in `scene` with the desktop program; returns its summary line
+// and the desktop's own replay of the file, which must agree.
+function record(program, scene, file, seconds) {
+  // The bot restarts the world after each run's end, so the five minutes are of play.
+  const recorded = desktopLine(program, ['--headless', '--autoplay', '--restarts',
+                                         '--seconds', String(seconds),
+                                         '--scene', String(scene), '--seed', '5',
+                                         '--record', file]);
+  const replayed = desktopLine(program, ['--replay', file]);
+  if (replayed !== recorded)
+    fail(`scene ${scene}: the desktop replayed its recording to ${replayed}, not ${recorded}`);
+  return recorded;
 }
 
 function progressOf(line) {
@@ -616,9 +633,9 @@ try {
     report.replays = [];
     for (const scene of [2, 3, 4]) {
       const name = `scene-${scene}.rec`;
-      const desktop = record(args.desktop, scene, join(root, name));
+      const desktop = record(args.desktop, scene, join(root, name), kReplaySeconds);
       visit = await open(page, `?replay=${name}`, log, { drawn: false });
-      const line = await log.wait(kSummary, 120, visit.from);
+      const line = await log.wait(kSummary, 900, visit.from);
       report.replays.push({ scene, desktop, browser: line });
       if (line !== desktop) fail(`scene ${scene} replayed to ${line}, the desktop's ${desktop}`);
       step(`scene ${scene}'s recording replayed to the desktop's ${line}`);

@@ -1,4 +1,4 @@
-#include "app/recording.h"
+#include "game/run/recording.h"
 
 #include <nettle/sha2.h>
 #include <stdlib.h>
@@ -24,10 +24,11 @@
 #include "game/game.h"
 #include "game/player/first_run_hint.h"
 
-namespace app {
+namespace game {
 namespace {
-// 2 keeps the progress, scene digest and version; 1 kept only the seed, scene and input.
-constexpr int kFormat = 2;
+// 3 keeps the back key and focus changes and, for a run recorded in play, where its world
+// began; 2 kept the progress, scene digest and version; 1 only the seed, scene and input.
+constexpr int kFormat = 3;
 // The most coins, bronze or best time a recording may start from: far more than years of play
 // earn, and far enough below the 32-bit limit that a run's sums on top stay in range.
 constexpr int kMaxAmount = 1'000'000'000;
@@ -102,7 +103,7 @@ const std::vector<ProgressKey>& progressKeys() {
                                       {"coins", 0, kMaxAmount},
                                       {"BRONZE", 0, kMaxAmount},
                                       {"BOSS_1DEAD", 0, 1},
-                                      {game::FirstRunHint::SEEN_KEY, 0, 1}};
+                                      {FirstRunHint::SEEN_KEY, 0, 1}};
         for (int i = 0; i <= kLastSkin; ++i) k.push_back({"SKIN_" + std::to_string(i), 0, 1});
         return k;
     }();
@@ -119,30 +120,35 @@ std::optional<std::string> sceneDigest(std::string& error) {
     // Each file as its name and length, then its bytes: no two sets of files hash alike by
     // moving bytes from one to the next.
     auto add = [&](const std::string& name, const std::filesystem::path& file) {
-        std::string bytes = readBytes(file, error);
-        if (!error.empty()) return false;
+        // A reason left in `error` by an earlier call is no failure of this one.
+        std::string unread;
+        std::string bytes = readBytes(file, unread);
+        if (!unread.empty()) {
+            error = unread;
+            return false;
+        }
         const std::string head = name + '\0' + std::to_string(bytes.size()) + '\0';
         sha256_update(&sha, head.size(), reinterpret_cast<const std::uint8_t*>(head.data()));
         sha256_update(&sha, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
         return true;
     };
     try {
-        const std::filesystem::path list = game::buildListFile();
+        const std::filesystem::path list = buildListFile();
         if (!add("build.json", list)) return std::nullopt;
         std::ifstream f(list);
         const nlohmann::json build = nlohmann::json::parse(f);
         for (const auto& scene : build.at("scenes")) {
             const std::string name = scene.get<std::string>();
-            if (!add(name, game::scenesFolder() / name)) return std::nullopt;
+            if (!add(name, scenesFolder() / name)) return std::nullopt;
         }
         std::vector<std::string> templates;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(game::templatesFolder()))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(templatesFolder()))
             if (e.is_regular_file() && e.path().extension() == ".json")
                 templates.push_back(
-                    e.path().lexically_relative(game::templatesFolder()).generic_string());
+                    e.path().lexically_relative(templatesFolder()).generic_string());
         std::sort(templates.begin(), templates.end());
         for (const std::string& name : templates)
-            if (!add("templates/" + name, game::templatesFolder() / name)) return std::nullopt;
+            if (!add("templates/" + name, templatesFolder() / name)) return std::nullopt;
     } catch (const std::exception& e) {
         error = std::string("the scene files cannot be read: ") + e.what();
         return std::nullopt;
@@ -176,12 +182,12 @@ bool playableHere(const Recording& recording, std::string& error) {
 
 std::map<std::string, int> readProgress() {
     std::map<std::string, int> progress;
-    for (const ProgressKey& k : progressKeys()) progress[k.key] = game::SPlayerPrefs::GetInt(k.key);
+    for (const ProgressKey& k : progressKeys()) progress[k.key] = SPlayerPrefs::GetInt(k.key);
     return progress;
 }
 
 void writeProgress(const std::map<std::string, int>& progress) {
-    for (const auto& [key, value] : progress) game::SPlayerPrefs::SetInt(key, value);
+    for (const auto& [key, value] : progress) SPlayerPrefs::SetInt(key, value);
 }
 
 ScratchFolder::ScratchFolder(std::string& error) {
@@ -215,11 +221,23 @@ std::string recordingText(const Recording& recording) {
         screens.push_back({s.frame, s.width, s.height});
     nlohmann::json steps = nlohmann::json::array();
     for (const Recording::Steps& s : recording.steps) steps.push_back({s.step, s.count});
-    nlohmann::ordered_json out = {{"redrun-recording", kFormat}, {"version", recording.version},
-                                  {"scenes", recording.scenes},  {"progress", recording.progress},
-                                  {"seed", recording.seed},      {"scene", recording.scene},
-                                  {"screens", screens},          {"steps", steps},
-                                  {"touches", touches}};
+    nlohmann::json signals = nlohmann::json::array();
+    for (const Recording::Signalled& s : recording.signals)
+        signals.push_back({s.frame, std::string(engine::enumName(s.signal))});
+    nlohmann::json start = nullptr;
+    if (recording.start)
+        start = {recording.start->time, recording.start->unscaledTime, recording.start->timeScale};
+    nlohmann::ordered_json out = {{"redrun-recording", kFormat},
+                                  {"version", recording.version},
+                                  {"scenes", recording.scenes},
+                                  {"progress", recording.progress},
+                                  {"seed", recording.seed},
+                                  {"scene", recording.scene},
+                                  {"start", start},
+                                  {"screens", screens},
+                                  {"steps", steps},
+                                  {"touches", touches},
+                                  {"signals", signals}};
     return out.dump() + '\n';
 }
 
@@ -264,8 +282,10 @@ Recording recordingOf(const nlohmann::json& in) {
         throw std::runtime_error(
             "it is of an older format (1), which did not keep the progress the run started "
             "from, nor its scene files and version; record the run again");
-    if (!whole || *format != kFormat)
+    // Format 2 is format 3 without signals and without a run start.
+    if (!whole || (*format != kFormat && *format != 2))
         throw std::runtime_error("it is not a recording of this version of the game");
+    const bool signalled = *format == kFormat;
     Recording r;
     const nlohmann::json& version = in.at("version");
     if (!version.is_string() || !isVersionText(version.get<std::string>()))
@@ -296,6 +316,19 @@ Recording recordingOf(const nlohmann::json& in) {
         refuse("seed", "a whole number from 0 to 18446744073709551615", seed);
     r.seed = seed.get<std::uint64_t>();
     r.scene = int(wholeNumber(in.at("scene"), 0, INT_MAX, "scene", "a build index (0 or more)"));
+    if (signalled && !in.at("start").is_null()) {
+        const nlohmann::json& start = in.at("start");
+        const char* what =
+            "none, or the game time, real time (0 to 100 hours) and time scale "
+            "(0 to 100) its world began at";
+        if (!start.is_array() || start.size() != 3) refuse("start", what, start);
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!start[i].is_number() || !(start[i].get<double>() >= 0) ||
+                !(start[i].get<double>() <= (i == 2 ? 100.0 : kMaxRecordedSeconds)))
+                refuse("start", what, start);
+        r.start = Recording::RunStart{start[0].get<double>(), start[1].get<double>(),
+                                      start[2].get<float>()};
+    }
 
     std::int64_t frames = 0;
     double seconds = 0;
@@ -312,7 +345,7 @@ Recording recordingOf(const nlohmann::json& in) {
         // A run of the longest --seconds ends in the first frame at or past it, and the
         // headless step is not exact in binary: up to one step beyond is its own length.
         if (frames > kMaxRecordedFrames ||
-            seconds > kMaxSeconds + double(engine::Clock::kMaxRealStep))
+            seconds > kMaxRecordedSeconds + double(engine::Clock::kMaxRealStep))
             throw std::runtime_error(
                 "\"steps\" run longer than 360000 s (100 hours) or 21600000 frames");
         r.steps.push_back(steps);
@@ -321,10 +354,11 @@ Recording recordingOf(const nlohmann::json& in) {
     for (const auto& s : list(in, "screens")) {
         entry(s, 3, "screens");
         const char* side = "a screen side from 64 to 4096 pixels";
-        Recording::ScreenSize size{wholeNumber(s.at(0), last, kMaxRecordedFrames, "screens",
-                                               "a frame in order, 0 to 21600000"),
-                                   int(wholeNumber(s.at(1), kMinSide, kMaxSide, "screens", side)),
-                                   int(wholeNumber(s.at(2), kMinSide, kMaxSide, "screens", side))};
+        Recording::ScreenSize size{
+            wholeNumber(s.at(0), last, kMaxRecordedFrames, "screens",
+                        "a frame in order, 0 to 21600000"),
+            int(wholeNumber(s.at(1), kMinScreenSide, kMaxScreenSide, "screens", side)),
+            int(wholeNumber(s.at(2), kMinScreenSide, kMaxScreenSide, "screens", side))};
         last = size.frame;
         r.screens.push_back(size);
     }
@@ -348,6 +382,21 @@ Recording recordingOf(const nlohmann::json& in) {
         touch.position = {t.at(2).get<float>(), t.at(3).get<float>()};
         r.touches.push_back(touch);
     }
+    last = 0;
+    if (signalled)
+        for (const auto& t : list(in, "signals")) {
+            entry(t, 2, "signals");
+            Recording::Signalled signal;
+            signal.frame = wholeNumber(t.at(0), last, kMaxRecordedFrames, "signals",
+                                       "a frame in order, 0 to 21600000");
+            last = signal.frame;
+            auto kind = t.at(1).is_string()
+                            ? engine::enumValue<Recording::Signal>(t.at(1).get<std::string>())
+                            : std::nullopt;
+            if (!kind) throw std::runtime_error("unknown signal " + t.at(1).dump());
+            signal.signal = *kind;
+            r.signals.push_back(signal);
+        }
     return r;
 }
 }  // namespace
@@ -385,14 +434,6 @@ std::optional<Recording> parseRecording(const std::string& text, std::string& er
     }
 }
 
-bool saveRecordingOf(engine::Engine& engine, const Options& options) {
-    if (options.record.empty()) return true;
-    std::string error;
-    if (saveRecording(engine.system<Recorder>().recording(), options.record, error)) return true;
-    std::cerr << "redrun: " << error << '\n';
-    return false;
-}
-
 void Recorder::start(std::uint64_t seed, int scene) {
     recording_ = Recording{};
     recording_.version = programVersion();
@@ -423,16 +464,53 @@ void Recorder::endFrame(engine::Engine& engine) {
         recording_.screens.back().height != screen.height())
         recording_.screens.push_back({frame_, screen.width(), screen.height()});
 
-    const auto& touch = engine.system<engine::Input>().heldTouch();
-    if (touch && touch->phase != engine::TouchPhase::Stationary)
-        recording_.touches.push_back({frame_, touch->phase, touch->position});
+    recordInput(engine.system<engine::Input>(), frame_, recording_);
     ++frame_;
+}
+
+void recordInput(const engine::Input& input, std::int64_t frame, Recording& recording) {
+    const auto& touch = input.heldTouch();
+    if (touch && touch->phase != engine::TouchPhase::Stationary)
+        recording.touches.push_back({frame, touch->phase, touch->position});
+    if (input.backRaised()) recording.signals.push_back({frame, Recording::Signal::Back});
+    for (bool paused : input.focusRaised())
+        recording.signals.push_back(
+            {frame, paused ? Recording::Signal::Pause : Recording::Signal::Resume});
+}
+
+std::optional<engine::Vec2> Replayer::playInWorld(engine::Engine& engine, Recording recording) {
+    recording_ = std::move(recording);
+    frame_ = 0;
+    touchAt_ = screenAt_ = stepAt_ = signalAt_ = 0;
+    stepsBegin_ = 0;
+    setsScreen_ = false;
+    const engine::Screen& screen = engine.service<engine::Screen>();
+    touchScale_ = {1, 1};
+    if (!recording_.screens.empty())
+        touchScale_ = {float(screen.width()) / float(recording_.screens.front().width),
+                       float(screen.height()) / float(recording_.screens.front().height)};
+    // What frame 0 held happened before the world: only a finger still down carries over.
+    std::optional<engine::Vec2> held;
+    for (; touchAt_ < recording_.touches.size() && recording_.touches[touchAt_].frame == 0;
+         ++touchAt_) {
+        const Recording::Touch& t = recording_.touches[touchAt_];
+        const bool down =
+            t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Cancelled;
+        held = down ? std::optional(
+                          engine::Vec2{t.position.x * touchScale_.x, t.position.y * touchScale_.y})
+                    : std::nullopt;
+    }
+    while (signalAt_ < recording_.signals.size() && recording_.signals[signalAt_].frame == 0)
+        ++signalAt_;
+    return held;
 }
 
 void Replayer::play(engine::Engine& engine, Recording recording) {
     recording_ = std::move(recording);
+    setsScreen_ = true;
+    touchScale_ = {1, 1};
     frame_ = 0;
-    touchAt_ = screenAt_ = stepAt_ = 0;
+    touchAt_ = screenAt_ = stepAt_ = signalAt_ = 0;
     stepsBegin_ = 0;
     feed(engine);
 }
@@ -451,25 +529,38 @@ void Replayer::feed(engine::Engine& engine) {
         stepsBegin_ += recording_.steps[stepAt_++].count;
     while (screenAt_ < recording_.screens.size() && recording_.screens[screenAt_].frame <= frame_) {
         const Recording::ScreenSize& s = recording_.screens[screenAt_++];
-        engine.service<engine::Screen>().setSize(s.width, s.height);
+        if (setsScreen_) engine.service<engine::Screen>().setSize(s.width, s.height);
     }
     engine::Input& input = engine.system<engine::Input>();
     while (touchAt_ < recording_.touches.size() && recording_.touches[touchAt_].frame <= frame_) {
         const Recording::Touch& t = recording_.touches[touchAt_++];
         switch (t.phase) {
             case engine::TouchPhase::Began:
-                input.press(t.position);
+                input.feedPress({t.position.x * touchScale_.x, t.position.y * touchScale_.y});
                 break;
             case engine::TouchPhase::Moved:
-                input.move(t.position);
+                input.feedMove({t.position.x * touchScale_.x, t.position.y * touchScale_.y});
                 break;
             case engine::TouchPhase::Ended:
-                input.release();
+                input.feedRelease();
                 break;
             case engine::TouchPhase::Cancelled:
-                input.cancel();
+                input.feedCancel();
                 break;
             case engine::TouchPhase::Stationary:
+                break;
+        }
+    }
+    while (signalAt_ < recording_.signals.size() && recording_.signals[signalAt_].frame <= frame_) {
+        switch (recording_.signals[signalAt_++].signal) {
+            case Recording::Signal::Back:
+                input.feedBack();
+                break;
+            case Recording::Signal::Pause:
+                input.feedFocus(true);
+                break;
+            case Recording::Signal::Resume:
+                input.feedFocus(false);
                 break;
         }
     }
@@ -480,4 +571,4 @@ std::optional<float> Replayer::nextStep() const {
     return recording_.steps[stepAt_].step;
 }
 
-}  // namespace app
+}  // namespace game

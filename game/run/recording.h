@@ -8,9 +8,11 @@
 // progress a run reads, a digest of the scene files and the program's version, and a replay
 // plays from that progress in a scratch data folder of its own, on the same scenes and version.
 //
-// Frames count from the program's first frame. Only frames where the touch changed are kept
-// (a stationary finger needs nothing fed to stay where it is); the frame steps are kept in
-// runs of equal steps, so a windowed run's real frame times replay as they were.
+// Frames count from the program's first frame (for a run the game recorded in play, frame 0
+// stands for the play before its world and holds no more than the finger already down). Only frames
+// where the touch changed are kept (a stationary finger needs nothing fed to stay where it is); the
+// frame steps are kept in runs of equal steps, so a windowed run's real frame times replay as they
+// were.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,16 +20,24 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "engine/core/enum_names.h"
 #include "engine/input/touch.h"
 #include "engine/system.h"
 
-namespace app {
+namespace engine {
+class Input;
+}
 
-// The longest recording replayed: the longest run the command line asks for (kMaxSeconds) at
+namespace game {
+
+// The longest recording replayed: the longest run the command line asks for (100 hours) at
 // the headless step, 21.6 million frames.
+constexpr double kMaxRecordedSeconds = 360000;
 constexpr std::int64_t kMaxRecordedFrames = 21'600'000;
-static_assert(kMaxRecordedFrames == std::int64_t(kMaxSeconds * 60));
+static_assert(kMaxRecordedFrames == std::int64_t(kMaxRecordedSeconds * 60));
+// The screen sides a recording may give, those the command line takes.
+constexpr int kMinScreenSide = 64;
+constexpr int kMaxScreenSide = 4096;
 // A recording holds at most one touch a frame, some 45 bytes: an hour of a finger moving in
 // every frame is about 10 MB, so this is six hours of that, and more of real play, which
 // lifts the finger. It keeps hostile input from taking gigabytes to read.
@@ -48,6 +58,20 @@ struct Recording {
         float step = 0;
         std::int64_t count = 0;
     };
+    // The back key and the focus lost and back: each pauses or resumes a run.
+    enum class Signal { Back, Pause, Resume };
+    struct Signalled {
+        std::int64_t frame = 0;
+        Signal signal = Signal::Back;
+    };
+    // A run the game recorded as it was played began in a world loaded after other play: its
+    // replay goes to the world after the first frame, as a recording from the program's start
+    // does, and there sets the generator to the seed and the clock to where the run's began.
+    struct RunStart {
+        double time = 0;
+        double unscaledTime = 0;
+        float timeScale = 1;
+    };
     std::string version;  // the program's
     std::string scenes;   // sceneDigest() of the program that recorded it
     // The saved progress the run started from, by logical key (see progressKeys()).
@@ -56,7 +80,9 @@ struct Recording {
     int scene = 0;
     std::vector<ScreenSize> screens;  // the screen's size from each listed frame on
     std::vector<Steps> steps;
-    std::vector<Touch> touches;  // in frame order
+    std::vector<Touch> touches;      // in frame order
+    std::vector<Signalled> signals;  // in frame order
+    std::optional<RunStart> start;   // none: the seed was set at the program's start
 
     std::int64_t frameCount() const;
 };
@@ -108,11 +134,11 @@ private:
     std::filesystem::path path_;
 };
 
-// With --record, saves what the run's Recorder kept; false, with the reason on stderr, when it
-// could not. True without --record.
-bool saveRecordingOf(engine::Engine& engine, const Options& options);
+// Appends what the input saw in a frame (also under a hold): its touch when it changed, the
+// back key and focus changes.
+void recordInput(const engine::Input& input, std::int64_t frame, Recording& recording);
 
-// Keeps each frame's step, screen size and touch, as the input saw it (also under a hold).
+// Keeps each frame's step, screen size, touch and signals, as the input saw them.
 class Recorder : public engine::System {
 public:
     explicit Recorder(engine::Engine&) {}
@@ -134,6 +160,11 @@ public:
     // Before the program's first frame, whose touch is fed at once.
     void play(engine::Engine& engine, Recording recording);
     void endFrame(engine::Engine& engine) override;
+    // For a run the game recorded in play, watched in the running game: frame 0 (the frame
+    // the world loaded in) counts as run, so the next endFrame feeds frame 1. The screen stays
+    // the player's; touches are scaled from the recorded screen to it. The finger down at
+    // frame 0, if any, is returned for the input to hold.
+    std::optional<engine::Vec2> playInWorld(engine::Engine& engine, Recording recording);
     // The step of the next frame; none once every recorded frame has run.
     std::optional<float> nextStep() const;
 
@@ -143,8 +174,15 @@ private:
     std::int64_t frame_ = 0;  // the next frame to run
     std::size_t touchAt_ = 0;
     std::size_t screenAt_ = 0;
-    std::size_t stepAt_ = 0;       // the run of steps frame_ is in
+    std::size_t signalAt_ = 0;
+    std::size_t stepAt_ = 0;  // the run of steps frame_ is in
+    bool setsScreen_ = true;
+    engine::Vec2 touchScale_{1, 1};
     std::int64_t stepsBegin_ = 0;  // the frame that run begins at
 };
 
-}  // namespace app
+}  // namespace game
+
+ENGINE_ENUM_NAMES(game::Recording::Signal, {"back", game::Recording::Signal::Back},
+                  {"pause", game::Recording::Signal::Pause},
+                  {"resume", game::Recording::Signal::Resume});
