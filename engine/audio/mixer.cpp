@@ -102,6 +102,7 @@ void Mixer::mix(float* out, int frames) {
 
 void Mixer::endFrame(Engine& engine) {
     dropFinished();
+    if (waiting_) startArrived();
     if (device_) return;
     headlessCarry_ += double(engine.clock().unscaledStep()) * kSampleRate;
     const auto frames = int(std::floor(headlessCarry_));
@@ -135,6 +136,25 @@ void Mixer::advance(int frames) {
 void Mixer::dropFinished() {
     std::lock_guard lock(mutex_);
     for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
+}
+
+void Mixer::startArrived() {
+    std::vector<AudioClip> clips;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Source& s : sources_)
+            if (s.main.waiting) clips.push_back(s.main.clip);
+    }
+    // Decoded outside the lock, as in play().
+    for (const AudioClip& clip : clips) resources::decode(clip);
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
+    for (Source& s : sources_) {
+        if (!s.main.waiting) continue;
+        s.main.playing = playable(s.main.clip);
+        s.main.waiting = !s.main.playing;
+        waiting_ = waiting_ || s.main.waiting;
+    }
 }
 
 void Mixer::setMuted(bool muted) {
@@ -226,6 +246,8 @@ void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
     Source* s = find(id);
     if (!s) return;
     s->main = Voice{clip, 0, 1, loop, playable(clip)};
+    // Music named before its file has come starts when it comes, as if it had been there.
+    if (!s->main.playing && clip.data() && clip.data()->awaited) s->main.waiting = waiting_ = true;
 }
 
 void Mixer::setLoop(SourceId id, bool loop) {
@@ -235,13 +257,13 @@ void Mixer::setLoop(SourceId id, bool loop) {
 
 void Mixer::stop(SourceId id) {
     std::lock_guard lock(mutex_);
-    if (Source* s = find(id)) s->main.playing = false;
+    if (Source* s = find(id)) s->main.playing = s->main.waiting = false;
 }
 
 void Mixer::stopAll(SourceId id) {
     std::lock_guard lock(mutex_);
     if (Source* s = find(id)) {
-        s->main.playing = false;
+        s->main.playing = s->main.waiting = false;
         s->oneShots.clear();
     }
 }

@@ -97,6 +97,7 @@ private:
         float scale = 1;
         bool loop = false;
         bool playing = false;
+        bool waiting = false;  // for its awaited clip's file, and plays once it has come
     };
     struct Source {
         SourceId id = 0;
@@ -111,11 +112,13 @@ private:
     const Source* find(SourceId id) const;
     // Drops finished one-shots (their clips are freed here, never on the device thread).
     void dropFinished();
+    void startArrived();
 
     mutable std::mutex mutex_;
     std::vector<Source> sources_;  // sorted by id, so mixing order is fixed
     SourceId lastId_ = 0;
     bool muted_ = false;
+    bool waiting_ = false;  // some source's main voice waits for its clip (game thread)
 
     std::vector<float> headless_;
     double headlessCarry_ = 0;  // fractional frames owed to the next frame
