@@ -118,9 +118,16 @@ ms_now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 if [ -n "${DISPLAY:-}" ]; then
   echo "bench: $starts start-ups of each program in turn..." >&2
-  # A fresh data and cache folder: the first start finds nothing made by an earlier one.
+  # A fresh data folder: the first start finds nothing the game made on an earlier one. The
+  # graphics driver's shader cache (under XDG_CACHE_HOME) is the machine's, not the game's:
+  # one start of each program, not counted, fills it for both, so that the first start is the
+  # game's own first-start work (its stores made, its pictures read or rasterised) and not the
+  # driver compiling what the bare program then finds compiled.
   home="$(mktemp -d)"
   export SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data"
+  REDRUN_EXIT_AFTER_FIRST_FRAME=1 "$redrun" --scene 1 --data-dir "$home/warm-up" \
+    >>"$out/start.log" 2>&1
+  "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
   engine_ms=() bare_ms=()
   for ((i = 0; i < starts; i++)); do
     t=$(ms_now)
@@ -133,11 +140,11 @@ if [ -n "${DISPLAY:-}" ]; then
   done
   echo "engine ms: ${engine_ms[*]}; bare ms: ${bare_ms[*]}" >"$out/start.txt"
   r=$(ratio "${engine_ms[0]}" "${bare_ms[0]}")
-  rows+=("first start to first menu frame, ms ÷ bare SDL|${engine_ms[0]}|${bare_ms[0]}|$r|(may rasterise)|-|-")
+  rows+=("first start to first menu frame, ms ÷ bare SDL|${engine_ms[0]}|${bare_ms[0]}|$r|≤ 1.3|$(holds "$r" 1.3)|-")
   e=$(printf '%s\n' "${engine_ms[@]:1}" | median)
   b=$(printf '%s\n' "${bare_ms[@]:1}" | median)
   r=$(ratio "$e" "$b")
-  rows+=("later starts to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.3|$(holds "$r" 1.3)|-")
+  rows+=("later starts to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.15|$(holds "$r" 1.15)|-")
 
   if [ -x /usr/bin/time ]; then
     echo "bench: the static menu's CPU time..." >&2

@@ -1,6 +1,7 @@
 #include "engine/audio/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -102,7 +103,7 @@ void Mixer::mix(float* out, int frames) {
 
 void Mixer::endFrame(Engine& engine) {
     dropFinished();
-    if (waiting_) startArrived();
+    if (waiting_) startWaiting();
     if (device_) return;
     headlessCarry_ += double(engine.clock().unscaledStep()) * kSampleRate;
     const auto frames = int(std::floor(headlessCarry_));
@@ -138,21 +139,31 @@ void Mixer::dropFinished() {
     for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
 }
 
-void Mixer::startArrived() {
+void Mixer::startWaiting() {
+    std::erase_if(decoding_, [](auto& entry) {
+        return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto decodingNow = [this](const AudioClip& clip) {
+        return std::any_of(decoding_.begin(), decoding_.end(),
+                           [&clip](const auto& entry) { return entry.first == clip; });
+    };
     std::vector<AudioClip> clips;
     {
         std::lock_guard lock(mutex_);
         for (const Source& s : sources_)
-            if (s.main.waiting) clips.push_back(s.main.clip);
+            if (s.main.waiting && !decodingNow(s.main.clip)) clips.push_back(s.main.clip);
     }
-    // Decoded outside the lock, as in play().
+    // Awaited clips whose file has come decode here, outside the lock, as in play().
     for (const AudioClip& clip : clips) resources::decode(clip);
     std::lock_guard lock(mutex_);
     waiting_ = false;
     for (Source& s : sources_) {
-        if (!s.main.waiting) continue;
+        if (!s.main.waiting || decodingNow(s.main.clip)) {
+            waiting_ = waiting_ || s.main.waiting;
+            continue;
+        }
         s.main.playing = playable(s.main.clip);
-        s.main.waiting = !s.main.playing;
+        s.main.waiting = !s.main.playing && s.main.clip.data() && s.main.clip.data()->awaited;
         waiting_ = waiting_ || s.main.waiting;
     }
 }
@@ -239,15 +250,23 @@ void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
 }
 
 void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
-    // Decoded here, outside the lock, on the game thread: the device thread only ever sees
-    // clips whose samples are complete.
-    resources::decode(clip);
+    // Decoded outside the lock: the device thread only ever sees clips whose samples are
+    // complete. With a device, a clip that still needs it decodes on a thread of its own.
+    const AudioClipData* d = clip.data();
+    bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
+                                [d](const auto& entry) { return entry.first.data() == d; });
+    if (!decoding && device_ && d && !d->file.empty() && !playable(clip)) {
+        decoding_.emplace_back(clip,
+                               std::async(std::launch::async, [clip] { resources::decode(clip); }));
+        decoding = true;
+    }
+    if (!decoding) resources::decode(clip);
     std::lock_guard lock(mutex_);
     Source* s = find(id);
     if (!s) return;
-    s->main = Voice{clip, 0, 1, loop, playable(clip)};
+    s->main = Voice{clip, 0, 1, loop, !decoding && playable(clip)};
     // Music named before its file has come starts when it comes, as if it had been there.
-    if (!s->main.playing && clip.data() && clip.data()->awaited) s->main.waiting = waiting_ = true;
+    if (decoding || (!s->main.playing && d && d->awaited)) s->main.waiting = waiting_ = true;
 }
 
 void Mixer::setLoop(SourceId id, bool loop) {
@@ -279,7 +298,7 @@ void Mixer::playOneShot(SourceId id, const AudioClip& clip, float scale) {
 bool Mixer::isPlaying(SourceId id) const {
     std::lock_guard lock(mutex_);
     const Source* s = find(id);
-    return s && s->main.playing;
+    return s && (s->main.playing || s->main.waiting);
 }
 
 double Mixer::time(SourceId id) const {
