@@ -11,7 +11,8 @@
 # the menu's CPU time and memory run the program itself, in a window under Xvfb (or $DISPLAY).
 # Builds build/bench (Release) and installs nothing: it says what is missing (valgrind,
 # Xvfb, GNU time) and leaves those rows out. Settings: BENCH_JOBS (build jobs, default 4),
-# BENCH_STARTS (start-ups of each program, default 11), BENCH_OUT (default build/bench/results:
+# BENCH_STARTS (later start-ups of each program, default 11), BENCH_FIRST_STARTS (first
+# start-ups, each from a fresh data folder, default 5), BENCH_OUT (default build/bench/results:
 # callgrind files, their top functions, logs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -128,6 +129,18 @@ if [ -n "${DISPLAY:-}" ]; then
   REDRUN_EXIT_AFTER_FIRST_FRAME=1 "$redrun" --scene 1 --data-dir "$home/warm-up" \
     >>"$out/start.log" 2>&1
   "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
+  # First starts, each from a fresh data folder of its own: a single one would be one sample of
+  # a shared machine's noise.
+  first_ms=() first_bare_ms=()
+  for ((i = 0; i < ${BENCH_FIRST_STARTS:-5}; i++)); do
+    t=$(ms_now)
+    REDRUN_EXIT_AFTER_FIRST_FRAME=1 "$redrun" --scene 1 --data-dir "$home/first-$i" \
+      >>"$out/start.log" 2>&1
+    first_ms+=($(( ($(ms_now) - t) / 1000000 )))
+    t=$(ms_now)
+    "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
+    first_bare_ms+=($(( ($(ms_now) - t) / 1000000 )))
+  done
   engine_ms=() bare_ms=()
   for ((i = 0; i < starts; i++)); do
     t=$(ms_now)
@@ -138,9 +151,12 @@ if [ -n "${DISPLAY:-}" ]; then
     "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
     bare_ms+=($(( ($(ms_now) - t) / 1000000 )))
   done
-  echo "engine ms: ${engine_ms[*]}; bare ms: ${bare_ms[*]}" >"$out/start.txt"
-  r=$(ratio "${engine_ms[0]}" "${bare_ms[0]}")
-  rows+=("first start to first menu frame, ms ÷ bare SDL|${engine_ms[0]}|${bare_ms[0]}|$r|≤ 1.3|$(holds "$r" 1.3)|-")
+  echo "first starts, engine ms: ${first_ms[*]}; bare ms: ${first_bare_ms[*]}" >"$out/start.txt"
+  echo "engine ms: ${engine_ms[*]}; bare ms: ${bare_ms[*]}" >>"$out/start.txt"
+  e=$(printf '%s\n' "${first_ms[@]}" | median)
+  b=$(printf '%s\n' "${first_bare_ms[@]}" | median)
+  r=$(ratio "$e" "$b")
+  rows+=("first start to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.3|$(holds "$r" 1.3)|-")
   e=$(printf '%s\n' "${engine_ms[@]:1}" | median)
   b=$(printf '%s\n' "${bare_ms[@]:1}" | median)
   r=$(ratio "$e" "$b")

@@ -1,5 +1,9 @@
 #include "engine/audio/mixer.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +20,14 @@ bool playable(const AudioClip& clip) {
     const AudioClipData* d = clip.data();
     return d && d->channels > 0 && d->sampleRate > 0 &&
            d->samples.size() >= std::size_t(d->channels);
+}
+
+// A decoding thread yields to the frames on a busy machine: the track waits, the picture
+// does not. (Linux gives each thread its own nice value.)
+void backgroundPriority() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, 0, 10);
+#endif
 }
 
 std::size_t frameCount(const AudioClipData& d) {
@@ -256,8 +268,10 @@ void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
     bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
                                 [d](const auto& entry) { return entry.first.data() == d; });
     if (!decoding && device_ && d && !d->file.empty() && !playable(clip)) {
-        decoding_.emplace_back(clip,
-                               std::async(std::launch::async, [clip] { resources::decode(clip); }));
+        decoding_.emplace_back(clip, std::async(std::launch::async, [clip] {
+                                   backgroundPriority();
+                                   resources::decode(clip);
+                               }));
         decoding = true;
     }
     if (!decoding) resources::decode(clip);
