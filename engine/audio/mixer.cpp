@@ -22,6 +22,13 @@ bool playable(const AudioClip& clip) {
            d->samples.size() >= std::size_t(d->channels);
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser page has no threads (its std::async never returns): it decodes in the frame.
+constexpr bool kDecodingThreads = false;
+#else
+constexpr bool kDecodingThreads = true;
+#endif
+
 // A decoding thread yields to the frames on a busy machine: the track waits, the picture
 // does not. (Linux gives each thread its own nice value.)
 void backgroundPriority() {
@@ -267,7 +274,7 @@ void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
     const AudioClipData* d = clip.data();
     bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
                                 [d](const auto& entry) { return entry.first.data() == d; });
-    if (!decoding && device_ && d && !d->file.empty() && !playable(clip)) {
+    if (!decoding && kDecodingThreads && device_ && d && !d->file.empty() && !playable(clip)) {
         decoding_.emplace_back(clip, std::async(std::launch::async, [clip] {
                                    backgroundPriority();
                                    resources::decode(clip);

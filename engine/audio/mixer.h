@@ -14,8 +14,9 @@
 //
 // A track played before its samples are decoded (music decodes on its first play) starts once
 // they are: with a device open they are decoded on a thread of their own, so that the frame
-// that asked (the menu's first, a run's start) is not held up; headless they are decoded at
-// once, so that headless output stays the same from run to run.
+// that asked (the menu's first, a run's start) is not held up; headless, and in a page (which
+// has no threads), they are decoded at once, so that headless output stays the same from run
+// to run.
 #include <cstdint>
 #include <future>
 #include <memory>
