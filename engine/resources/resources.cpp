@@ -309,9 +309,11 @@ AudioClip loadClip(std::string_view path) {
 void decode(const AudioClip& clip) {
     const AudioClipData* d = clip.data();
     if (!d) return;
-    fs::path file = d->file;
+    // Played in runs, so the usual case copies nothing: only an awaited clip looks for its file.
+    fs::path found;
     if (d->awaited)
-        if (auto found = find(ResourceKind::Clip, d->path)) file = *found;
+        if (auto file = find(ResourceKind::Clip, d->path)) found = std::move(*file);
+    const fs::path& file = d->awaited ? found : d->file;
     if (file.empty()) return;
     std::call_once(d->decoding, [d, &file] {
         std::string bytes, error;
