@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/frame_pacing.h"
+#include "engine/render/raster_cache_sdl.h"
 #include "engine/render/redraw_watch.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -33,6 +34,9 @@ int runWindowed(const Options& options) {
     }
     if (!window->setIcon((game::resourcesFolder() / "UI" / "app_icon.svg").string()))
         std::cerr << "redrun: the window's icon cannot be read\n";
+    // What the build rasterised for the menu's first frame at the default size.
+    engine::raster_cache::setBuiltFolder(game::generatedResourcesFolder().parent_path() /
+                                         "raster-cache");
     engine::Engine engine;
     auto& overlay = engine.addSystem<engine::DebugOverlay>();
     auto& mixer = engine.system<engine::Mixer>();

@@ -9,8 +9,11 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/startup.h"
@@ -20,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/resources/resources.h"
 #include "engine/services/local_ad_network.h"
 #include "engine/services/local_games_service.h"
 #include "game/core/run_summary.h"
@@ -42,6 +46,16 @@ struct Page {
 };
 
 Page* thePage = nullptr;
+
+// What the page fetches behind the first frame (app/web/page.js), as the build listed it in
+// the first pack: the program waits for those files where it needs them.
+void awaitLaterPacks() {
+    std::ifstream list(REDRUN_WEB_AWAITED);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) files.push_back(line);
+    engine::resources::await(std::move(files));
+}
 
 // The page's test waits for the summary line, as it would for a headless run's last line.
 void printSummary(Page& page) {
@@ -124,6 +138,7 @@ int runWindowed(const Options& options) {
         if (auto* local = engine::localGamesService()) local->setRefuseSignIn(true);
         if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
     }
+    awaitLaterPacks();
     if (int failed = startGame(engine, options)) return failed;
     engine.system<engine::Renderer>().attach(&page->window->canvas());
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);

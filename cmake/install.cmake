@@ -31,3 +31,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)
+# The menu's first frame at the default window size, rasterised by the build (app/CMakeLists.txt).
+install(DIRECTORY ${_generated}/../raster-cache/ DESTINATION ${REDRUN_DATA_DESTINATION}/raster-cache
+        OPTIONAL)

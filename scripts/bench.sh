@@ -11,7 +11,8 @@
 # the menu's CPU time and memory run the program itself, in a window under Xvfb (or $DISPLAY).
 # Builds build/bench (Release) and installs nothing: it says what is missing (valgrind,
 # Xvfb, GNU time) and leaves those rows out. Settings: BENCH_JOBS (build jobs, default 4),
-# BENCH_STARTS (start-ups of each program, default 11), BENCH_OUT (default build/bench/results:
+# BENCH_STARTS (later start-ups of each program, default 11), BENCH_FIRST_STARTS (first
+# start-ups, each from a fresh data folder, default 5), BENCH_OUT (default build/bench/results:
 # callgrind files, their top functions, logs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -118,9 +119,28 @@ ms_now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 if [ -n "${DISPLAY:-}" ]; then
   echo "bench: $starts start-ups of each program in turn..." >&2
-  # A fresh data and cache folder: the first start finds nothing made by an earlier one.
+  # A fresh data folder: the first start finds nothing the game made on an earlier one. The
+  # graphics driver's shader cache (under XDG_CACHE_HOME) is the machine's, not the game's:
+  # one start of each program, not counted, fills it for both, so that the first start is the
+  # game's own first-start work (its stores made, its pictures read or rasterised) and not the
+  # driver compiling what the bare program then finds compiled.
   home="$(mktemp -d)"
   export SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data"
+  REDRUN_EXIT_AFTER_FIRST_FRAME=1 "$redrun" --scene 1 --data-dir "$home/warm-up" \
+    >>"$out/start.log" 2>&1
+  "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
+  # First starts, each from a fresh data folder of its own: a single one would be one sample of
+  # a shared machine's noise.
+  first_ms=() first_bare_ms=()
+  for ((i = 0; i < ${BENCH_FIRST_STARTS:-5}; i++)); do
+    t=$(ms_now)
+    REDRUN_EXIT_AFTER_FIRST_FRAME=1 "$redrun" --scene 1 --data-dir "$home/first-$i" \
+      >>"$out/start.log" 2>&1
+    first_ms+=($(( ($(ms_now) - t) / 1000000 )))
+    t=$(ms_now)
+    "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
+    first_bare_ms+=($(( ($(ms_now) - t) / 1000000 )))
+  done
   engine_ms=() bare_ms=()
   for ((i = 0; i < starts; i++)); do
     t=$(ms_now)
@@ -131,13 +151,16 @@ if [ -n "${DISPLAY:-}" ]; then
     "$bare" "$font" "$svg" >>"$out/start.log" 2>&1
     bare_ms+=($(( ($(ms_now) - t) / 1000000 )))
   done
-  echo "engine ms: ${engine_ms[*]}; bare ms: ${bare_ms[*]}" >"$out/start.txt"
-  r=$(ratio "${engine_ms[0]}" "${bare_ms[0]}")
-  rows+=("first start to first menu frame, ms ÷ bare SDL|${engine_ms[0]}|${bare_ms[0]}|$r|(may rasterise)|-|-")
+  echo "first starts, engine ms: ${first_ms[*]}; bare ms: ${first_bare_ms[*]}" >"$out/start.txt"
+  echo "engine ms: ${engine_ms[*]}; bare ms: ${bare_ms[*]}" >>"$out/start.txt"
+  e=$(printf '%s\n' "${first_ms[@]}" | median)
+  b=$(printf '%s\n' "${first_bare_ms[@]}" | median)
+  r=$(ratio "$e" "$b")
+  rows+=("first start to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.3|$(holds "$r" 1.3)|-")
   e=$(printf '%s\n' "${engine_ms[@]:1}" | median)
   b=$(printf '%s\n' "${bare_ms[@]:1}" | median)
   r=$(ratio "$e" "$b")
-  rows+=("later starts to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.3|$(holds "$r" 1.3)|-")
+  rows+=("later starts to first menu frame, ms (median) ÷ bare SDL|$e|$b|$r|≤ 1.15|$(holds "$r" 1.15)|-")
 
   if [ -x /usr/bin/time ]; then
     echo "bench: the static menu's CPU time..." >&2

@@ -56,8 +56,8 @@ configure_file(${WEB}/manifest.webmanifest ${OUT}/manifest.webmanifest @ONLY)
 # Every file the worker keeps, by the address the page asks for it (the page itself is
 # index.html, whichever name it is opened by). The name hashes their digests and the page's template, so any
 # change to what is served gives a new name, and a new name a new worker and a new cache.
-set(_kept redrun.js redrun.wasm redrun.data manifest.webmanifest icon-32.png icon-192.png
-    icon-512.png icon-maskable-512.png)
+set(_kept redrun.js redrun.wasm redrun.data redrun-sprites.data redrun-sounds.data
+    manifest.webmanifest icon-32.png icon-192.png icon-512.png icon-maskable-512.png)
 set(_digests "")
 foreach(_file ${_kept})
     file(SHA256 ${OUT}/${_file} _digest)
@@ -84,7 +84,8 @@ configure_file(${WEB}/sw.js ${OUT}/sw.js @ONLY)
 # --- compressed copies ---------------------------------------------------------------------
 # Pictures are compressed already; everything else goes out smaller. A copy is written anew
 # only when its file changed, the slow part being the data file's brotli.
-foreach(_file index.html redrun.js redrun.wasm redrun.data manifest.webmanifest sw.js)
+foreach(_file index.html redrun.js redrun.wasm redrun.data redrun-sprites.data redrun-sounds.data
+        manifest.webmanifest sw.js)
     set(_from ${OUT}/${_file})
     if(NOT EXISTS ${_from}.gz OR ${_from} IS_NEWER_THAN ${_from}.gz)
         execute_process(COMMAND ${GZIP} -9 -n -k -f ${_from} RESULT_VARIABLE _failed)

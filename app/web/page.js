@@ -66,13 +66,190 @@
     };
   }
 
-  // The raster cache only saves start-up work and is refilled as sprites are drawn; kept in
-  // IndexedDB it would make the first visit's syncs (and every start's read) megabytes long,
-  // holding up the small writes that matter. It stays in memory for the visit.
+  // The raster cache is kept apart from the progress (rasters.*, below): in the data folder's
+  // IndexedDB it would make the first visit's syncs megabytes long, holding up the small
+  // writes that matter.
   var cacheDir = dataDir + '/raster-cache';
   function persistent(path) {
     return path !== cacheDir && path.indexOf(cacheDir + '/') !== 0;
   }
+
+  // Every file of the build gets the build's own time: the raster cache takes a picture for
+  // its sprite's when the file's size and time match, and a file written by the page would
+  // otherwise be new on every visit.
+  var buildTime = parseInt(String(window.redrunBuild && redrunBuild.name || '0').slice(0, 8), 16) *
+      1000;
+  function stamp(path) {
+    try {
+      FS.utime(path, buildTime, buildTime);
+    } catch (e) {
+      // Gone already: nothing to stamp.
+    }
+  }
+  function stampTree(path) {
+    var skip = ['/dev', '/proc', '/tmp', '/home', dataDir, '/recordings'];
+    if (skip.indexOf(path) >= 0) return;
+    var node = FS.stat(path);
+    if (!FS.isDir(node.mode)) return stamp(path);
+    FS.readdir(path).forEach(function (name) {
+      if (name !== '.' && name !== '..') stampTree((path === '/' ? '' : path) + '/' + name);
+    });
+  }
+
+  // --- The packs behind the first frame ----------------------------------------------------
+  // The first pack (redrun.data) holds what the menu draws; the worlds' sprites and the sounds
+  // come after the first frame, in that order: a world entered before its sprites have come
+  // waits for them with its loading text, and a sound named before it has come plays once it
+  // has (the program knows what is to come from the list the first pack holds). Each pack is a
+  // 32-bit length, that much JSON naming [path, start, size] and the files (app/web/pack.py);
+  // all its files are written in one go, so a world sees the whole of a pack or none of it.
+  var packs = ['redrun-sprites.data', 'redrun-sounds.data'];
+  var packsFetched = {};
+  function fetchPack(name) {
+    if (!packsFetched[name]) {
+      packsFetched[name] = fetch(name).then(function (response) {
+        if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+        return response.arrayBuffer();
+      });
+    }
+    return packsFetched[name];
+  }
+  function unpack(name, buffer) {
+    var head = new DataView(buffer).getUint32(0, true);
+    var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, head)));
+    var start = 4 + head;
+    index.forEach(function (entry) {
+      var path = entry[0];
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+      FS.writeFile(path, new Uint8Array(buffer, start + entry[1], entry[2]));
+      stamp(path);
+    });
+  }
+  // A run with nobody to wait for (a replay, headless) has every pack before it starts; one
+  // that starts in a world has that world's sprites.
+  var before = [];
+  if (['--replay', '--headless', '--screenshot', '--soak'].some(function (o) {
+    return args.indexOf(o) >= 0;
+  })) {
+    before = packs.slice();
+  } else if (args.indexOf('--scene') >= 0 && Number(args[args.indexOf('--scene') + 1]) >= 2) {
+    before = [packs[0]];
+  }
+  var packsDone = false;
+  function fetchLaterPacks() {
+    var chain = Promise.resolve();
+    packs.forEach(function (name) {
+      if (before.indexOf(name) >= 0) return;
+      chain = chain.then(function () { return fetchPack(name); }).then(function (buffer) {
+        unpack(name, buffer);
+      });
+    });
+    chain.then(function () {
+      packsDone = true;
+    }, function (err) {
+      console.error('redrun: the rest of the game could not be fetched (' + err.message + ')');
+    });
+  }
+
+  // --- Pictures kept across visits ---------------------------------------------------------
+  // What the raster cache wrote is kept, compressed, in an IndexedDB of its own and written
+  // back into the cache's folder before main runs, so that a later visit draws its first frame
+  // without rasterising. Written behind the frames, after the first one, a few at a time.
+  var rasters = { db: null, read: null, kept: {}, waiting: [], busy: false };
+  var kMostRasters = 400;  // past this many (old screen sizes), the store starts again
+  function openRasters() {
+    return new Promise(function (done, failed) {
+      if (!window.indexedDB || !window.CompressionStream) return failed(new Error('no IndexedDB'));
+      var request = indexedDB.open('redrun-rasters', 1);
+      request.onupgradeneeded = function () { request.result.createObjectStore('pictures'); };
+      request.onsuccess = function () { done(request.result); };
+      request.onerror = function () { failed(request.error); };
+    });
+  }
+  function through(bytes, stream) {
+    return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
+  }
+  function readRasters() {
+    return openRasters().then(function (db) {
+      rasters.db = db;
+      return new Promise(function (done, failed) {
+        var found = [];
+        var cursor = db.transaction('pictures').objectStore('pictures').openCursor();
+        cursor.onsuccess = function () {
+          var at = cursor.result;
+          if (!at) return done(found);
+          found.push([at.key, at.value]);
+          at.continue();
+        };
+        cursor.onerror = function () { failed(cursor.error); };
+      });
+    }).then(function (found) {
+      return Promise.all(found.map(function (entry) {
+        return through(entry[1], new DecompressionStream('gzip')).then(function (bytes) {
+          return [entry[0], new Uint8Array(bytes)];
+        });
+      }));
+    });
+  }
+  function keepRasters() {
+    if (rasters.busy || !rasters.db || !rasters.waiting.length) return;
+    rasters.busy = true;
+    var names = rasters.waiting.splice(0, 4);
+    Promise.all(names.map(function (name) {
+      var bytes;
+      try {
+        bytes = FS.readFile(cacheDir + '/' + name);
+      } catch (e) {
+        return null;  // replaced again meanwhile: the next write names it again
+      }
+      return through(bytes, new CompressionStream('gzip')).then(function (packed) {
+        return [name, packed];
+      });
+    })).then(function (packed) {
+      return new Promise(function (done, failed) {
+        var transaction = rasters.db.transaction('pictures', 'readwrite');
+        var store = transaction.objectStore('pictures');
+        if (Object.keys(rasters.kept).length > kMostRasters) {
+          store.clear();
+          rasters.kept = {};
+        }
+        packed.forEach(function (entry) {
+          if (!entry) return;
+          store.put(entry[1], entry[0]);
+          rasters.kept[entry[0]] = true;
+        });
+        transaction.oncomplete = done;
+        transaction.onerror = function () { failed(transaction.error); };
+      });
+    }).catch(function (err) {
+      console.info('redrun: pictures not kept for the next visit (' + err + ')');
+    }).then(function () {
+      rasters.busy = false;
+      setTimeout(keepRasters, 0);
+    });
+  }
+  var firstFrameDone = false;
+  function rasterWritten(path) {
+    if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
+    var name = path.slice(cacheDir.length + 1);
+    if (/\.part$/.test(name) || rasters.waiting.indexOf(name) >= 0) return;
+    rasters.waiting.push(name);
+    if (firstFrameDone) setTimeout(keepRasters, 0);
+  }
+  // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
+  window.redrunSettled = false;
+  function settled() {
+    return packsDone && !rasters.busy && !rasters.waiting.length;
+  }
+  Module['redrunLater'] = function () {
+    firstFrameDone = true;
+    fetchLaterPacks();
+    keepRasters();
+    (function look() {
+      window.redrunSettled = settled();
+      if (!window.redrunSettled) setTimeout(look, 250);
+    })();
+  };
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
@@ -102,12 +279,45 @@
         removeRunDependency('redrun-replay');
       });
     }
+    before.forEach(function (name) {
+      addRunDependency('redrun-pack-' + name);
+      fetchPack(name).then(function (buffer) {
+        unpack(name, buffer);
+      }).catch(function (err) {
+        console.error('redrun: ' + name + ' not fetched (' + err.message + ')');
+      }).finally(function () {
+        removeRunDependency('redrun-pack-' + name);
+      });
+    });
+    // Read while the WebAssembly is fetched; written into the cache's folder once the data
+    // folder is mounted.
+    rasters.read = readRasters().catch(function (err) {
+      console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
+      return [];
+    });
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // main() waits for what an earlier visit kept.
     addRunDependency('redrun-data');
     FS.syncfs(true, function (err) {
       if (err) console.error('redrun: earlier progress cannot be read (' + err + ')');
+      rasters.read.then(function (found) {
+        if (found.length) FS.mkdirTree(cacheDir);
+        found.forEach(function (entry) {
+          FS.writeFile(cacheDir + '/' + entry[0], entry[1]);
+          rasters.kept[entry[0]] = true;
+        });
+        watchFiles();
+        removeRunDependency('redrun-data');
+      });
+    });
+  });
+  // The first pack's files, as the module wrote them before main.
+  Module['onRuntimeInitialized'] = function () {
+    stampTree('/');
+  };
+
+  function watchFiles() {
       watch('write', function (stream) { return stream.path; });
       watch('ftruncate', function (fd) {
         var stream = FS.getStream(fd);
@@ -118,9 +328,14 @@
       watch('rmdir', function (path) { return path; });
       watch('mkdir', function (path) { return path; });
       watch('rename', function (from) { return from; });
-      removeRunDependency('redrun-data');
-    });
-  });
+      // The raster cache writes an entry beside its place and renames it there.
+      var rename = FS.rename;
+      FS.rename = function (from, to) {
+        var result = rename.apply(FS, arguments);
+        rasterWritten(to);
+        return result;
+      };
+  }
 
   // What the game asks of the phone (engine/platform/platform_sdl.cpp calls these).
   var shareOutcome = 0;  // 0 pending, 1 shared through the sheet, 2 copied, 3 neither

@@ -1,6 +1,11 @@
 #include "engine/audio/mixer.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -15,6 +20,21 @@ bool playable(const AudioClip& clip) {
     const AudioClipData* d = clip.data();
     return d && d->channels > 0 && d->sampleRate > 0 &&
            d->samples.size() >= std::size_t(d->channels);
+}
+
+#ifdef __EMSCRIPTEN__
+// A browser page has no threads (its std::async never returns): it decodes in the frame.
+constexpr bool kDecodingThreads = false;
+#else
+constexpr bool kDecodingThreads = true;
+#endif
+
+// A decoding thread yields to the frames on a busy machine: the track waits, the picture
+// does not. (Linux gives each thread its own nice value.)
+void backgroundPriority() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, 0, 10);
+#endif
 }
 
 std::size_t frameCount(const AudioClipData& d) {
@@ -102,6 +122,7 @@ void Mixer::mix(float* out, int frames) {
 
 void Mixer::endFrame(Engine& engine) {
     dropFinished();
+    if (waiting_) startWaiting();
     if (device_) return;
     headlessCarry_ += double(engine.clock().unscaledStep()) * kSampleRate;
     const auto frames = int(std::floor(headlessCarry_));
@@ -135,6 +156,35 @@ void Mixer::advance(int frames) {
 void Mixer::dropFinished() {
     std::lock_guard lock(mutex_);
     for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
+}
+
+void Mixer::startWaiting() {
+    std::erase_if(decoding_, [](auto& entry) {
+        return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto decodingNow = [this](const AudioClip& clip) {
+        return std::any_of(decoding_.begin(), decoding_.end(),
+                           [&clip](const auto& entry) { return entry.first == clip; });
+    };
+    std::vector<AudioClip> clips;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Source& s : sources_)
+            if (s.main.waiting && !decodingNow(s.main.clip)) clips.push_back(s.main.clip);
+    }
+    // Awaited clips whose file has come decode here, outside the lock, as in play().
+    for (const AudioClip& clip : clips) resources::decode(clip);
+    std::lock_guard lock(mutex_);
+    waiting_ = false;
+    for (Source& s : sources_) {
+        if (!s.main.waiting || decodingNow(s.main.clip)) {
+            waiting_ = waiting_ || s.main.waiting;
+            continue;
+        }
+        s.main.playing = playable(s.main.clip);
+        s.main.waiting = !s.main.playing && s.main.clip.data() && s.main.clip.data()->awaited;
+        waiting_ = waiting_ || s.main.waiting;
+    }
 }
 
 void Mixer::setMuted(bool muted) {
@@ -219,13 +269,25 @@ void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
 }
 
 void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
-    // Decoded here, outside the lock, on the game thread: the device thread only ever sees
-    // clips whose samples are complete.
-    resources::decode(clip);
+    // Decoded outside the lock: the device thread only ever sees clips whose samples are
+    // complete. With a device, a clip that still needs it decodes on a thread of its own.
+    const AudioClipData* d = clip.data();
+    bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
+                                [d](const auto& entry) { return entry.first.data() == d; });
+    if (!decoding && kDecodingThreads && device_ && d && !d->file.empty() && !playable(clip)) {
+        decoding_.emplace_back(clip, std::async(std::launch::async, [clip] {
+                                   backgroundPriority();
+                                   resources::decode(clip);
+                               }));
+        decoding = true;
+    }
+    if (!decoding) resources::decode(clip);
     std::lock_guard lock(mutex_);
     Source* s = find(id);
     if (!s) return;
-    s->main = Voice{clip, 0, 1, loop, playable(clip)};
+    s->main = Voice{clip, 0, 1, loop, !decoding && playable(clip)};
+    // Music named before its file has come starts when it comes, as if it had been there.
+    if (decoding || (!s->main.playing && d && d->awaited)) s->main.waiting = waiting_ = true;
 }
 
 void Mixer::setLoop(SourceId id, bool loop) {
@@ -235,13 +297,13 @@ void Mixer::setLoop(SourceId id, bool loop) {
 
 void Mixer::stop(SourceId id) {
     std::lock_guard lock(mutex_);
-    if (Source* s = find(id)) s->main.playing = false;
+    if (Source* s = find(id)) s->main.playing = s->main.waiting = false;
 }
 
 void Mixer::stopAll(SourceId id) {
     std::lock_guard lock(mutex_);
     if (Source* s = find(id)) {
-        s->main.playing = false;
+        s->main.playing = s->main.waiting = false;
         s->oneShots.clear();
     }
 }
@@ -257,7 +319,7 @@ void Mixer::playOneShot(SourceId id, const AudioClip& clip, float scale) {
 bool Mixer::isPlaying(SourceId id) const {
     std::lock_guard lock(mutex_);
     const Source* s = find(id);
-    return s && s->main.playing;
+    return s && (s->main.playing || s->main.waiting);
 }
 
 double Mixer::time(SourceId id) const {

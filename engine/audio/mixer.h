@@ -11,7 +11,14 @@
 // the voices (music goes on while the game is paused). Without one (headless runs, or no
 // device could be opened), each frame's endFrame mixes the frame's unscaled length into a
 // buffer that tests read.
+//
+// A track played before its samples are decoded (music decodes on its first play) starts once
+// they are: with a device open they are decoded on a thread of their own, so that the frame
+// that asked (the menu's first, a run's start) is not held up; headless, and in a page (which
+// has no threads), they are decoded at once, so that headless output stays the same from run
+// to run.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -97,6 +104,7 @@ private:
         float scale = 1;
         bool loop = false;
         bool playing = false;
+        bool waiting = false;  // for its awaited clip's file, and plays once it has come
     };
     struct Source {
         SourceId id = 0;
@@ -111,11 +119,15 @@ private:
     const Source* find(SourceId id) const;
     // Drops finished one-shots (their clips are freed here, never on the device thread).
     void dropFinished();
+    void startWaiting();
 
     mutable std::mutex mutex_;
     std::vector<Source> sources_;  // sorted by id, so mixing order is fixed
     SourceId lastId_ = 0;
     bool muted_ = false;
+    bool waiting_ = false;  // some source's main voice waits for its clip (game thread)
+    // Clips being decoded on threads of their own (game thread).
+    std::vector<std::pair<AudioClip, std::future<void>>> decoding_;
 
     std::vector<float> headless_;
     double headlessCarry_ = 0;  // fractional frames owed to the next frame

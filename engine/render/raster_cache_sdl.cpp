@@ -25,6 +25,12 @@ namespace fs = std::filesystem;
 
 std::atomic<long long> rasterisedCount{0};
 
+// Set at start-up, before any sprite is drawn.
+fs::path& builtFolder() {
+    static fs::path folder;
+    return folder;
+}
+
 constexpr std::array<char, 8> kMagic{'R', 'R', 'r', 'a', 's', 't', 'e', '1'};
 
 // What an entry must match to stand for the source file at that size.
@@ -160,8 +166,11 @@ SDL_Surface* load(const SpriteData& sprite, int width, int height) {
     want.height = height;
     const bool stamped = sourceStamp(sprite.file, want);
     fs::path entry = stamped ? entryFile(sprite, width, height) : fs::path();
-    if (stamped)
+    if (stamped) {
         if (SDL_Surface* cached = read(entry, want)) return cached;
+        if (!builtFolder().empty())
+            if (SDL_Surface* built = read(builtFolder() / entry.filename(), want)) return built;
+    }
     SDL_Surface* picture = rasterise(sprite, width, height);
     if (picture && stamped && picture->w <= width && picture->h <= height) {
         want.width = picture->w;
@@ -176,9 +185,14 @@ bool stream(const SpriteData& sprite, int width, int height, const Band& band) {
     want.width = width;
     want.height = height;
     if (width <= 0 || height <= 0 || !sourceStamp(sprite.file, want)) return false;
-    std::ifstream in(entryFile(sprite, width, height), std::ios::binary);
+    const fs::path entry = entryFile(sprite, width, height);
+    std::ifstream in(entry, std::ios::binary);
     Header got;
-    if (!readHeader(in, want, got, true)) return false;
+    if (!readHeader(in, want, got, true)) {
+        if (builtFolder().empty()) return false;
+        in = std::ifstream(builtFolder() / entry.filename(), std::ios::binary);
+        if (!readHeader(in, want, got, true)) return false;
+    }
     constexpr int kBandRows = 64;  // even, so every band but the last is a multiple of 8 bytes
     const int pitch = width * 4;
     std::vector<unsigned char> pixels(std::size_t(pitch) *
@@ -192,6 +206,10 @@ bool stream(const SpriteData& sprite, int width, int height, const Band& band) {
         if (!band(pixels.data(), row, rows, pitch)) return false;
     }
     return in.peek() == std::char_traits<char>::eof() && sum == got.checksum;
+}
+
+void setBuiltFolder(fs::path folder) {
+    builtFolder() = std::move(folder);
 }
 
 long long rasterised() {

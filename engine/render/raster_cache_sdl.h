@@ -33,5 +33,9 @@ long long rasterised();
 // The folder the entries live in (platform::dataFolder() / "raster-cache").
 std::filesystem::path folder();
 
+// Entries the build made for the window's default size, read (never written) when the data
+// folder holds no fresh one, so that a first start draws without rasterising. Empty for none.
+void setBuiltFolder(std::filesystem::path builtFolder);
+
 }  // namespace raster_cache
 }  // namespace engine

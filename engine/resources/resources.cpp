@@ -1,10 +1,12 @@
 #include "engine/resources/resources.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/resources/ogg_reader.h"
@@ -40,6 +42,9 @@ struct Store {
     std::uint64_t generation = 0;
     std::map<std::string, std::shared_ptr<const SpriteData>, std::less<>> sprites;
     std::map<std::string, std::shared_ptr<const AudioClipData>, std::less<>> clips;
+    // Awaited files (resource-relative, with extension) that no folder held when last looked
+    // at; one that has come leaves the list.
+    std::vector<std::string> awaited;
 
     auto& cache(const SpriteData*) { return sprites; }
     auto& cache(const AudioClipData*) { return clips; }
@@ -145,6 +150,55 @@ bool readClip(const fs::path& file, AudioClipData& clip, std::string& error) {
     return isOgg(file) ? readOggHeader(bytes, clip, error) : readWavHeader(bytes, clip, error);
 }
 
+ResourceKind kindOfFile(std::string_view file) {
+    for (std::string_view ext : extensions(ResourceKind::Clip))
+        if (file.ends_with(ext)) return ResourceKind::Clip;
+    return ResourceKind::Sprite;
+}
+
+// Drops the awaited files that have come; true when one that `matches` is still missing.
+template <class Match>
+bool stillAwaited(Match matches) {
+    Store& s = store();
+    std::vector<std::string> awaited;
+    std::vector<fs::path> folders;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.awaited.empty()) return false;
+        awaited = s.awaited;
+        folders = s.folders;
+    }
+    bool missing = false;
+    std::vector<std::string> come;
+    for (const std::string& file : awaited) {
+        if (!matches(file)) continue;
+        bool found = false;
+        for (const fs::path& folder : folders) {
+            std::error_code ec;
+            found = found || fs::is_regular_file(folder / file, ec);
+        }
+        if (found)
+            come.push_back(file);
+        else
+            missing = true;
+    }
+    if (!come.empty()) {
+        std::lock_guard lock(s.mutex);
+        std::erase_if(s.awaited, [&](const std::string& f) {
+            return std::find(come.begin(), come.end(), f) != come.end();
+        });
+    }
+    return missing;
+}
+
+// The awaited clip before its file has come: silent, with no file, until decode finds it.
+std::shared_ptr<const AudioClipData> awaitedClip(std::string_view path) {
+    auto data = std::make_shared<AudioClipData>();
+    data->path = std::string(path);
+    data->awaited = true;
+    return data;
+}
+
 // Failures are not cached: every load of a missing or broken resource logs again, so each
 // scene that names it reports it, and a file that appears later (a regenerated asset) is found.
 template <class Data>
@@ -173,6 +227,13 @@ std::shared_ptr<const Data> load(ResourceKind kind, std::string_view path,
         generation = s.generation;
     }
     std::optional<fs::path> file = findIn(folders, kind, path);
+    if (!file && kind == ResourceKind::Clip && awaiting(kind, path)) {
+        if constexpr (std::is_same_v<Data, AudioClipData>) {
+            std::lock_guard lock(s.mutex);
+            if (s.generation != generation) return awaitedClip(path);
+            return s.clips.try_emplace(std::string(path), awaitedClip(path)).first->second;
+        }
+    }
     if (!file) {
         log::error(str("No ", kindName(kind), " \"", path, "\" in the resource folders (",
                        describe(folders), ")"));
@@ -247,20 +308,58 @@ AudioClip loadClip(std::string_view path) {
 
 void decode(const AudioClip& clip) {
     const AudioClipData* d = clip.data();
-    if (!d || d->file.empty()) return;
-    std::call_once(d->decoding, [d] {
+    if (!d) return;
+    // Played in runs, so the usual case copies nothing: only an awaited clip looks for its file.
+    fs::path found;
+    if (d->awaited)
+        if (auto file = find(ResourceKind::Clip, d->path)) found = std::move(*file);
+    const fs::path& file = d->awaited ? found : d->file;
+    if (file.empty()) return;
+    std::call_once(d->decoding, [d, &file] {
         std::string bytes, error;
         AudioClipData decoded;
-        bool ok =
-            readFile(d->file, bytes, error) &&
-            (isOgg(d->file) ? decodeOgg(bytes, decoded, error) : decodeWav(bytes, decoded, error));
+        bool ok = readFile(file, bytes, error) && (isOgg(file) ? decodeOgg(bytes, decoded, error)
+                                                               : decodeWav(bytes, decoded, error));
         if (!ok) {
-            log::error(str("Cannot decode audio clip \"", d->path, "\" from ", d->file.string(),
-                           ": ", error));
+            log::error(str("Cannot decode audio clip \"", d->path, "\" from ", file.string(), ": ",
+                           error));
             return;
+        }
+        if (d->awaited) {
+            d->sampleRate = decoded.sampleRate;
+            d->channels = decoded.channels;
+            d->fileFrames = decoded.samples.size() / std::size_t(std::max(decoded.channels, 1));
         }
         d->samples = std::move(decoded.samples);
     });
+}
+
+void await(std::vector<std::string> files) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.awaited = std::move(files);
+}
+
+bool awaiting(ResourceKind kind, std::string_view path) {
+    return stillAwaited([&](const std::string& file) {
+        if (kindOfFile(file) != kind) return false;
+        const std::size_t dot = file.rfind('.');
+        return dot != std::string::npos && std::string_view(file).substr(0, dot) == path;
+    });
+}
+
+bool awaitingAny(ResourceKind kind) {
+    return stillAwaited([&](const std::string& file) { return kindOfFile(file) == kind; });
+}
+
+std::vector<std::string> awaitedPaths(ResourceKind kind) {
+    if (!awaitingAny(kind)) return {};
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> paths;
+    for (const std::string& file : s.awaited)
+        if (kindOfFile(file) == kind) paths.push_back(file.substr(0, file.rfind('.')));
+    return paths;
 }
 
 void clearCache() {

@@ -52,15 +52,18 @@ AudioSample sampleFromFloat(float v);
 
 struct AudioClipData {
     std::string path;
-    std::filesystem::path file;
-    int sampleRate = 48000;
-    int channels = 1;
+    std::filesystem::path file;  // empty for an awaited clip (its file is found when it has come)
+    // An awaited clip learns these when it is decoded after its file came.
+    mutable int sampleRate = 48000;
+    mutable int channels = 1;
     // Interleaved; sampleToFloat gives [-1, 1). A clip loaded from a file has none until
     // resources::decode (playing it decodes it): decoded, the game's sounds are megabytes, and a
     // scene names many that its first frame never plays. Written once, under `decoding`.
     mutable std::vector<AudioSample> samples;
-    std::size_t fileFrames = 0;  // the frames its file holds, from the header read at load
+    mutable std::size_t fileFrames = 0;  // the frames its file holds, from the header read at load
     mutable std::once_flag decoding;
+    // Loaded before its file came (see resources::await): silent until then.
+    bool awaited = false;
     float sample(std::size_t i) const { return sampleToFloat(samples[i]); }
     double lengthSeconds() const {
         if (channels <= 0 || sampleRate <= 0) return 0.0;
@@ -107,8 +110,23 @@ Sprite loadSprite(std::string_view path);
 AudioClip loadClip(std::string_view path);
 // Decodes a loaded clip's samples once, on the calling thread; later calls return at once.
 // Clips made in code, with no file, keep the samples they were given. A file that cannot be read
-// any more is a logged error and the clip stays silent.
+// any more is a logged error and the clip stays silent. An awaited clip whose file has not come
+// yet stays silent and is decoded by a call after it has come.
 void decode(const AudioClip& clip);
+
+// Files that come after the program has started: a page fetches the worlds' sprites and the
+// sounds behind its first frame. Named by their path inside a resource folder, with the
+// extension ("Audio/coin.wav", "Enemy/boss.svg"). A file has come once a resource folder holds
+// it. Until then an awaited clip loads (silent, see decode) and a scene that names an awaited
+// sprite waits (SceneManager); an awaited sprite loaded anyway is an error, as a missing one is.
+// Replaces the earlier list; an empty list awaits nothing.
+void await(std::vector<std::string> files);
+// Whether `path` (a resource path, no extension) names an awaited file that has not come yet.
+bool awaiting(ResourceKind kind, std::string_view path);
+// Whether any awaited file of the kind has not come yet.
+bool awaitingAny(ResourceKind kind);
+// The resource paths (no extension) of the kind's awaited files that have not come yet.
+std::vector<std::string> awaitedPaths(ResourceKind kind);
 
 // Forgets every cached resource (tests that swap folders).
 void clearCache();

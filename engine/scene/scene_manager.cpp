@@ -1,11 +1,17 @@
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
+#include <exception>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/template_library.h"
 
 namespace engine {
 
@@ -16,6 +22,11 @@ struct SceneManager::Pending {
     std::uint64_t requestFrame = 0;
     bool background = false;
     std::shared_ptr<SceneLoad> progress;
+    // While some sprites are awaited: the file once read, and the awaited sprites it (or a
+    // template it names) names, which the load waits for.
+    std::optional<Json> read;
+    std::exception_ptr readFailed;
+    std::vector<std::string> awaitedSprites;
 };
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
@@ -47,6 +58,37 @@ const char* entryProblem(const std::string& entry) {
     return nullptr;
 }
 }  // namespace
+
+// Every awaited sprite that `doc` names, through the templates it names too: any string that is
+// an awaited sprite's path, or a template's name. What code sets at run time is not seen; the
+// page's first pack holds those (the menu's).
+void namedAwaitedSprites(const Json& doc, const std::set<std::string, std::less<>>& awaited,
+                         const std::filesystem::path& templates,
+                         std::set<std::string>& seenTemplates, std::vector<std::string>& out) {
+    if (doc.is_object() || doc.is_array()) {
+        for (const Json& item : doc)
+            namedAwaitedSprites(item, awaited, templates, seenTemplates, out);
+        return;
+    }
+    if (!doc.is_string()) return;
+    const std::string& text = doc.get_ref<const std::string&>();
+    if (text.empty() || text.size() > 200) return;
+    if (awaited.count(text)) {
+        if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+        return;
+    }
+    if (templates.empty() || text.find('/') != std::string::npos ||
+        !seenTemplates.insert(text).second)
+        return;
+    std::error_code ec;
+    const std::filesystem::path file = templates / (text + ".json");
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    try {
+        namedAwaitedSprites(readJsonFile(file), awaited, templates, seenTemplates, out);
+    } catch (const SceneFileError&) {
+        // Refused when the scene is built, with the error said there.
+    }
+}
 
 void SceneManager::loadBuildList(const std::filesystem::path& listFile) {
     Json doc = readJsonFile(listFile);
@@ -136,15 +178,42 @@ std::shared_ptr<const SceneLoad> SceneManager::loadInBackground(int buildIndex) 
     return progress;
 }
 
+bool SceneManager::waitsForSprites(Pending& p) {
+    if (!p.read) {
+        std::vector<std::string> paths = resources::awaitedPaths(ResourceKind::Sprite);
+        if (paths.empty()) return false;
+        try {
+            p.read = p.document.get();
+        } catch (...) {
+            p.readFailed = std::current_exception();  // said as the load is applied
+            return false;
+        }
+        const std::set<std::string, std::less<>> awaited(paths.begin(), paths.end());
+        std::set<std::string> seen;
+        namedAwaitedSprites(*p.read, awaited, engine_.templates().folder(), seen, p.awaitedSprites);
+        if (!p.awaitedSprites.empty())
+            log::info(str("Scene ", p.buildIndex, " waits for ", p.awaitedSprites.size(),
+                          " sprites to come"));
+    }
+    std::erase_if(p.awaitedSprites, [](const std::string& path) {
+        return !resources::awaiting(ResourceKind::Sprite, path);
+    });
+    return !p.awaitedSprites.empty();
+}
+
 void SceneManager::applyPending() {
     if (!pending_) return;
     // A background load always lets the current scene run one more frame.
     if (pending_->background && engine_.clock().frame() <= pending_->requestFrame) return;
+    // A scene that draws sprites still on their way waits for them; the current one runs on
+    // (the menu shows its loading text meanwhile).
+    if (waitsForSprites(*pending_)) return;
     std::unique_ptr<Pending> taken = std::move(pending_);
     Pending& p = *taken;
     bool ok = false;
     try {
-        Json doc = p.document.get();
+        if (p.readFailed) std::rethrow_exception(p.readFailed);
+        Json doc = p.read ? std::move(*p.read) : p.document.get();
         ok = perform(p.buildIndex, p.file, doc);
     } catch (const SceneFileError& e) {
         log::error(str("scene ", p.buildIndex, " not loaded: ", e.what()));

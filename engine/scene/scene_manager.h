@@ -44,7 +44,9 @@ public:
     int currentBuildIndex() const;
 
     // Replaces the current scene at the end of this frame (a later request replaces an
-    // earlier one that has not happened yet).
+    // earlier one that has not happened yet). Either kind of load waits, the current scene
+    // running on, while the scene's file or its templates name a sprite whose file has not
+    // come yet (resources::await).
     void load(int buildIndex);
     // Reads the file on another thread while the current scene runs on; the switch happens
     // at the end of the next frame (waiting for the read if it is not finished), so replays
@@ -69,6 +71,7 @@ public:
 private:
     struct Pending;  // a load waiting for the end of the frame, with its file being read
     bool validIndex(int buildIndex) const;
+    bool waitsForSprites(Pending& p);
     bool perform(int buildIndex, const std::filesystem::path& file, const Json& document);
 
     Engine& engine_;

@@ -385,7 +385,10 @@ void FieldCodec<AudioClip>::load(AudioClip& v, const Json& j, LoadContext& ctx) 
         return;
     }
     std::string path = resourcePath(j, "clip", ctx);
-    if (!resources::find(ResourceKind::Clip, path)) ctx.fail("no audio clip " + quote(path));
+    // An awaited clip is there to come: it loads silent (resources::await).
+    if (!resources::find(ResourceKind::Clip, path) &&
+        !resources::awaiting(ResourceKind::Clip, path))
+        ctx.fail("no audio clip " + quote(path));
     v = resources::loadClip(path);
     // A short clip a scene names (an effect) is decoded as the scene loads, so that its first
     // play in a run reads no file and allocates nothing. Music is long and starts with a

@@ -61,10 +61,13 @@ const kTypes = {
 
 // The served folder can change (a new build), and the network can be cut: then every request
 // that reaches the server is noted and its connection dropped, as without a network.
-const served = { folder: root, cut: false, whileCut: [], encoded: new Set() };
+const served = { folder: root, cut: false, whileCut: [], encoded: new Set(), held: new Map() };
 
 function serve() {
-  const server = createServer((req, res) => {
+  const server = createServer(async (req, res) => {
+    // A file held back is sent once its promise is kept.
+    const held = served.held.get(new URL(req.url, 'http://localhost').pathname);
+    if (held) await held;
     if (served.cut) {
       served.whileCut.push(req.url);
       req.socket.destroy();
@@ -287,7 +290,7 @@ const workerState = page => page.evaluate(async () => {
 function secondBuild(first) {
   const folder = mkdtempSync(join(tmpdir(), 'redrun-build-'));
   for (const name of readdirSync(first))
-    if (/^(index\.html|redrun\.|icon-|manifest\.|sw\.js)/.test(name) && !name.endsWith('.rec'))
+    if (/^(index\.html|redrun[.-]|icon-|manifest\.|sw\.js)/.test(name) && !name.endsWith('.rec'))
       copyFileSync(join(first, name), join(folder, name));
   // The copies' times as the build left them, so that only changed files are compressed anew.
   for (const name of readdirSync(folder)) {
@@ -642,6 +645,40 @@ try {
     }
   }
   await context.close();
+
+  // The first frame needs only the menu: the worlds' sprites come behind it. With the server
+  // holding them back, world 0 entered from the menu waits with its loading text; once they
+  // have come it starts and draws everything it needs (a missing sprite is an error line).
+  let release;
+  served.held.set('/redrun-sprites.data', new Promise(done => { release = done; }));
+  const menuFirst = await profile(phone);
+  const laterTab = menuFirst.pages()[0] ?? await menuFirst.newPage();
+  const laterLog = new Console(laterTab);
+  const laterFinger = new Finger(await watch(laterTab));
+  visit = await open(laterTab, '', laterLog);
+  await laterTab.waitForTimeout(1000);
+  await laterFinger.tap(laterTab, 390 * 0.3, 844 * 0.571);
+  await laterLog.wait(/Games service: sign-in declined/, 10, visit.from);
+  await laterTab.waitForTimeout(4000);  // the menu's buttons come in
+  await laterFinger.tap(laterTab, 195, 435);  // play: the worlds screen
+  await laterTab.waitForTimeout(1500);
+  await laterFinger.tap(laterTab, 195, 658);  // world 0
+  const waits = await laterLog.wait(/^\[info\] Scene 2 waits for \d+ sprites to come$/, 20, visit.from);
+  await laterTab.waitForTimeout(1000);
+  await laterTab.screenshot({ path: join(out, 'world-waits.png') });
+  release();
+  served.held.clear();
+  let laterRed = null;
+  for (let look = 0; look < 50 && !laterRed; ++look) {
+    await laterTab.waitForTimeout(200);
+    laterRed = await redCentre(laterTab);
+  }
+  await laterTab.screenshot({ path: join(out, 'world-after-menu.png') });
+  if (!laterRed) fail('world 0 did not start once its sprites came');
+  const laterFaults = laterLog.faults(visit.from);
+  if (laterFaults.length) fail(`world 0 from the menu logged faults:\n  ${laterFaults.join('\n  ')}`);
+  step(`world 0 entered from the menu: "${waits}", then drawn once its sprites came`);
+  await menuFirst.close();
 
   // Offline after the first visit: a fresh profile visits once, the network goes, and the
   // next visit plays a run to its panel and keeps its best.

@@ -269,29 +269,6 @@ TEST(AudioSource, PlaysNothingWithoutSamplesOrWhileNotLive) {
     stage.log().expect(LogLevel::Warning, "not active and enabled");
 }
 
-// A 16-bit mono WAVE file holding `value` for `frames` frames at 48 kHz.
-std::string waveFile(float value, int frames) {
-    auto put = [](std::string& s, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xff);
-    };
-    const auto dataBytes = std::uint32_t(frames * 2);
-    std::string s = "RIFF";
-    put(s, 36 + dataBytes, 4);
-    s += "WAVEfmt ";
-    put(s, 16, 4);
-    put(s, 1, 2);          // PCM
-    put(s, 1, 2);          // mono
-    put(s, 48000, 4);      // rate
-    put(s, 48000 * 2, 4);  // bytes per second
-    put(s, 2, 2);          // block
-    put(s, 16, 2);         // bits
-    s += "data";
-    put(s, dataBytes, 4);
-    const auto sample = std::uint32_t(std::uint16_t(std::int16_t(value * 32768)));
-    for (int i = 0; i < frames; ++i) put(s, sample, 2);
-    return s;
-}
-
 TEST(AudioSource, SceneFilesAndCopiesSetItUp) {
     registerComponent<AudioSource>("AudioSource");
     Stage stage;

@@ -145,6 +145,36 @@ TEST(Mixer, AnOpenDeviceDrivesTheVoicesInsteadOfFrames) {
     EXPECT_EQ(mixer.headlessOutput().size(), 2u * 800);
 }
 
+// A track from a file decodes on its first play. With a device, on a thread of its own: the
+// frame that asked goes on, and the track starts once decoded. Headless, at once, so that the
+// output is the same from run to run.
+TEST(Mixer, WithADeviceATracksFirstPlayDecodesBehindTheFrame) {
+    AudioDriver driver("dummy");
+    Stage stage;
+    stage.writeFile("res/Audio/long.wav", waveFile(.5f, Mixer::kSampleRate * 8));
+    resources::setFolders({stage.tempFolder() / "res"});
+    Mixer& mixer = stage.engine().system<Mixer>();
+
+    auto& headless = playing(stage, resources::loadClip("Audio/long"));
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    headless.stop();
+    resources::clearCache();
+
+    ASSERT_TRUE(mixer.openDevice());
+    auto& source = playing(stage, resources::loadClip("Audio/long"));
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_EQ(mixer.voiceCount(), 0) << "decoded in the frame that asked";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mixer.voiceCount() == 0 && std::chrono::steady_clock::now() < giveUp) {
+        stage.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    EXPECT_EQ(source.clip().data()->samples.size(), std::size_t(Mixer::kSampleRate) * 8);
+    mixer.closeDevice();
+    resources::setFolders({});
+}
+
 }  // namespace
 }  // namespace mixer_test
 }  // namespace engine::testing

@@ -72,6 +72,21 @@ TEST(RasterCache, ASecondCanvasReadsThePictureBackInsteadOfRasterising) {
     EXPECT_EQ(rasterisedSecond, 0);
 }
 
+// The build's pictures (the menu's first frame) are read where the data folder has none, and
+// never written to.
+TEST(RasterCache, TheBuildsPicturesAreReadWhenTheDataFolderHasNone) {
+    CacheRig rig;
+    rig.drawFresh();
+    const fs::path built = rig.stage.tempFolder() / "built";
+    fs::rename(raster_cache::folder(), built);
+    raster_cache::setBuiltFolder(built);
+    auto [colour, rasterised] = rig.drawFresh();
+    raster_cache::setBuiltFolder({});
+    EXPECT_TRUE(isRed(colour));
+    EXPECT_EQ(rasterised, 0);
+    EXPECT_FALSE(fs::exists(raster_cache::folder())) << "the build's folder is only read";
+}
+
 TEST(RasterCache, APictureThatKeepsItsProportionsIsKeptToo) {
     CacheRig rig;
     // 6 × 11 units at 19.2 pixels a unit, asked for at a rounded-up 128 × 224 pixels: drawn
