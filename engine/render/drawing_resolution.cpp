@@ -1,0 +1,70 @@
+#include "engine/render/drawing_resolution.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/frame_pacing.h"
+
+namespace engine {
+
+float DrawingResolution::levelScale(int level) {
+    return std::pow(kStep, float(level));
+}
+
+void DrawingResolution::setMostScenePixels(int pixels) {
+    most_ = std::max(pixels, 0);
+    const int height = height_;
+    height_ = -1;
+    setScreenHeight(height);
+}
+
+void DrawingResolution::setScreenHeight(int pixels) {
+    if (pixels == height_) return;
+    height_ = pixels;
+    ceiling_ = most_ > 0 && pixels > most_ ? float(most_) / float(pixels) : 1.0f;
+    const float top = ceiling_ * float(std::max(pixels, 1));
+    lowest_ = 0;
+    while (top * levelScale(lowest_ + 1) >= float(kLeastScenePixels)) ++lowest_;
+    level_ = 0;
+    quietNeeded_ = kQuietFrames;
+    quietFrames_ = 0;
+    trying_ = false;
+    startWindow();
+}
+
+void DrawingResolution::setRefreshHz(double hz) {
+    if (!(std::isfinite(hz) && hz >= 1.0 && hz <= 1000.0)) hz = kDefaultRefreshHz;
+    slowSeconds_ = kSlowShare / hz;
+}
+
+void DrawingResolution::startWindow() {
+    windowFrames_ = 0;
+    windowSlow_ = 0;
+}
+
+void DrawingResolution::frame(double seconds) {
+    if (!enabled_ || !(seconds >= 0) || seconds > kIgnoredSeconds) return;
+    ++windowFrames_;
+    if (seconds > slowSeconds_) ++windowSlow_;
+    if (windowSlow_ >= kSlowFramesToStepDown) {
+        // A level just tried that cannot keep up is left at once, and tried later still.
+        if (trying_) quietNeeded_ = std::min(quietNeeded_ * 2, kMostQuietFrames);
+        trying_ = false;
+        level_ = std::min(level_ + 1, lowest_);
+        quietFrames_ = 0;
+        startWindow();
+        return;
+    }
+    if (windowFrames_ < kWindowFrames) return;
+    // A whole window kept up: a level tried holds, and the quiet stretch grows.
+    trying_ = false;
+    quietFrames_ = windowSlow_ <= 1 ? quietFrames_ + windowFrames_ : 0;
+    startWindow();
+    if (level_ > 0 && quietFrames_ >= quietNeeded_) {
+        --level_;
+        trying_ = true;
+        quietFrames_ = 0;
+    }
+}
+
+}  // namespace engine
