@@ -39,12 +39,14 @@ public:
     // The pixel colour at (x, y) of what has been drawn (y up); screenshots and tests.
     virtual Color readPixel(int x, int y) const = 0;
 
-    // What is drawn from beginScene to endScene (the scene below the interface) is drawn at
-    // `scale` of the canvas's resolution onto `background`, its pictures rasterised at
-    // `rasterScale` of their drawn size, and then stretched over the play area; coordinates
-    // stay the canvas's own. A canvas that cannot draws at its own resolution.
-    virtual void beginScene(float scale, float rasterScale, Color background) {
+    // In place of clear(): what is drawn from beginScene to endScene (the scene below the
+    // interface) is drawn at `scale` of the canvas's resolution onto `background`, its pictures
+    // rasterised at `rasterScale` of their drawn size, and then stretched over the play area;
+    // coordinates stay the canvas's own. False, having drawn nothing, when the canvas cannot:
+    // then it is cleared and drawn at its own resolution.
+    virtual bool beginScene(float scale, float rasterScale, Color background) {
         (void)scale, (void)rasterScale, (void)background;
+        return false;
     }
     virtual void endScene() {}
     // Has a sprite's picture ready for drawing it `size` pixels large in a scene of

@@ -123,8 +123,12 @@ void SdlCanvas::trim() {
 
 // Clearing covers the whole target, bars included: letterboxed, the bars get their own
 // colour and the camera's colour fills the play area only.
-void SdlCanvas::clear(Color color) {
+void SdlCanvas::nextFrame() {
     if (++frame_ % 60 == 0) trim();
+}
+
+void SdlCanvas::clear(Color color) {
+    nextFrame();
     int playW = 0, playH = 0;
     SDL_RenderGetLogicalSize(renderer_, &playW, &playH);
     const Color whole = playW > 0 ? kLetterboxBarColor : color;
@@ -267,10 +271,10 @@ void SdlCanvas::prepareSprite(const Sprite& sprite, Vec2 size, float rasterScale
     spriteTexture(sprite, w0, h0);
 }
 
-void SdlCanvas::beginScene(float scale, float rasterScale, Color background) {
-    if (inScene_) return;
+bool SdlCanvas::beginScene(float scale, float rasterScale, Color background) {
+    if (inScene_) return false;
     const int w = width(), h = height();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return false;
     const int tw = std::clamp(int(std::ceil(float(w) * scale - 1e-3f)), 1, w);
     const int th = std::clamp(int(std::ceil(float(h) * scale - 1e-3f)), 1, h);
     int have = 0, haveH = 0;
@@ -284,14 +288,24 @@ void SdlCanvas::beginScene(float scale, float rasterScale, Color background) {
                 log::info(str("The scene is drawn at the screen's resolution: no ", tw, "x", th,
                               " target (", SDL_GetError(), ")"));
             sceneRefused_ = true;
-            return;
+            return false;
         }
         pictureBytes_ += bytesOf(sceneTarget_.get());
         // Replaced, not blended, over the play area; smoothed as it is stretched.
         SDL_SetTextureBlendMode(sceneTarget_.get(), SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(sceneTarget_.get(), SDL_ScaleModeLinear);
     }
-    if (SDL_SetRenderTarget(renderer_, sceneTarget_.get()) != 0) return;
+    // The scene's picture covers the play area; only a letterboxed window's bars need clearing,
+    // each full-screen pass being dear at a phone's resolution.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    if (logicalW > 0) {
+        const Color& bars = kLetterboxBarColor;
+        SDL_SetRenderDrawColor(renderer_, byte(bars.r), byte(bars.g), byte(bars.b), byte(bars.a));
+        SDL_RenderClear(renderer_);
+    }
+    if (SDL_SetRenderTarget(renderer_, sceneTarget_.get()) != 0) return false;
+    nextFrame();
     playW_ = w;
     playH_ = h;
     inScene_ = true;
@@ -301,6 +315,7 @@ void SdlCanvas::beginScene(float scale, float rasterScale, Color background) {
     SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                            byte(background.a));
     SDL_RenderClear(renderer_);
+    return true;
 }
 
 void SdlCanvas::endScene() {

@@ -33,7 +33,7 @@ public:
     void drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
                   Color color) override;
     Color readPixel(int x, int y) const override;
-    void beginScene(float scale, float rasterScale, Color background) override;
+    bool beginScene(float scale, float rasterScale, Color background) override;
     void endScene() override;
     void prepareSprite(const Sprite& sprite, Vec2 size, float rasterScale) override;
     std::size_t pictureBytes() const override { return pictureBytes_; }
@@ -78,6 +78,7 @@ private:
     SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
                              int& h);
     void trim();
+    void nextFrame();
     // The part of a sprite drawn `size` pixels large (positive) that reaches the screen.
     void drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
                          bool mirrorX, bool mirrorY);

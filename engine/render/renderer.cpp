@@ -72,10 +72,11 @@ public:
     }
     Color readPixel(int x, int y) const override { return target_.readPixel(x, y); }
     // The scene's drawing scale is part of what the frame shows.
-    void beginScene(float scale, float rasterScale, Color background) override {
+    bool beginScene(float scale, float rasterScale, Color background) override {
         word(5);
         mix(Vec2{scale, rasterScale});
         mix(background);
+        return true;
     }
 
 private:
@@ -173,10 +174,10 @@ bool Renderer::prepare(const Camera* camera, double seconds) {
     const float perUnit = camera->pixelsPerUnit();
     const float rasterScale = resolution_.rasterScale();
     Scene* scene = &engine_.objects().currentScene();
-    // What the list was made for; a change of any (a new scene, screen, zoom) makes it anew.
+    // What the list was made for; a new scene or screen makes it anew (not a camera's zoom,
+    // which some scenes move every frame).
     std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(scene));
     for (std::uint64_t v : {std::uint64_t(canvas_->width()), std::uint64_t(canvas_->height()),
-                            std::uint64_t(std::bit_cast<std::uint32_t>(perUnit)),
                             std::uint64_t(std::bit_cast<std::uint32_t>(rasterScale))})
         key = (key ^ v) * 1099511628211ull;
     if (key != preparedFor_) {
@@ -218,9 +219,9 @@ void Renderer::sortDrawables(const Camera* camera) {
 // the interface is drawn over it at the canvas's own resolution.
 void Renderer::paint(Canvas& canvas, const Camera* camera, float scale, float rasterScale) {
     const Color background = camera ? camera->backgroundColor : Color::black();
-    canvas.clear(background);
-    bool scene = scale < 1.0f || rasterScale < 1.0f;
-    if (scene) canvas.beginScene(scale, rasterScale, background);
+    bool scene =
+        (scale < 1.0f || rasterScale < 1.0f) && canvas.beginScene(scale, rasterScale, background);
+    if (!scene) canvas.clear(background);
     DrawContext context{canvas, camera, camera ? camera->pixelsPerUnit() : 0};
     for (const Sorted& s : order_) {
         if (scene && s.key.layer == SortingLayer::UI) {

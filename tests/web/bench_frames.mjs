@@ -81,6 +81,12 @@ function recorder() {
     callback(stamp);
     bench.frames.push(start, performance.now() - start);
   });
+  const log = console.log.bind(console);
+  console.log = (...parts) => {
+    if (bench.endedAt === undefined && /^\{"scene":/.test(String(parts[0])))
+      bench.endedAt = performance.now();
+    log(...parts);
+  };
   Object.defineProperty(navigator, 'userActivation',
                         { configurable: true, value: { hasBeenActive: true, isActive: true } });
   Object.defineProperty(navigator, 'vibrate', {
@@ -107,10 +113,10 @@ async function measure(browser, base, world, rate) {
       faults.push(m.text());
   });
   page.on('pageerror', e => faults.push(e.message));
-  // The page stops its frames when the run's seconds are up, and says so in its summary line.
+  // The run ends at its summary line: its seconds are up, or the bot lost it (the panel that
+  // follows is not play).
   const stopped = new Promise(done => page.on('console', m => {
-    const summary = /^\{"scene":\d+,"seconds":([\d.]+),.*\}$/.exec(m.text());
-    if (summary && Number(summary[1]) >= seconds - 0.5) done();
+    if (/^\{"scene":\d+,"seconds":[\d.]+,.*\}$/.test(m.text())) done(performance.now());
   }));
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
@@ -129,7 +135,7 @@ async function measure(browser, base, world, rate) {
         return null;
       }
     })();
-    return { frames: window.redrunBench.frames, vibrations: window.redrunBench.vibrations,
+    return { endedAt: window.redrunBench.endedAt, frames: window.redrunBench.frames, vibrations: window.redrunBench.vibrations,
              stats: window.redrunStats, readyAt: window.redrunReadyAt, cacheBytes,
              canvas: [Module.canvas.width, Module.canvas.height],
              heap: Module.HEAP8 ? Module.HEAP8.length : null };
@@ -149,7 +155,8 @@ function summarise(world, rate, found, faults) {
   for (let i = 0; i + 1 < at.length; ++i)
     frames.push({ at: at[i], ms: at[i + 1] - at[i], work: work[i], stats: found.stats[i] ?? null });
   const start = found.readyAt ?? at[0];
-  const play = frames.filter(f => f.at >= start + kStartSeconds * 1000);
+  const end = found.endedAt ?? Infinity;
+  const play = frames.filter(f => f.at >= start + kStartSeconds * 1000 && f.at < end);
   const sorted = play.map(f => f.ms).sort((a, b) => a - b);
   const worst = list => list.reduce((m, f) => Math.max(m, f.ms), 0);
   const startFrames = frames.filter(f => f.at >= start && f.at < start + kStartSeconds * 1000);
@@ -170,6 +177,7 @@ function summarise(world, rate, found, faults) {
   const sortedWork = play.map(f => f.work).sort((a, b) => a - b);
   return {
     world, rate, canvas: found.canvas, frames: play.length,
+    played: ((Number.isFinite(end) ? end : at.at(-1)) - start) / 1000,
     p50: percentile(sorted, 50), p95: percentile(sorted, 95), p99: percentile(sorted, 99),
     max: sorted.at(-1) ?? NaN, workP50: percentile(sortedWork, 50),
     workP99: percentile(sortedWork, 99),
@@ -192,15 +200,16 @@ const browser = await chromium.launch({
 const results = [];
 const f = v => (v === null || v === undefined || Number.isNaN(v) ? '-' : v.toFixed(1));
 console.log(`${width}x${height} at ratio ${ratio}, ${seconds} s a run`);
-console.log('| world | CPU | canvas | frames | p50 | p95 | p99 | max | game p50/p99 | start | ' +
+console.log('| world | CPU | canvas | s played | frames | p50 | p95 | p99 | max | game p50/p99 | start | ' +
             'deaths (worst) | new sprites (worst) | pictures MB | raster cache MB | scene scale |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 try {
   for (const world of worlds)
     for (const rate of rates) {
       const r = await measure(browser, base, world, rate);
       results.push(r);
-      console.log(`| ${world} | ${rate}× | ${r.canvas.join('x')} | ${r.frames} | ${f(r.p50)} | ` +
+      console.log(`| ${world} | ${rate}× | ${r.canvas.join('x')} | ${f(r.played)} | ${r.frames} | ` +
+                  `${f(r.p50)} | ` +
                   `${f(r.p95)} | ${f(r.p99)} | ${f(r.max)} | ${f(r.workP50)}/${f(r.workP99)} | ` +
                   `${f(r.startWorst)} | ${r.deaths} (${f(r.deathWorst)}) | ` +
                   `${r.newSprites} (${f(r.newSpriteWorst)}) | ${f(r.textureMB)} | ${f(r.cacheMB)} | ` +
