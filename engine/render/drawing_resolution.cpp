@@ -29,6 +29,8 @@ void DrawingResolution::setScreenHeight(int pixels) {
     quietNeeded_ = kQuietFrames;
     quietFrames_ = 0;
     trying_ = false;
+    probing_ = false;
+    heldFrames_ = 0;
     startWindow();
 }
 
@@ -42,20 +44,40 @@ void DrawingResolution::startWindow() {
     windowSlow_ = 0;
 }
 
+void DrawingResolution::stepDown() {
+    // A level just tried that cannot keep up is left at once, and tried later still.
+    if (trying_) quietNeeded_ = std::min(quietNeeded_ * 2, kMostQuietFrames);
+    trying_ = false;
+    probing_ = true;
+    slowShareBefore_ = double(windowSlow_) / double(std::max(windowFrames_, 1));
+    ++level_;
+    quietFrames_ = 0;
+    startWindow();
+}
+
 void DrawingResolution::frame(double seconds) {
     if (!enabled_ || !(seconds >= 0) || seconds > kIgnoredSeconds) return;
     ++windowFrames_;
     if (seconds > slowSeconds_) ++windowSlow_;
-    if (windowSlow_ >= kSlowFramesToStepDown) {
-        // A level just tried that cannot keep up is left at once, and tried later still.
-        if (trying_) quietNeeded_ = std::min(quietNeeded_ * 2, kMostQuietFrames);
-        trying_ = false;
-        level_ = std::min(level_ + 1, lowest_);
-        quietFrames_ = 0;
-        startWindow();
-        return;
-    }
+    if (heldFrames_ > 0) --heldFrames_;
+    const bool canStep = level_ < lowest_ && heldFrames_ == 0;
+    if (!probing_ && canStep && windowSlow_ >= kSlowFramesToStepDown) return stepDown();
     if (windowFrames_ < kWindowFrames) return;
+    // A step down is judged on the whole window after it: frames late for another reason
+    // than the drawing (the processor, the browser's own compositing) are not helped by a
+    // coarser scene, which only costs its stretching. That step is taken back, and the scene
+    // stays as it is for a long while.
+    if (probing_) {
+        probing_ = false;
+        const double share = double(windowSlow_) / double(windowFrames_);
+        if (share >= 0.5 * slowShareBefore_) {
+            --level_;
+            heldFrames_ = kMostQuietFrames;
+            quietFrames_ = 0;
+            return startWindow();
+        }
+        if (canStep && windowSlow_ >= kSlowFramesToStepDown) return stepDown();
+    }
     // A whole window kept up: a level tried holds, and the quiet stretch grows.
     trying_ = false;
     quietFrames_ = windowSlow_ <= 1 ? quietFrames_ + windowFrames_ : 0;

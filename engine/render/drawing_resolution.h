@@ -10,8 +10,11 @@
 // grow with the screen's density. Below the ceiling (the canvas itself without one), the
 // drawing scale steps down while frames miss their budget and back up after a quiet stretch,
 // never below kLeastScenePixels tall (or the ceiling, on a small screen). A level tried again
-// that proves too slow waits twice as long before the next try. Stepping changes only the size
-// the scene is drawn at, not its pictures, so a step costs no rasterising.
+// that proves too slow waits twice as long before the next try; a step down that does not
+// halve the late frames is taken back and not tried for kMostQuietFrames (the frames are late
+// for another reason, and drawing the scene apart costs a stretch of the play area). Stepping
+// changes only the size the scene is drawn at, not its pictures, so a step costs no
+// rasterising.
 //
 // Fed one frame's length at a time (no clock of its own), so tests feed it.
 #include <cstdint>
@@ -61,6 +64,7 @@ public:
 private:
     static float levelScale(int level);
     void startWindow();
+    void stepDown();
 
     bool enabled_ = false;
     int most_ = 0;
@@ -73,7 +77,10 @@ private:
     int windowSlow_ = 0;
     int quietFrames_ = 0;
     int quietNeeded_ = kQuietFrames;
-    bool trying_ = false;  // the level was just stepped up to: slow, it is given up at once
+    bool trying_ = false;         // the level was just stepped up to: slow, it is given up at once
+    bool probing_ = false;        // the level was just stepped down to: judged on its first window
+    double slowShareBefore_ = 0;  // the late frames' share that made the step
+    int heldFrames_ = 0;          // no step down for this many frames
 };
 
 }  // namespace engine

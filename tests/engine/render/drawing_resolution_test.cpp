@@ -3,6 +3,7 @@
 // own resolution. Frame lengths are fed, never timed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -48,10 +49,14 @@ TEST(DrawingResolution, StepsDownWhileFramesRunLateAndBackAfterAQuietStretch) {
     r.frame(1.0);  // a hidden page
     EXPECT_EQ(r.level(), 0);
 
-    // Every slow stretch takes one step, down to the floor and no further.
+    // Each slow stretch takes one step while the coarser scene helps (the window after the
+    // step keeps up), down to the floor and no further.
     feed(r, 4, kSlow);
     EXPECT_EQ(r.level(), 1);
-    feed(r, 200, kSlow);
+    for (int i = 0; i < 10; ++i) {
+        feed(r, DrawingResolution::kWindowFrames, kFast);
+        feed(r, 4, kSlow);
+    }
     EXPECT_EQ(r.level(), r.lowestLevel());
     EXPECT_GE(r.scale() * 2400.0f, float(DrawingResolution::kLeastScenePixels));
     EXPECT_LT(r.scale() * 2400.0f * DrawingResolution::kStep,
@@ -60,9 +65,9 @@ TEST(DrawingResolution, StepsDownWhileFramesRunLateAndBackAfterAQuietStretch) {
     EXPECT_FLOAT_EQ(r.rasterScale(), ceiling);
 
     // Quiet frames bring it back a level at a time.
-    feed(r, DrawingResolution::kQuietFrames - 1, kFast);
+    feed(r, DrawingResolution::kQuietFrames - DrawingResolution::kWindowFrames, kFast);
     EXPECT_EQ(r.level(), r.lowestLevel());
-    feed(r, 1, kFast);
+    feed(r, 2 * DrawingResolution::kWindowFrames, kFast);
     EXPECT_EQ(r.level(), r.lowestLevel() - 1);
     feed(r, DrawingResolution::kQuietFrames * r.lowestLevel(), kFast);
     EXPECT_EQ(r.level(), 0);
@@ -91,6 +96,30 @@ TEST(DrawingResolution, ALevelThatProvesTooSlowAgainIsTriedLater) {
     EXPECT_EQ(r.level(), 0);
 }
 
+// The deepest level reached over `frames` frames of `seconds`.
+int deepest(DrawingResolution& r, int frames, double seconds) {
+    int level = r.level();
+    for (int i = 0; i < frames; ++i) {
+        r.frame(seconds);
+        level = std::max(level, r.level());
+    }
+    return level;
+}
+
+TEST(DrawingResolution, AStepDownThatDoesNotHelpIsTakenBackForALongWhile) {
+    DrawingResolution r = phone();
+    feed(r, 4, kSlow);
+    ASSERT_EQ(r.level(), 1);
+    // As late with the coarser scene: the drawing was not what kept the frames late.
+    feed(r, DrawingResolution::kWindowFrames, kSlow);
+    EXPECT_EQ(r.level(), 0);
+    EXPECT_EQ(deepest(r, DrawingResolution::kMostQuietFrames - 1, kSlow), 0);
+    // Late in far fewer frames: that helped, and is kept.
+    EXPECT_EQ(deepest(r, 1, kSlow), 1);
+    for (int i = 0; i < DrawingResolution::kWindowFrames; ++i) r.frame(i % 10 ? kFast : kSlow);
+    EXPECT_EQ(r.level(), 1);
+}
+
 TEST(DrawingResolution, TheBudgetAndTheBoundsFollowTheScreen) {
     struct Case {
         const char* what;
@@ -115,7 +144,7 @@ TEST(DrawingResolution, TheBudgetAndTheBoundsFollowTheScreen) {
         r.setRefreshHz(c.hz);
         r.enable(true);
         EXPECT_FLOAT_EQ(r.rasterScale(), c.rasterScale);
-        feed(r, 60, c.frame);
+        feed(r, 4, c.frame);
         EXPECT_EQ(r.level() > 0, c.steps);
         EXPECT_GE(r.scale() * float(c.height), float(std::min(c.height, 960)) - 0.5f);
         // A new screen size starts again from the ceiling.
