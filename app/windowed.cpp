@@ -59,6 +59,9 @@ int runWindowed(const Options& options) {
     engine::RedrawWatch redrawWatch(renderer);
     SDL_DisplayMode mode{};
     const double refreshHz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    // A window whose frames the graphics cannot fill in time draws its scene coarser.
+    renderer.resolution().setRefreshHz(refreshHz);
+    renderer.resolution().enable(true);
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = double(SDL_GetPerformanceFrequency());
@@ -66,6 +69,7 @@ int runWindowed(const Options& options) {
         Uint64 now = SDL_GetPerformanceCounter();
         float real = float(double(now - last) / frequency);
         last = now;
+        renderer.resolution().frame(real);
         engine.frame(std::min(real, engine::Clock::kMaxRealStep));
         if (renderer.drewLastFrame()) {
             window->present();

@@ -21,6 +21,8 @@
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
 #include "engine/platform/platform.h"
+#include "engine/render/canvas.h"
+#include "engine/render/raster_cache_sdl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
@@ -57,6 +59,11 @@ void awaitLaterPacks() {
     engine::resources::await(std::move(files));
 }
 
+// Nothing is kept unless the page asked (window.redrunStats set before the game started).
+EM_JS(void, pushFrameStats, (double seen, double rasterised, double bytes, double scale), {
+    if (window.redrunStats) window.redrunStats.push([ seen, rasterised, bytes, scale ]);
+});
+
 // The page's test waits for the summary line, as it would for a headless run's last line.
 void printSummary(Page& page) {
     std::cout << game::runSummaryLine(page.engine) << std::endl;
@@ -77,9 +84,16 @@ void frame(void* arg) {
     const Uint64 now = SDL_GetPerformanceCounter();
     const float real = float(double(now - page.last) / double(SDL_GetPerformanceFrequency()));
     page.last = now;
+    auto& renderer = page.engine.system<engine::Renderer>();
+    renderer.resolution().frame(real);
     page.engine.frame(std::min(real, engine::Clock::kMaxRealStep));
+    // A benchmark of the page (tests/web/bench_frames.mjs) asks for each frame's figures.
+    if (const engine::Canvas* canvas = renderer.canvas()) {
+        pushFrameStats(double(canvas->spritesSeen()), double(engine::raster_cache::rasterised()),
+                       double(canvas->pictureBytes()), double(renderer.resolution().scale()));
+    }
     // Nothing new drawn: the canvas keeps the last picture and the browser calls again.
-    if (page.engine.system<engine::Renderer>().drewLastFrame()) {
+    if (renderer.drewLastFrame()) {
         page.window->present();
         if (!page.presented) {
             page.presented = true;
@@ -140,7 +154,13 @@ int runWindowed(const Options& options) {
     }
     awaitLaterPacks();
     if (int failed = startGame(engine, options)) return failed;
-    engine.system<engine::Renderer>().attach(&page->window->canvas());
+    auto& renderer = engine.system<engine::Renderer>();
+    renderer.attach(&page->window->canvas());
+    // A phone's screen has more pixels than its graphics fill in a frame, and its page less
+    // memory than pictures at that density take: the scene is drawn at most
+    // kPhoneScenePixels tall, and coarser while frames run late; the interface at full.
+    renderer.resolution().setMostScenePixels(engine::DrawingResolution::kPhoneScenePixels);
+    renderer.resolution().enable(true);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     page->last = SDL_GetPerformanceCounter();
     // Never returns: the page's frames run from the browser's event loop from here on.

@@ -406,3 +406,67 @@
   });
   window.addEventListener('pagehide', flush);
 })();
+
+// The canvas's pixels are the screen's up to 1600 tall (the engine's kPhoneScenePixels): a
+// phone at three device pixels per point has more than its graphics fill sixty times a second,
+// and more than a moving picture shows; the browser stretches the canvas over the rest. SDL
+// reads the ratio when it makes the window and at every resize, so a turned phone is measured
+// anew.
+(function () {
+  'use strict';
+  var kMostPixels = 1600;
+  var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+            Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio');
+  if (!own || !own.get) return;
+  var screenRatio = own.get.bind(window);
+  Object.defineProperty(window, 'devicePixelRatio', {
+    configurable: true,
+    get: function () {
+      var ratio = screenRatio();
+      var tall = Math.max(window.innerHeight, window.innerWidth, 1);
+      return Math.max(1, Math.min(ratio, kMostPixels / tall));
+    },
+  });
+})();
+
+// SDL checks a framebuffer each time it draws into a texture (the scene drawn below the
+// canvas's resolution, every frame); a browser answers that only once the graphics process has
+// done everything sent before it, so each frame would wait for the last one's drawing. A
+// framebuffer found complete stays so while the same texture is attached to it.
+(function () {
+  'use strict';
+  [window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (type) {
+    if (!type) return;
+    var proto = type.prototype;
+    var bind = proto.bindFramebuffer, attach = proto.framebufferTexture2D;
+    var attachBuffer = proto.framebufferRenderbuffer, check = proto.checkFramebufferStatus;
+    var bound = new WeakMap();     // context -> its bound framebuffer
+    var texture = new WeakMap();   // framebuffer -> the texture last attached to it
+    var complete = new WeakMap();  // framebuffer -> the texture it was found complete with
+    proto.bindFramebuffer = function (target, framebuffer) {
+      bound.set(this, framebuffer);
+      return bind.apply(this, arguments);
+    };
+    proto.framebufferTexture2D = function (target, attachment, textarget, attachedTexture) {
+      var framebuffer = bound.get(this);
+      if (framebuffer) texture.set(framebuffer, attachedTexture);
+      return attach.apply(this, arguments);
+    };
+    proto.framebufferRenderbuffer = function () {
+      var framebuffer = bound.get(this);
+      if (framebuffer) texture.set(framebuffer, null);
+      return attachBuffer.apply(this, arguments);
+    };
+    proto.checkFramebufferStatus = function () {
+      var framebuffer = bound.get(this);
+      if (framebuffer && texture.get(framebuffer) && complete.get(framebuffer) === texture.get(framebuffer))
+        return this.FRAMEBUFFER_COMPLETE;
+      var status = check.apply(this, arguments);
+      if (framebuffer) {
+        if (status === this.FRAMEBUFFER_COMPLETE) complete.set(framebuffer, texture.get(framebuffer));
+        else complete.delete(framebuffer);
+      }
+      return status;
+    };
+  });
+})();

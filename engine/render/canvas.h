@@ -2,6 +2,7 @@
 // What drawing needs of a render target, without SDL in sight: the window and offscreen
 // screenshots implement it over SDL's renderer (canvas_sdl.cpp). Coordinates are pixels with
 // the origin at the bottom-left and y up, as touches are; implementations flip for SDL.
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,26 @@ public:
                           Color color) = 0;
     // The pixel colour at (x, y) of what has been drawn (y up); screenshots and tests.
     virtual Color readPixel(int x, int y) const = 0;
+
+    // In place of clear(): what is drawn from beginScene to endScene (the scene below the
+    // interface) is drawn at `scale` of the canvas's resolution onto `background`, its pictures
+    // rasterised at `rasterScale` of their drawn size, and then stretched over the play area;
+    // coordinates stay the canvas's own. False, having drawn nothing, when the canvas cannot:
+    // then it is cleared and drawn at its own resolution.
+    virtual bool beginScene(float scale, float rasterScale, Color background) {
+        (void)scale, (void)rasterScale, (void)background;
+        return false;
+    }
+    virtual void endScene() {}
+    // Has a sprite's picture ready for drawing it `size` pixels large in a scene of
+    // `rasterScale`, so that its first frame on the screen makes none.
+    virtual void prepareSprite(const Sprite& sprite, Vec2 size, float rasterScale) {
+        (void)sprite, (void)size, (void)rasterScale;
+    }
+    // The bytes of the pictures (sprites, text, the scene's own) the canvas holds now.
+    virtual std::size_t pictureBytes() const { return 0; }
+    // The sprites drawn since the pictures were last made anew (a screen size change).
+    virtual std::size_t spritesSeen() const { return 0; }
 };
 
 // The bars beside a letterboxed play area: a dark neutral of their own, so that no scene's

@@ -57,6 +57,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
 SdlCanvas::~SdlCanvas() {
     sprites_.clear();
     texts_.clear();
+    sceneTarget_.reset();
     if (surface_) {
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
@@ -64,8 +65,10 @@ SdlCanvas::~SdlCanvas() {
 }
 
 // A letterboxed window draws in its play area's size (the renderer's logical size); SDL
-// scales it and centres it between the bars.
+// scales it and centres it between the bars. A scene drawn below the canvas's resolution keeps
+// the play area's coordinates (its target's size is SDL's logical size meanwhile).
 int SdlCanvas::width() const {
+    if (inScene_) return playW_;
     int w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer_, &w, &h);
     if (w <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -73,34 +76,59 @@ int SdlCanvas::width() const {
 }
 
 int SdlCanvas::height() const {
+    if (inScene_) return playH_;
     int w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer_, &w, &h);
     if (h <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
 }
 
+// In raster pixels: a scene rasterised below the canvas's resolution has a bound as much
+// lower.
 int SdlCanvas::rasterLimit() const {
-    return std::clamp(kRasterScreens * std::max(width(), height()), 1, kMaxRasterSide);
+    const float side = float(kRasterScreens * std::max(width(), height())) * rasterScale_;
+    return std::clamp(int(side), 1, kMaxRasterSide);
+}
+
+std::size_t SdlCanvas::bytesOf(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return 0;
+    return std::size_t(w) * std::size_t(h) * 4;
 }
 
 void SdlCanvas::forgetTextures() {
     sprites_.clear();
     texts_.clear();
     lastSizes_.clear();
+    sceneTarget_.reset();
+    pictureBytes_ = 0;
+    spritesSeen_ = 0;
+}
+
+void SdlCanvas::dropSceneTarget() {
+    pictureBytes_ -= bytesOf(sceneTarget_.get());
+    sceneTarget_.reset();
 }
 
 void SdlCanvas::trim() {
     auto stale = [this](const auto& entry) {
-        return frame_ - entry.second.lastUsed > kUnusedFrames;
+        if (frame_ - entry.second.lastUsed <= kUnusedFrames) return false;
+        pictureBytes_ -= bytesOf(entry.second.texture.get());
+        return true;
     };
     std::erase_if(sprites_, stale);
     std::erase_if(texts_, stale);
+    if (sceneTarget_ && !inScene_ && frame_ - sceneUsed_ > kUnusedFrames) dropSceneTarget();
 }
 
 // Clearing covers the whole target, bars included: letterboxed, the bars get their own
 // colour and the camera's colour fills the play area only.
-void SdlCanvas::clear(Color color) {
+void SdlCanvas::nextFrame() {
     if (++frame_ % 60 == 0) trim();
+}
+
+void SdlCanvas::clear(Color color) {
+    nextFrame();
     int playW = 0, playH = 0;
     SDL_RenderGetLogicalSize(renderer_, &playW, &playH);
     const Color whole = playW > 0 ? kLetterboxBarColor : color;
@@ -155,6 +183,7 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
         SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     }
     SDL_Texture* raw = texture.get();
+    pictureBytes_ += bytesOf(raw);
     sprites_[key] = Cached{std::move(texture), frame_, width, height};
     return raw;
 }
@@ -196,13 +225,15 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     // is copied without scaling (a plain blit in software); one whose size keeps changing (a scale
     // effect) draws from the rounded-up picture instead of being rasterised every frame.
     const int limit = rasterLimit();
-    const int w0 = exactPixels(size.x, limit), h0 = exactPixels(size.y, limit);
-    auto& last = lastSizes_[sprite.data()];
-    const bool steady = last.first == w0 && last.second == h0;
-    last = {w0, h0};
+    const Vec2 raster{size.x * rasterScale_, size.y * rasterScale_};
+    const int w0 = exactPixels(raster.x, limit), h0 = exactPixels(raster.y, limit);
+    LastSize& last = lastSizes_[sprite.data()];
+    const bool steady = last.width == w0 && last.height == h0;
+    if (!last.drawn) ++spritesSeen_;
+    last = {w0, h0, true};
     SDL_Texture* texture =
         steady ? spriteTexture(sprite, w0, h0)
-               : spriteTexture(sprite, bucket(size.x, limit), bucket(size.y, limit));
+               : spriteTexture(sprite, bucket(raster.x, limit), bucket(raster.y, limit));
     if (!texture) return;
     SDL_SetTextureColorMod(texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(texture, byte(tint.a));
@@ -212,7 +243,7 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     // Drawn past the raster bound, a copy makes SDL's software renderer hold scratch surfaces
     // of the whole drawn size, seen or not (gigabytes for a camera zoomed far in): only the
     // part of the picture that reaches the screen is copied.
-    if (w > float(limit) || h > float(limit)) {
+    if (std::abs(raster.x) > float(limit) || std::abs(raster.y) > float(limit)) {
         drawVisiblePart(texture, centre, {w, h}, rotationDeg, size.x < 0, size.y < 0);
         return;
     }
@@ -225,6 +256,76 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
     // SDL turns clockwise on a y-down target; ours is counter-clockwise with y up.
     SDL_RenderCopyExF(renderer_, texture, nullptr, &target, -double(rotationDeg), nullptr,
                       SDL_RendererFlip(flip));
+}
+
+// The same picture drawSprite would take for a sprite drawn at this size twice running.
+void SdlCanvas::prepareSprite(const Sprite& sprite, Vec2 size, float rasterScale) {
+    if (!sprite || size.x == 0 || size.y == 0 || inScene_) return;
+    rasterScale_ = rasterScale;
+    const int limit = rasterLimit();
+    rasterScale_ = 1.0f;
+    const int w0 = exactPixels(size.x * rasterScale, limit);
+    const int h0 = exactPixels(size.y * rasterScale, limit);
+    LastSize& last = lastSizes_[sprite.data()];
+    if (!last.drawn) last = {w0, h0, false};
+    spriteTexture(sprite, w0, h0);
+}
+
+bool SdlCanvas::beginScene(float scale, float rasterScale, Color background) {
+    if (inScene_) return false;
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return false;
+    const int tw = std::clamp(int(std::ceil(float(w) * scale - 1e-3f)), 1, w);
+    const int th = std::clamp(int(std::ceil(float(h) * scale - 1e-3f)), 1, h);
+    int have = 0, haveH = 0;
+    if (sceneTarget_) SDL_QueryTexture(sceneTarget_.get(), nullptr, nullptr, &have, &haveH);
+    if (!sceneTarget_ || have != tw || haveH != th) {
+        dropSceneTarget();
+        sceneTarget_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, tw, th));
+        if (!sceneTarget_) {
+            if (!sceneRefused_)
+                log::info(str("The scene is drawn at the screen's resolution: no ", tw, "x", th,
+                              " target (", SDL_GetError(), ")"));
+            sceneRefused_ = true;
+            return false;
+        }
+        pictureBytes_ += bytesOf(sceneTarget_.get());
+        // Replaced, not blended, over the play area; smoothed as it is stretched.
+        SDL_SetTextureBlendMode(sceneTarget_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(sceneTarget_.get(), SDL_ScaleModeLinear);
+    }
+    // The scene's picture covers the play area; only a letterboxed window's bars need clearing,
+    // each full-screen pass being dear at a phone's resolution.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    if (logicalW > 0) {
+        const Color& bars = kLetterboxBarColor;
+        SDL_SetRenderDrawColor(renderer_, byte(bars.r), byte(bars.g), byte(bars.b), byte(bars.a));
+        SDL_RenderClear(renderer_);
+    }
+    if (SDL_SetRenderTarget(renderer_, sceneTarget_.get()) != 0) return false;
+    nextFrame();
+    playW_ = w;
+    playH_ = h;
+    inScene_ = true;
+    rasterScale_ = rasterScale;
+    sceneUsed_ = frame_;
+    SDL_RenderSetScale(renderer_, float(tw) / float(w), float(th) / float(h));
+    SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
+                           byte(background.a));
+    SDL_RenderClear(renderer_);
+    return true;
+}
+
+void SdlCanvas::endScene() {
+    if (!inScene_) return;
+    inScene_ = false;
+    rasterScale_ = 1.0f;
+    // Back on the window, SDL restores its logical size and scale.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const SDL_FRect play{0, 0, float(playW_), float(playH_)};
+    SDL_RenderCopyF(renderer_, sceneTarget_.get(), nullptr, &play);
 }
 
 void SdlCanvas::drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
@@ -330,6 +431,7 @@ SDL_Texture* SdlCanvas::textTexture(std::string_view utf8, FontStyle style, floa
             }
         }
         if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        pictureBytes_ += bytesOf(texture.get());
         it = texts_.emplace(key, Cached{std::move(texture), frame_, tw, th}).first;
     }
     it->second.lastUsed = frame_;
@@ -342,11 +444,12 @@ void SdlCanvas::drawText(std::string_view utf8, FontStyle style, float pixelSize
                          Color color) {
     if (utf8.empty() || color.a <= 0) return;
     int w = 0, h = 0;
-    SDL_Texture* texture = textTexture(utf8, style, pixelSize, w, h);
+    SDL_Texture* texture = textTexture(utf8, style, pixelSize * rasterScale_, w, h);
     if (!texture) return;
     SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
     SDL_SetTextureAlphaMod(texture, byte(color.a));
-    SDL_FRect target{topLeft.x, float(height()) - topLeft.y, float(w), float(h)};
+    SDL_FRect target{topLeft.x, float(height()) - topLeft.y, float(w) / rasterScale_,
+                     float(h) / rasterScale_};
     SDL_RenderCopyF(renderer_, texture, nullptr, &target);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The canvas over an SDL renderer: the window's, or a software one drawing into a surface
 // (offscreen screenshots). Backend header: only SDL backend files include it.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,11 @@ public:
     void drawText(std::string_view utf8, FontStyle style, float pixelSize, Vec2 topLeft,
                   Color color) override;
     Color readPixel(int x, int y) const override;
+    bool beginScene(float scale, float rasterScale, Color background) override;
+    void endScene() override;
+    void prepareSprite(const Sprite& sprite, Vec2 size, float rasterScale) override;
+    std::size_t pictureBytes() const override { return pictureBytes_; }
+    std::size_t spritesSeen() const override { return spritesSeen_; }
 
     // No side of a sprite's picture is rasterised larger than this many pixels: twice the
     // screen's larger side, and never beyond kMaxRasterSide. Drawn larger, the picture is
@@ -60,11 +66,19 @@ private:
         std::uint64_t lastUsed = 0;
         int width = 0, height = 0;
     };
+    // Each sprite's last picture size, and whether it has been drawn or only prepared.
+    struct LastSize {
+        int width = 0, height = 0;
+        bool drawn = false;
+    };
     SDL_Texture* spriteTexture(const Sprite& sprite, int width, int height);
+    static std::size_t bytesOf(SDL_Texture* texture);
+    void dropSceneTarget();
     Texture streamedTexture(const SpriteData& data, int width, int height);
     SDL_Texture* textTexture(std::string_view utf8, FontStyle style, float pixelSize, int& w,
                              int& h);
     void trim();
+    void nextFrame();
     // The part of a sprite drawn `size` pixels large (positive) that reaches the screen.
     void drawVisiblePart(SDL_Texture* texture, Vec2 centre, Vec2 size, float rotationDeg,
                          bool mirrorX, bool mirrorY);
@@ -72,10 +86,20 @@ private:
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
     std::map<std::tuple<const void*, int, int>, Cached> sprites_;
-    std::map<const void*, std::pair<int, int>> lastSizes_;  // each sprite's last drawn size
+    std::map<const void*, LastSize> lastSizes_;
     std::map<std::tuple<std::string, int, int>, Cached> texts_;
     std::uint64_t frame_ = 0;
     int takesRgba_ = 0;  // whether the renderer has RGBA32 textures: 0 not asked yet, 1, -1
+    std::size_t pictureBytes_ = 0;
+    std::size_t spritesSeen_ = 0;
+    // The scene drawn below the canvas's resolution: its target, and while drawing into it the
+    // play area it stands for and the scale its pictures are rasterised at.
+    Texture sceneTarget_;
+    std::uint64_t sceneUsed_ = 0;
+    bool inScene_ = false;
+    bool sceneRefused_ = false;  // the renderer has no target of that size: said once
+    int playW_ = 0, playH_ = 0;
+    float rasterScale_ = 1.0f;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/drawable.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/scene_objects.h"
 
 namespace engine {
 namespace {
@@ -67,6 +71,13 @@ public:
         mix(color);
     }
     Color readPixel(int x, int y) const override { return target_.readPixel(x, y); }
+    // The scene's drawing scale is part of what the frame shows.
+    bool beginScene(float scale, float rasterScale, Color background) override {
+        word(5);
+        mix(Vec2{scale, rasterScale});
+        mix(background);
+        return true;
+    }
 
 private:
     void word(std::uint64_t v) {
@@ -118,27 +129,79 @@ void Renderer::removeOverlay(int id) {
     std::erase_if(overlays_, [id](const auto& entry) { return entry.first == id; });
 }
 
+namespace {
+
+// A frame's share of preparing the scene's pictures: a little of every frame while a world
+// loads, rather than a long frame when each thing first shows.
+constexpr double kPrepareSeconds = 0.004;
+
+}  // namespace
+
 void Renderer::draw(Engine&) {
     drewLast_ = false;
     if (!canvas_) return;
     Ref<Camera> camera = Camera::main();
     sortDrawables(camera.get());
+    resolution_.setScreenHeight(canvas_->height());
+    const float scale = resolution_.scale(), rasterScale = resolution_.rasterScale();
     SignatureCanvas signature(*canvas_);
-    paint(signature, camera.get());
+    paint(signature, camera.get(), scale, rasterScale);
     const bool forced = redraw_.exchange(false);
-    if (!forced && signature.value() == shown_) return;
-    paint(*canvas_, camera.get());
-    shown_ = signature.value();
-    drewLast_ = true;
-    ++framesDrawn_;
+    if (forced || signature.value() != shown_) {
+        paint(*canvas_, camera.get(), scale, rasterScale);
+        shown_ = signature.value();
+        drewLast_ = true;
+        ++framesDrawn_;
+    }
+    // Not before the first frame is on the screen: a start shows it first.
+    if (preparing_ && framesDrawn_ > 1) prepare(camera.get(), kPrepareSeconds);
 }
 
 void Renderer::drawTo(Canvas& canvas) {
     Ref<Camera> camera = Camera::main();
     sortDrawables(camera.get());
-    paint(canvas, camera.get());
+    paint(canvas, camera.get(), 1.0f, 1.0f);
     // What the attached canvas shows is no longer known if this was it.
     if (&canvas == canvas_) redraw_ = true;
+}
+
+bool Renderer::prepareScene(double seconds) {
+    return prepare(Camera::main().get(), seconds);
+}
+
+bool Renderer::prepare(const Camera* camera, double seconds) {
+    if (!canvas_ || !camera) return false;
+    const float perUnit = camera->pixelsPerUnit();
+    const float rasterScale = resolution_.rasterScale();
+    Scene* scene = &engine_.objects().currentScene();
+    // What the list was made for; a new scene or screen makes it anew (not a camera's zoom,
+    // which some scenes move every frame).
+    std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(scene));
+    for (std::uint64_t v : {std::uint64_t(canvas_->width()), std::uint64_t(canvas_->height()),
+                            std::uint64_t(std::bit_cast<std::uint32_t>(rasterScale))})
+        key = (key ^ v) * 1099511628211ull;
+    if (key != preparedFor_) {
+        preparedFor_ = key;
+        toPrepare_.clear();
+        prepared_ = 0;
+        for (const auto& object : engine_.objects().all()) {
+            if (object->isDestroyed()) continue;
+            object->forEachComponent<SpriteRenderer>([&](SpriteRenderer& r) {
+                if (r.sprite && r.needsCamera())
+                    toPrepare_.emplace_back(r.sprite, r.worldSize() * perUnit);
+            });
+        }
+    }
+    if (prepared_ >= toPrepare_.size()) return true;
+    const auto start = std::chrono::steady_clock::now();
+    while (prepared_ < toPrepare_.size()) {
+        const auto& [sprite, size] = toPrepare_[prepared_++];
+        canvas_->prepareSprite(sprite, size, rasterScale);
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+            seconds)
+            break;
+    }
+    return prepared_ >= toPrepare_.size();
 }
 
 void Renderer::sortDrawables(const Camera* camera) {
@@ -152,10 +215,22 @@ void Renderer::sortDrawables(const Camera* camera) {
               [](const Sorted& a, const Sorted& b) { return a.key < b.key; });
 }
 
-void Renderer::paint(Canvas& canvas, const Camera* camera) {
-    canvas.clear(camera ? camera->backgroundColor : Color::black());
+// The scene below the interface may be drawn coarser than the canvas (see DrawingResolution);
+// the interface is drawn over it at the canvas's own resolution.
+void Renderer::paint(Canvas& canvas, const Camera* camera, float scale, float rasterScale) {
+    const Color background = camera ? camera->backgroundColor : Color::black();
+    bool scene =
+        (scale < 1.0f || rasterScale < 1.0f) && canvas.beginScene(scale, rasterScale, background);
+    if (!scene) canvas.clear(background);
     DrawContext context{canvas, camera, camera ? camera->pixelsPerUnit() : 0};
-    for (const Sorted& s : order_) s.drawable->draw(context);
+    for (const Sorted& s : order_) {
+        if (scene && s.key.layer == SortingLayer::UI) {
+            canvas.endScene();
+            scene = false;
+        }
+        s.drawable->draw(context);
+    }
+    if (scene) canvas.endScene();
     overlaysDrawn_ = overlays_;
     for (auto& [id, overlay] : overlaysDrawn_) (*overlay)(canvas);
     overlaysDrawn_.clear();

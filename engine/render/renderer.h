@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/render/drawable.h"
+#include "engine/render/drawing_resolution.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/handle.h"
 #include "engine/system.h"
 
@@ -55,6 +57,19 @@ public:
     // Frames draw() has drawn onto attached canvases.
     std::uint64_t framesDrawn() const { return framesDrawn_; }
 
+    // How finely draw() draws the scene below the interface; the program feeds it the frames'
+    // lengths and enables it. drawTo() always draws at the canvas's resolution.
+    DrawingResolution& resolution() { return resolution_; }
+    const DrawingResolution& resolution() const { return resolution_; }
+
+    // Has the pictures of every sprite of the scene ready for the attached canvas, active or
+    // not (pooled copies and templates), at the size the main camera would draw them, so that
+    // nothing the scene puts in play rasterises in a frame of its own. Spends at most
+    // `seconds` (at least one sprite) and says whether all are ready; called again, it goes on.
+    bool prepareScene(double seconds);
+    // Whether draw() prepares a little of the scene each frame (the default).
+    void setPreparing(bool on) { preparing_ = on; }
+
     // Drawn after the scene, in the order added; removed with the returned id.
     using Overlay = std::function<void(Canvas&)>;
     int addOverlay(Overlay overlay);
@@ -71,7 +86,8 @@ private:
         Drawable* drawable;
     };
     void sortDrawables(const Camera* camera);
-    void paint(Canvas& canvas, const Camera* camera);
+    bool prepare(const Camera* camera, double seconds);
+    void paint(Canvas& canvas, const Camera* camera, float scale, float rasterScale);
 
     Engine& engine_;
     Canvas* canvas_ = nullptr;
@@ -88,6 +104,13 @@ private:
     std::vector<std::pair<int, std::shared_ptr<const Overlay>>> overlays_;
     std::vector<std::pair<int, std::shared_ptr<const Overlay>>> overlaysDrawn_;
     int nextOverlay_ = 1;
+    DrawingResolution resolution_;
+    // The sprites prepareScene() still has to prepare, in the scene's order; rebuilt for each
+    // scene and screen size.
+    std::vector<std::pair<Sprite, Vec2>> toPrepare_;
+    std::size_t prepared_ = 0;
+    bool preparing_ = true;
+    std::uint64_t preparedFor_ = 0;  // the scene, screen and camera the list was made for
 };
 
 }  // namespace engine
