@@ -41,7 +41,10 @@ void bestRunOfAllPlayers(int scene, BestRunAnswer answer) {
 bool watchRecordingText(const std::string& text) {
     std::string error;
     std::optional<Recording> run = parseRecording(text, error);
-    if (run && watch(*run, error)) return true;
+    if (run && watch(*run, error)) {
+        engine::log::info("Watching a run of scene " + std::to_string(run->scene));
+        return true;
+    }
     engine::log::warning("The run cannot be watched: " + error);
     return false;
 }
