@@ -354,6 +354,8 @@ TEST_F(OnlineFolder, ARunPlayedInTheGameIsSentRankedWatchedAndOfferedToOthers) {
     OnlineGame other(dir_ / "other", url());
     other.service->setAutoAnswer(true);
     other.service->setPlayerName("Bo");
+    // A game of its own draws its own seeds, as the program's does.
+    other.stage.engine().random().setSeed(0xB0);
     other.startMenu();
     const FinishedRun own = other.playWorld0(7);
     ASSERT_NE(own.summaryLine, played.summaryLine) << "the two runs must differ to tell them apart";
