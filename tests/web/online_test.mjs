@@ -8,8 +8,11 @@
 // page's own origin (as a front server would), opens the page with ?server= on a fresh profile,
 // types a name into the first start's name question, first one too long for the server, and
 // finds the registration and the progress taken by the server (201 and 200: their signatures
-// verified) and the name kept there. A screenshot of the question goes to the --out folder. Any
-// console error or warning fails the test.
+// verified) and the name kept there. Then, with the server called at its own address (another
+// origin, allowed by --allow-origin), a run played in world 0 with a dragged finger is sent by
+// itself, replayed by the server to its score and ranked first; the menu's board of world 0
+// shows it, and its watch plays it in the page. Screenshots of the question, the board and the
+// run watched go to the --out folder. Any console error or warning fails the test.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer, request } from 'node:http';
