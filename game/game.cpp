@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/run/online_play.h"
 #include "game/run/run_recorder.h"
 #include "game/run/watcher.h"
 
@@ -75,6 +76,7 @@ void configure(engine::Engine& engine) {
     engine.scenes().loadBuildList(buildListFile());
     if (!engine.findSystem<RunRecorder>()) engine.addSystem<RunRecorder>();
     if (!engine.findSystem<Watcher>()) engine.addSystem<Watcher>();
+    if (!engine.findSystem<OnlinePlay>()) engine.addSystem<OnlinePlay>();
 }
 
 }  // namespace game

@@ -5,7 +5,8 @@
 # to its game-over panel with its vibrations and screen lock, progress kept across reloads, each
 # world's desktop recording replayed to the desktop's summary line, an offline visit, a new
 # build taking over at the next start, and a notched phone's screen; then the page signing in to
-# a real redrun-server (tests/web/online_test.mjs).
+# a real redrun-server, a run played in it verified and ranked there, shown on the page's board
+# and watched (tests/web/online_test.mjs).
 # Screenshots and report.json go to build/web-test/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

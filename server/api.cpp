@@ -1,6 +1,7 @@
 #include "server/api.h"
 
 #include <httplib.h>
+#include <algorithm>
 
 #include <chrono>
 #include <map>
@@ -8,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "game/run/recording.h"
 #include "engine/core/log.h"
+#include "game/run/recording.h"
 #include "server/signing.h"
 
 namespace server {
@@ -416,6 +417,28 @@ void serveApi(httplib::Server& http, Store& store, const Limits& limits,
               guarded([api](const auto& req, auto& res) { api->postProgress(req, res); }));
     http.Get(R"(/v1/players/([^/]+))",
              guarded([api](const auto& req, auto& res) { api->getPlayer(req, res); }));
+}
+
+void allowOrigins(httplib::Server& http, const std::vector<std::string>& origins) {
+    if (origins.empty()) return;
+    const bool any = std::find(origins.begin(), origins.end(), "*") != origins.end();
+    // Every answer goes through here, the error handler's and the refusals before routing too.
+    http.set_post_routing_handler(
+        [any, origins](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Vary", "Origin");
+            const std::string origin = req.get_header_value("Origin");
+            if (origin.empty() ||
+                (!any && std::find(origins.begin(), origins.end(), origin) == origins.end()))
+                return;
+            res.set_header("Access-Control-Allow-Origin", origin);
+            if (req.method != "OPTIONS") return;
+            res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+            res.set_header("Access-Control-Allow-Headers",
+                           "Content-Type, X-Redrun-Player, X-Redrun-Time, X-Redrun-Nonce, "
+                           "X-Redrun-Signature");
+            res.set_header("Access-Control-Max-Age", "600");
+        });
+    http.Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 }
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/options.h"
 #include "server/store/store.h"
@@ -18,5 +19,10 @@ namespace server {
 // Sets up `http` to serve the API from `store`; `queued` is called after each run stored.
 void serveApi(httplib::Server& http, Store& store, const Limits& limits,
               std::function<void()> queued);
+
+// Lets pages of `origins` ("*" for any) call the API from a browser: their requests' answers
+// carry the CORS headers, and preflight OPTIONS requests are answered with the methods and
+// the signing headers allowed. Nothing changes for none.
+void allowOrigins(httplib::Server& http, const std::vector<std::string>& origins);
 
 }  // namespace server

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <thread>
 
-#include "game/run/recording.h"
 #include "engine/core/log.h"
+#include "game/run/recording.h"
 #include "server/api.h"
 #include "server/options.h"
 #include "server/store/open_store.h"
@@ -56,6 +56,7 @@ int serve(const server::ServerOptions& options, const std::string& program) {
     // peer's delayed acknowledgement (40 ms) to every request of a kept-alive connection.
     http.set_tcp_nodelay(true);
     server::serveApi(http, *store, options.limits, [&] { verifier.wake(); });
+    server::allowOrigins(http, options.allowOrigins);
     const int port = options.port == 0
                          ? http.bind_to_any_port(options.listen)
                          : (http.bind_to_port(options.listen, options.port) ? options.port : -1);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace server {
 namespace {
@@ -67,8 +68,10 @@ bool setOption(ServerOptions& o, const std::string& name, const std::string& val
     return true;
 }
 
+constexpr const char* kRepeatable = "allow-origin";
+
 bool readConfig(const std::string& file, std::map<std::string, std::string>& out,
-                std::string& error) {
+                std::vector<std::string>& repeated, std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "cannot read the config file " + file;
@@ -84,7 +87,11 @@ bool readConfig(const std::string& file, std::map<std::string, std::string>& out
             error = file + ":" + std::to_string(number) + ": not a `name = value` line";
             return false;
         }
-        out[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+        const std::string name = trim(line.substr(0, eq));
+        if (name == kRepeatable)
+            repeated.push_back(trim(line.substr(eq + 1)));
+        else
+            out[name] = trim(line.substr(eq + 1));
     }
     return true;
 }
@@ -96,6 +103,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
     ServerOptions options;
     std::map<std::string, std::string> given;
     std::string config;
+    std::vector<std::string> origins;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -112,11 +120,26 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         if (arg == "--config")
             config = args[++i];
+        else if (arg.substr(2) == kRepeatable)
+            origins.push_back(args[++i]);
         else
             given[arg.substr(2)] = args[++i];
     }
     std::map<std::string, std::string> all;
-    if (!config.empty() && !readConfig(config, all, error)) return std::nullopt;
+    std::vector<std::string> fileOrigins;
+    if (!config.empty() && !readConfig(config, all, fileOrigins, error)) return std::nullopt;
+    if (origins.empty()) origins = std::move(fileOrigins);
+    for (const std::string& origin : origins) {
+        // An origin is a scheme and a host, as a browser sends it: no path, no slash at the end.
+        const auto scheme = origin.find("://");
+        if (origin != "*" &&
+            (scheme == std::string::npos || scheme == 0 || origin.size() == scheme + 3 ||
+             origin.find('/', scheme + 3) != std::string::npos)) {
+            error = "bad value for allow-origin: \"" + origin + "\"";
+            return std::nullopt;
+        }
+    }
+    options.allowOrigins = std::move(origins);
     if (all.count("verify")) {
         error = "verify is not an option of the config file";
         return std::nullopt;
@@ -144,6 +167,8 @@ const char* serverUsage() {
            "  --port N                     port (default 8080; 0 takes any free port)\n"
            "  --workers N                  replay workers in this process (default 2)\n"
            "  --config FILE                `name = value` lines with the options' names\n"
+           "  --allow-origin ORIGIN        let pages of ORIGIN (as http://host:port) call the\n"
+           "                               API; repeatable; * for any page\n"
            "  --max-body-bytes N           largest request body (default 2097152)\n"
            "  --max-frames N               longest recording replayed (default 1296000)\n"
            "  --submissions-per-hour N     runs a player may submit an hour (default 120)\n"

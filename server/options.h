@@ -1,7 +1,8 @@
 #pragma once
 // The server's command line and config file. A config file holds `name = value` lines with the
 // options' own names (without the dashes); `#` starts a comment. Options on the command line
-// win over the file, whichever comes first.
+// win over the file, whichever comes first. A repeatable option (allow-origin) takes every
+// line or flag that names it; given on the command line, the file's are not used.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct ServerOptions {
     int port = 8080;
     int workers = 2;
     Limits limits;
+    // Pages of these origins may call the API (CORS); none by default.
+    std::vector<std::string> allowOrigins;
     std::string verify;  // hidden: replay this recording and print its summary (a worker's child)
 };
 

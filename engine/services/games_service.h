@@ -61,6 +61,15 @@ public:
         (void)board;
         return false;
     }
+    // Fetches the board's best run of every player and hands its recording (JSON text) to
+    // `answer`, later, on the main thread; "" when there is none or no answer came. False, and
+    // `answer` is never called, when there is nothing to ask (no server).
+    virtual bool fetchBestRun(std::string board,
+                              std::function<void(std::string recording)> answer) {
+        (void)board;
+        (void)answer;
+        return false;
+    }
 };
 
 // The running engine's service, made on first use (the local one by default).

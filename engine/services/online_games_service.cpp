@@ -435,47 +435,62 @@ void OnlineGamesService::watchRow(const std::string& board, std::size_t row) {
 }
 
 bool OnlineGamesService::watchBestRun(std::string board) {
+    return fetchBestRun(std::move(board),
+                        [this](std::string recording) { playRun(std::move(recording)); });
+}
+
+bool OnlineGamesService::fetchBestRun(std::string board, std::function<void(std::string)> answer) {
     initialise();
     if (!http_) return false;
     HttpRequest request;
     request.url = url(str("/v1/boards/", board, "?top=1&around=0"));
     request.timeout = std::min(timeout_, kBoardTimeout);
-    http_->send(
-        std::move(request), [this, alive = std::weak_ptr<bool>(alive_)](HttpResponse response) {
-            if (!alive.lock()) return;
-            const json answer = response.ok() ? json::parse(response.body, nullptr, false) : json();
-            if (!answer.is_object() || !answer.contains("top") || !answer["top"].is_array() ||
-                answer["top"].empty() || !answer["top"][0].is_object() ||
-                !answer["top"][0].contains("run")) {
-                log::info("Games service: no best run to watch");
-                return;
-            }
-            const json& run = answer["top"][0]["run"];
-            watchRun(run.is_string() ? run.get<std::string>() : run.dump());
-        });
+    http_->send(std::move(request), [this, alive = std::weak_ptr<bool>(alive_),
+                                     answer = std::move(answer)](HttpResponse response) {
+        if (!alive.lock()) return;
+        const json best = response.ok() ? json::parse(response.body, nullptr, false) : json();
+        if (!best.is_object() || !best.contains("top") || !best["top"].is_array() ||
+            best["top"].empty() || !best["top"][0].is_object() || !best["top"][0].contains("run")) {
+            log::info("Games service: no best run to watch");
+            answer(std::string());
+            return;
+        }
+        const json& run = best["top"][0]["run"];
+        fetchRun(run.is_string() ? run.get<std::string>() : run.dump(), answer);
+    });
     return true;
 }
 
 void OnlineGamesService::watchRun(const std::string& run) {
+    fetchRun(run, [this](std::string recording) { playRun(std::move(recording)); });
+}
+
+void OnlineGamesService::playRun(std::string recording) {
+    if (recording.empty()) return;
+    if (!watcher_) {
+        log::warning("Games service: a run to watch, but nothing plays runs");
+        return;
+    }
+    closeScreens();
+    watcher_(std::move(recording));
+}
+
+void OnlineGamesService::fetchRun(const std::string& run, std::function<void(std::string)> answer) {
     if (!http_) return;
     HttpRequest request;
     request.url = url(str("/v1/runs/", run, "/recording"));
     request.timeout = std::min(timeout_, kBoardTimeout);
-    http_->send(
-        std::move(request), [this, alive = std::weak_ptr<bool>(alive_)](HttpResponse response) {
-            if (!alive.lock()) return;
-            if (!response.ok()) {
-                log::info(str("Games service: the run cannot be fetched (",
-                              response.answered() ? str(response.status) : response.error, ")"));
-                return;
-            }
-            if (!watcher_) {
-                log::warning("Games service: a run to watch, but nothing plays runs");
-                return;
-            }
-            closeScreens();
-            watcher_(response.body);
-        });
+    http_->send(std::move(request), [alive = std::weak_ptr<bool>(alive_),
+                                     answer = std::move(answer)](HttpResponse response) {
+        if (!alive.lock()) return;
+        if (!response.ok() || response.body.empty()) {
+            log::info(str("Games service: the run cannot be fetched (",
+                          response.answered() ? str(response.status) : response.error, ")"));
+            answer(std::string());
+            return;
+        }
+        answer(response.body);
+    });
 }
 
 OnlineGamesService* onlineGamesService() {

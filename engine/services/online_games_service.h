@@ -60,6 +60,7 @@ public:
         watcher_ = std::move(watch);
     }
     bool watchBestRun(std::string board) override;
+    bool fetchBestRun(std::string board, std::function<void(std::string)> answer) override;
 
     // --- State, for the program and tests ---
     const std::string& server() const { return server_; }
@@ -94,6 +95,10 @@ private:
     void fetchBoard(const std::string& board);
     void boardArrived(const std::string& board, const HttpResponse& response);
     void watchRun(const std::string& run);
+    // Hands a fetched recording to the watcher, over the board.
+    void playRun(std::string recording);
+    // The run's recording, "" when it cannot be fetched.
+    void fetchRun(const std::string& run, std::function<void(std::string)> answer);
     std::string url(std::string_view path) const { return server_ + std::string(path); }
     double clockNow() const;
 

@@ -21,9 +21,13 @@ void findBestRun(int scene, BestRunAnswer answer) {
         source()(scene, std::move(answer));
         return;
     }
+    answer(deviceBestRun(scene));
+}
+
+std::optional<Recording> deviceBestRun(int scene) {
     const RunRecorder* recorder = runRecorder();
     const FinishedRun* best = recorder ? recorder->bestOf(scene) : nullptr;
-    answer(best ? std::optional(best->recording) : std::nullopt);
+    return best ? std::optional(best->recording) : std::nullopt;
 }
 
 }  // namespace game

@@ -16,5 +16,7 @@ using BestRunSource = std::function<void(int scene, BestRunAnswer answer)>;
 // An empty source puts back the device's own best runs.
 void setBestRunSource(BestRunSource source);
 void findBestRun(int scene, BestRunAnswer answer);
+// The best run of the world played on this device since the game started.
+std::optional<Recording> deviceBestRun(int scene);
 
 }  // namespace game

@@ -274,6 +274,7 @@ TEST_F(ServerRequests, AClaimOfAWorkerThatDiedRunsOutAndTheRunIsClaimedAgain) {
 TEST_F(ServerRequests, OptionsComeFromTheCommandLineOverTheConfigFile) {
     const auto config = dir_ / "server.conf";
     std::ofstream(config) << "# the test's\nport = 9000\nworkers = 4\nsubmissions-per-hour = 7\n"
+                             "allow-origin = http://a.test\nallow-origin = http://b.test:8000\n"
                              "data = "
                           << (dir_ / "data").string() << "\n";
     std::string error;
@@ -284,6 +285,14 @@ TEST_F(ServerRequests, OptionsComeFromTheCommandLineOverTheConfigFile) {
     EXPECT_EQ(o->limits.submissionsPerHour, 7);
     EXPECT_EQ(o->data, (dir_ / "data").string());
     EXPECT_EQ(o->listen, "127.0.0.1");
+    EXPECT_EQ(o->allowOrigins, (std::vector<std::string>{"http://a.test", "http://b.test:8000"}));
+    // A repeatable option given on the command line takes the place of the file's.
+    o = parseServerOptions(
+        {"--config", config.string(), "--allow-origin", "https://c.test", "--allow-origin", "*"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->allowOrigins, (std::vector<std::string>{"https://c.test", "*"}));
+    EXPECT_TRUE(parseServerOptions({"--data", "d"}, error)->allowOrigins.empty());
     const std::vector<std::vector<std::string>> refused = {
         {"--data", "d", "--port", "65536"},
         {"--data", "d", "--workers", "many"},
@@ -292,6 +301,9 @@ TEST_F(ServerRequests, OptionsComeFromTheCommandLineOverTheConfigFile) {
         {"--data", "d", "--database", "postgresql://x"},
         {"--data"},
         {"--config", (dir_ / "missing.conf").string()},
+        {"--data", "d", "--allow-origin", "a.test"},
+        {"--data", "d", "--allow-origin", "http://a.test/"},
+        {"--data", "d", "--allow-origin", "http://"},
     };
     for (const auto& args : refused)
         EXPECT_FALSE(parseServerOptions(args, error)) << args.front() << " " << args.back();
@@ -302,6 +314,68 @@ TEST_F(ServerRequests, OptionsComeFromTheCommandLineOverTheConfigFile) {
     EXPECT_EQ(pg.exitCode(), 2);
     EXPECT_NE(pg.log().find("no PostgreSQL store"), std::string::npos) << pg.log();
 #endif
+}
+
+// A page of a listed origin may call the API from a browser: its preflight is answered with
+// the signing headers allowed, and every answer (a refusal too) names the origin. Other pages,
+// and every page of a server that lists none, get no such header.
+TEST_F(ServerRequests, PagesOfTheAllowedOriginsMayCallTheApi) {
+    const std::string page = "http://127.0.0.1:8123";
+    auto& open = startServer({"--allow-origin", page, "--allow-origin", "http://other.test"});
+    auto& closed = startServer({}, dir_ / "closed");
+    auto& c = client(open);
+    const httplib::Headers fromPage = {{"Origin", page}};
+
+    auto preflight = c.Options("/v1/runs", {{"Origin", page},
+                                            {"Access-Control-Request-Method", "POST"},
+                                            {"Access-Control-Request-Headers",
+                                             "content-type,x-redrun-player,x-redrun-signature"}});
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), page);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"),
+              std::string::npos);
+    const std::string allowed = preflight->get_header_value("Access-Control-Allow-Headers");
+    for (const char* header : {"Content-Type", "X-Redrun-Player", "X-Redrun-Time", "X-Redrun-Nonce",
+                               "X-Redrun-Signature"})
+        EXPECT_NE(allowed.find(header), std::string::npos) << header;
+
+    struct Case {
+        const char* path;
+        int status;
+    };
+    for (const Case& k : {Case{"/health", 200}, Case{"/v1/boards/rr_lb_world_0", 200},
+                          Case{"/v1/runs/999999", 404}, Case{"/nowhere", 404}}) {
+        auto r = c.Get(k.path, fromPage);
+        ASSERT_TRUE(r) << k.path;
+        EXPECT_EQ(r->status, k.status) << k.path;
+        EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), page) << k.path;
+    }
+    // A signed request from the page, as the browser sends it after the preflight.
+    const KeyPair key = KeyPair::make();
+    const std::string name = json{{"name", "Pia"}}.dump();
+    httplib::Headers headers = client::signedHeaders(key, "POST", "/v1/players", name);
+    headers.emplace("Origin", page);
+    auto signedUp = c.Post("/v1/players", headers, name, "application/json");
+    ASSERT_TRUE(signedUp);
+    EXPECT_EQ(signedUp->status, 201) << signedUp->body;
+    EXPECT_EQ(signedUp->get_header_value("Access-Control-Allow-Origin"), page);
+
+    auto stranger = c.Get("/health", {{"Origin", "http://evil.test"}});
+    ASSERT_TRUE(stranger);
+    EXPECT_FALSE(stranger->has_header("Access-Control-Allow-Origin"));
+    auto strangerPreflight = c.Options("/v1/runs", {{"Origin", "http://evil.test"}});
+    ASSERT_TRUE(strangerPreflight);
+    EXPECT_FALSE(strangerPreflight->has_header("Access-Control-Allow-Origin"));
+    EXPECT_FALSE(strangerPreflight->has_header("Access-Control-Allow-Headers"));
+
+    auto& d = client(closed);
+    auto none = d.Get("/health", fromPage);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_header("Access-Control-Allow-Origin"));
+    auto nonePreflight = d.Options("/v1/runs", fromPage);
+    ASSERT_TRUE(nonePreflight);
+    EXPECT_FALSE(nonePreflight->has_header("Access-Control-Allow-Origin"));
 }
 
 }  // namespace

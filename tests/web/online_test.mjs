@@ -8,8 +8,11 @@
 // page's own origin (as a front server would), opens the page with ?server= on a fresh profile,
 // types a name into the first start's name question, first one too long for the server, and
 // finds the registration and the progress taken by the server (201 and 200: their signatures
-// verified) and the name kept there. A screenshot of the question goes to the --out folder. Any
-// console error or warning fails the test.
+// verified) and the name kept there. Then, with the server called at its own address (another
+// origin, allowed by --allow-origin), a run played in world 0 with a dragged finger is sent by
+// itself, replayed by the server to its score and ranked first; the menu's board of world 0
+// shows it, and its watch plays it in the page. Screenshots of the question, the board and the
+// run watched go to the --out folder. Any console error or warning fails the test.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer, request } from 'node:http';
@@ -81,12 +84,15 @@ function serve(serverPort) {
 
 const data = mkdtempSync(join(tmpdir(), 'redrun-online-server-'));
 const serverPort = await freePort();
-const serverProcess = spawn(args.server, ['--data', data, '--port', String(serverPort)],
+const web = await serve(serverPort);
+const base = `http://127.0.0.1:${web.address().port}`;
+// The page also calls the server at its own address, another origin than the page's.
+const direct = `http://127.0.0.1:${serverPort}`;
+const serverProcess = spawn(args.server, ['--data', data, '--port', String(serverPort),
+                                          '--allow-origin', base],
                             { stdio: ['ignore', 'ignore', 'pipe'] });
 let serverLog = '';
 serverProcess.stderr.on('data', chunk => { serverLog += chunk; });
-const web = await serve(serverPort);
-const base = `http://127.0.0.1:${web.address().port}`;
 const folder = mkdtempSync(join(tmpdir(), 'redrun-profile-'));
 let context;
 let status = 0;
@@ -102,6 +108,7 @@ try {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
     viewport: { width: 390, height: 844 },
+    hasTouch: true,
   });
   const page = context.pages()[0] ?? await context.newPage();
   const lines = [];
@@ -144,7 +151,83 @@ try {
   if (player.name !== 'WebAnn') fail(`the server keeps the name ${JSON.stringify(player.name)}`);
   step(`signed in from the page as ${player.name}, key ${key.slice(0, 8)}…: ` +
        api.map(c => `${c.method} ${c.path} ${c.status}`).join(', '));
-  const bad = lines.filter(l => /\[(warning|error)\]|\[page error\]/.test(l));
+  let bad = lines.filter(l => /\[(warning|error)\]|\[page error\]/.test(l));
+  if (bad.length) fail(`the console says:\n  ${bad.join('\n  ')}`);
+
+  // A run played in world 0 with a finger dragged about goes to the server by itself, across
+  // origins (CORS), is replayed there and ranked.
+  lines.length = 0;
+  await page.goto(`${base}/index.html?verbose&scene=2&server=${encodeURIComponent(direct)}`);
+  await until('the world', () => lines.some(l => /Games service: online at/.test(l)), 60);
+  await sleep(2000);
+  const field = await page.locator('canvas').boundingBox();
+  let x = field.x + field.width / 2;
+  const y = field.y + field.height * 0.66;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 0, end = Date.now() + 240_000;
+       Date.now() < end && !lines.some(l => /Games service: a run of \d+ on/.test(l)); ++i) {
+    x += ((i % 9) - 4) * 3;
+    await page.mouse.move(x, y, { steps: 2 });
+    await sleep(100);
+  }
+  await page.mouse.up();
+  if (!lines.some(l => /Games service: a run of \d+ on/.test(l))) fail('the run was never sent');
+  const sent = Number(lines.find(l => /Games service: a run of/.test(l)).match(/a run of (\d+)/)[1]);
+  await until('the run taken', () => /POST \/v1\/runs 202/.test(serverLog), 60);
+  // The server's first run is the page's.
+  let run;
+  await until('the run replayed', async () => {
+    run = await (await fetch(`${direct}/v1/runs/1`)).json();
+    return run.status !== 'queued';
+  }, 240);
+  if (run.status !== 'verified') fail(`the server says of the page's run: ${JSON.stringify(run)}`);
+  const best = (await (await fetch(`${direct}/v1/players/${key}`)).json()).bests?.[0];
+  if (best?.score !== sent || best?.rank !== 1)
+    fail(`the server ranks ${JSON.stringify(best)} for the page's run of ${sent}`);
+  step(`the page's run of ${sent} was verified by the server and ranked ${best.rank}`);
+  bad = lines.filter(l => /\[(warning|error)\]|\[page error\]/.test(l));
+  if (bad.length) fail(`the console says:\n  ${bad.join('\n  ')}`);
+
+  // The menu's board of world 0 shows it with its rank; its watch plays it in the page.
+  lines.length = 0;
+  await page.goto(`${base}/index.html?verbose&server=${encodeURIComponent(direct)}`);
+  await until('the menu', () => lines.some(l => /Games service: online at/.test(l)), 60);
+  await sleep(8000);  // the menu's buttons come in
+  const view = await page.locator('canvas').boundingBox();
+  // The menu's buttons take a finger, as on a phone.
+  const cdp = await context.newCDPSession(page);
+  const tap = async ({ x, y }) => {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await sleep(80);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  // Menu buttons, as the menu scene places them on a phone's screen (the play button's
+  // centre is the camera's).
+  const menu = (x, y) => ({ x: view.x + view.width * (0.5 + x * 0.177),
+                            y: view.y + view.height * (0.5154 - y * 0.0817) });
+  const achievements = menu(-0.625, -1.7);
+  await tap(achievements);
+  await sleep(1500);
+  await page.screenshot({ path: join(out, 'online-achievements-menu.png') });
+  const board = menu(-1.1, -0.9);
+  await tap(board);
+  await until('the board of every player', () =>
+    new RegExp(`GET /v1/boards/rr_lb_world_0[^\n]* 200`).test(serverLog), 30);
+  await sleep(1500);
+  await page.screenshot({ path: join(out, 'online-board.png') });
+  // The first row's watch button (ListLayout: a margin of 40, the heading 130 and 20 under it,
+  // rows of 150, the button 230 wide at the row's right, in units of the 1080 x 1920 screen).
+  const u = Math.min(view.width / 1080, view.height / 1920);
+  const watch = { x: view.x + view.width - 80 * u - 115 * u,
+                  y: view.y + 40 * u + 130 * u + 20 * u + 75 * u };
+  await tap(watch);
+  await until('the run watched', () => lines.some(l => /Watching a run of scene 2/.test(l)), 30)
+    .catch(error => fail(`${error.message}; the page said:\n  ${lines.slice(-15).join('\n  ')}`));
+  await sleep(3000);
+  await page.screenshot({ path: join(out, 'online-watching.png') });
+  step('the board entry is watched in the page');
+  bad = lines.filter(l => /\[(warning|error)\]|\[page error\]/.test(l));
   if (bad.length) fail(`the console says:\n  ${bad.join('\n  ')}`);
 } catch (error) {
   console.error(`online test: FAILED: ${error.message}`);

@@ -17,11 +17,17 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/stage.h"
+#include "engine/ui/ui_button.h"
 #include "game/game.h"
+#include "game/run/all_game_controller.h"
+#include "game/run/game_state_controller.h"
+#include "game/run/run_recorder.h"
+#include "game/run/watcher.h"
 #include "game/services/gp_leaderboard.h"
 #include "game/services/gpgs_ids.h"
 #include "tests/support/loopback_server.h"
@@ -164,6 +170,40 @@ struct OnlineGame {
         stage.input().release();
         stage.frames(2);
     }
+    // The named button of the scene, when it takes taps.
+    static engine::UIButton* button(const std::string& name) {
+        for (auto& b : engine::findAll<engine::UIButton>())
+            if (b->object().name() == name && b->acceptsTouches()) return b.get();
+        return nullptr;
+    }
+    void tapButton(const std::string& name) {
+        engine::UIButton* found = button(name);
+        ASSERT_NE(found, nullptr) << "no button " << name << " takes taps";
+        const auto rect = found->rectPixels(engine::Camera::main().get());
+        ASSERT_TRUE(rect) << name;
+        tap(*rect);
+    }
+    int scene() { return stage.engine().scenes().currentBuildIndex(); }
+    // From the menu into world 0, the character dragged about until the run ends; the run as
+    // the game recorded it.
+    FinishedRun playWorld0(int salt) {
+        tapButton("PlayButton");
+        tapButton("LevelsButton");
+        EXPECT_TRUE(framesUntil([&] { return scene() == AllGameController::kFirstWorldScene; }));
+        engine::Vec2 at{float(stage.screen().width()) / 2, float(stage.screen().height()) / 3};
+        stage.input().press(at);
+        for (int i = 0; i < 60 * 600 && !GameStateController::instance()->isGameOver(); ++i) {
+            if (i % 7 == 0) {
+                at.x += float(((i / 7 + salt) % 9) - 4) * 6;
+                stage.input().move(at);
+            }
+            stage.frame();
+        }
+        stage.input().release();
+        EXPECT_TRUE(GameStateController::instance()->isGameOver()) << "the run never ended";
+        const auto& finished = runRecorder()->lastFinished();
+        return finished ? *finished : FinishedRun{};
+    }
     void shoot(const std::string& name) {
         auto canvas = engine::makeOffscreenCanvas(540, 960);
         ASSERT_TRUE(canvas);
@@ -255,6 +295,77 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     EXPECT_TRUE(engine::gamesService().watchBestRun(kBoard));
     ASSERT_TRUE(game.framesUntil([&] { return !watched.empty(); }));
     EXPECT_EQ(json::parse(watched), json::parse(run.recording));
+}
+
+// A run played from the menu goes to the server by itself, is ranked there and shown on the
+// boards screen; the entry's watch plays it in the world, and another player's game-over panel
+// offers it as the world's best run of every player.
+TEST_F(OnlineFolder, ARunPlayedInTheGameIsSentRankedWatchedAndOfferedToOthers) {
+    startServer(freePort());
+    FinishedRun played;
+    {
+        OnlineGame game(dir_ / "data", url());
+        OnlineGamesService& service = *game.service;
+        service.setAutoAnswer(true);
+        service.setPlayerName("Ann");
+        game.startMenu();
+        ASSERT_TRUE(game.framesUntil([&] { return service.isSignedIn(); }));
+        played = game.playWorld0(3);
+        ASSERT_GT(played.summary.score, 0);
+        EXPECT_EQ(game.stage.log().count(LogLevel::Info, "Games service: a run of"), 1);
+        ASSERT_TRUE(game.framesUntil([&] { return service.waiting() == 0; }));
+        const std::string key = service.playerId();
+        ASSERT_TRUE(game.framesUntil([&] {
+            const json player = get("/v1/players/" + key);
+            return player.is_object() && !player.value("bests", json::array()).empty();
+        }));
+        const json best = get("/v1/players/" + key).at("bests").at(0);
+        EXPECT_EQ(best.value("score", -1LL), played.summary.score) << "replayed to its score";
+        EXPECT_EQ(best.value("rank", 0), 1);
+
+        // Back on the menu, the world's board of every player ranks it.
+        game.tapButton("MenuButton");
+        ASSERT_TRUE(
+            game.framesUntil([&] { return game.scene() == AllGameController::kMenuScene; }));
+        game.stage.runFor(2);
+        service.showLeaderboard(kBoard);
+        ASSERT_TRUE(game.framesUntil(
+            [&] { return service.openView().heading.find("all players") != std::string::npos; }));
+        const engine::ScreenView view = service.openView();
+        ASSERT_EQ(view.rows.size(), 1u);
+        EXPECT_EQ(view.rows[0].title, "1. Ann");
+        EXPECT_EQ(view.rows[0].status, std::to_string(played.summary.score));
+        ASSERT_TRUE(view.rows[0].watchable);
+        game.shoot("board_played_run");
+
+        // Its watch plays the run in the world, to the run's own end.
+        game.tap(service.listLayout().watch(0));
+        ASSERT_TRUE(game.framesUntil([&] { return watcher()->isWatching(); }));
+        EXPECT_EQ(service.openScreen(), GamesScreen::None);
+        ASSERT_TRUE(game.framesUntil([&] { return watcher()->isOver(); }, 240s));
+        EXPECT_EQ(game.scene(), AllGameController::kFirstWorldScene);
+        EXPECT_EQ(runSummaryLine(game.stage.engine()), played.summaryLine);
+        watcher()->stop();
+        ASSERT_TRUE(game.framesUntil([&] { return !watcher()->isWatching(); }));
+        EXPECT_EQ(game.scene(), AllGameController::kMenuScene);
+    }
+
+    // Another player's first run, on another device: its panel offers Ann's run, not its own.
+    OnlineGame other(dir_ / "other", url());
+    other.service->setAutoAnswer(true);
+    other.service->setPlayerName("Bo");
+    // A game of its own draws its own seeds, as the program's does.
+    other.stage.engine().random().setSeed(0xB0);
+    other.startMenu();
+    const FinishedRun own = other.playWorld0(7);
+    ASSERT_NE(own.summaryLine, played.summaryLine) << "the two runs must differ to tell them apart";
+    ASSERT_TRUE(
+        other.framesUntil([&] { return OnlineGame::button("WatchBestButton") != nullptr; }));
+    other.tapButton("WatchBestButton");
+    ASSERT_TRUE(other.framesUntil([&] { return watcher()->isOver(); }, 240s));
+    EXPECT_EQ(runSummaryLine(other.stage.engine()), played.summaryLine);
+    watcher()->stop();
+    ASSERT_TRUE(other.framesUntil([&] { return !watcher()->isWatching(); }));
 }
 
 // The game, offline, keeps its sign-in, progress and a run and is killed; started again once
