@@ -49,7 +49,9 @@ void checkFields(const game::Recording& r) {
         frames += s.count;
         seconds += double(s.step) * double(s.count);
     }
-    check(frames <= game::kMaxRecordedFrames && seconds <= game::kMaxRecordedSeconds);
+    // The longest run ends in the first frame at or past its time: up to one step beyond.
+    check(frames <= game::kMaxRecordedFrames &&
+          seconds <= game::kMaxRecordedSeconds + double(engine::Clock::kMaxRealStep));
     check(r.frameCount() == frames);
 
     std::int64_t last = 0;
