@@ -454,21 +454,22 @@ void Recorder::start(std::uint64_t seed, int scene) {
 }
 
 void Recorder::endFrame(engine::Engine& engine) {
-    const float step = engine.clock().unscaledStep();
-    if (recording_.steps.empty() || recording_.steps.back().step != step)
-        recording_.steps.push_back({step, 0});
-    ++recording_.steps.back().count;
-
-    const engine::Screen& screen = engine.service<engine::Screen>();
-    if (recording_.screens.empty() || recording_.screens.back().width != screen.width() ||
-        recording_.screens.back().height != screen.height())
-        recording_.screens.push_back({frame_, screen.width(), screen.height()});
-
-    recordInput(engine.system<engine::Input>(), frame_, recording_);
+    recordFrame(engine, frame_, recording_);
     ++frame_;
 }
 
-void recordInput(const engine::Input& input, std::int64_t frame, Recording& recording) {
+void recordFrame(engine::Engine& engine, std::int64_t frame, Recording& recording) {
+    const float step = engine.clock().unscaledStep();
+    if (recording.steps.empty() || recording.steps.back().step != step)
+        recording.steps.push_back({step, 0});
+    ++recording.steps.back().count;
+
+    const engine::Screen& screen = engine.service<engine::Screen>();
+    if (recording.screens.empty() || recording.screens.back().width != screen.width() ||
+        recording.screens.back().height != screen.height())
+        recording.screens.push_back({frame, screen.width(), screen.height()});
+
+    const engine::Input& input = engine.system<engine::Input>();
     const auto& touch = input.heldTouch();
     if (touch && touch->phase != engine::TouchPhase::Stationary)
         recording.touches.push_back({frame, touch->phase, touch->position});

@@ -134,9 +134,10 @@ private:
     std::filesystem::path path_;
 };
 
-// Appends what the input saw in a frame (also under a hold): its touch when it changed, the
+// Appends one frame of `engine` to the recording as frame `frame`: its step, the screen's size
+// when it changed, and what the input saw (also under a hold): its touch when it changed, the
 // back key and focus changes.
-void recordInput(const engine::Input& input, std::int64_t frame, Recording& recording);
+void recordFrame(engine::Engine& engine, std::int64_t frame, Recording& recording);
 
 // Keeps each frame's step, screen size, touch and signals, as the input saw them.
 class Recorder : public engine::System {

@@ -75,14 +75,7 @@ void RunRecorder::endFrame(engine::Engine& engine) {
         skipFrame_ = false;
         return;
     }
-    const float step = engine.clock().unscaledStep();
-    if (current_.steps.back().step != step) current_.steps.push_back({step, 0});
-    ++current_.steps.back().count;
-    const engine::Screen& screen = engine.service<engine::Screen>();
-    if (current_.screens.back().width != screen.width() ||
-        current_.screens.back().height != screen.height())
-        current_.screens.push_back({frame_, screen.width(), screen.height()});
-    recordInput(engine.system<engine::Input>(), frame_, current_);
+    recordFrame(engine, frame_, current_);
     ++frame_;
 
     const RunSummary summary = currentRunSummary();

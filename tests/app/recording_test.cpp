@@ -15,13 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "game/run/recording.h"
 #include "engine/core/log.h"
 #include "engine/testing/stage.h"
 #include "game/core/s_player_prefs.h"
 #include "game/game.h"
 #include "game/player/first_run_hint.h"
+#include "game/run/recording.h"
 #include "tests/support/program_log.h"
+#include "tests/support/program_output.h"
 #include "tests/support/scratch_folder.h"
 
 namespace game {
@@ -30,23 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The last line the program printed on standard output.
-std::string lastLineOf(const std::string& command) {
-    std::string out, line;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::array<char, 4096> buffer{};
-    while (fgets(buffer.data(), int(buffer.size()), pipe)) {
-        line += buffer.data();
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            if (!line.empty()) out = line;
-            line.clear();
-        }
-    }
-    int status = pclose(pipe);
-    return status == 0 ? out : "exit status " + std::to_string(status);
-}
+using redrun::testing::lastLineOf;
 
 // The start of a recording of this format, up to its seed: the version, a digest and the
 // progress of a fresh folder.

@@ -27,6 +27,7 @@
 #include "game/run/watcher.h"
 #include "tests/game/support/game_start.h"
 #include "tests/support/program_log.h"
+#include "tests/support/program_output.h"
 #include "tests/support/scratch_folder.h"
 
 namespace game {
@@ -36,22 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::testing::Stage;
 
-std::string lastLineOf(const std::string& command) {
-    std::string out, line;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::array<char, 4096> buffer{};
-    while (fgets(buffer.data(), int(buffer.size()), pipe)) {
-        line += buffer.data();
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            if (!line.empty()) out = line;
-            line.clear();
-        }
-    }
-    int status = pclose(pipe);
-    return status == 0 ? out : "exit status " + std::to_string(status);
-}
+using redrun::testing::lastLineOf;
 
 // A phone's screen, 9:16.
 constexpr int kWidth = 540, kHeight = 960;
