@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "game/run/recording.h"
 #include "app/startup.h"
 #include "engine/audio/mixer.h"
 #include "engine/engine.h"
@@ -20,6 +19,7 @@
 #include "engine/render/window.h"
 #include "game/core/object_pool.h"
 #include "game/game.h"
+#include "game/run/recording.h"
 
 namespace app {
 
@@ -88,21 +88,3 @@ int runWindowed(const Options& options) {
 }
 
 }  // namespace app
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REDRUN_LEAK_CHECKED 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define REDRUN_LEAK_CHECKED 1
-#endif
-#if defined(REDRUN_LEAK_CHECKED)
-// The sanitized build's leak check at exit: the session bus connection SDL opens for a window
-// (to keep the screensaver off) is libdbus's to keep until the process ends, by its design.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-#endif

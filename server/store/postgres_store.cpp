@@ -5,25 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-// The sanitized build's leak check at exit: libpqxx 6 drops libpq's result of a statement that
-// met a lost connection without freeing it (a few hundred bytes per connection lost, fixed in
-// libpqxx 7); it is the library's, and every other leak stays reported.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REDRUN_LEAK_CHECKED 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define REDRUN_LEAK_CHECKED 1
-#endif
-#if defined(REDRUN_LEAK_CHECKED)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpqxx\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-#endif
-
 namespace server {
 
 namespace {
