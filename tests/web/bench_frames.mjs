@@ -11,10 +11,11 @@
 // With a build that reports them (window.redrunStats), each frame also carries the distinct
 // sprites drawn so far, the pictures rasterised so far and the bytes of pictures the canvas
 // holds; the raster cache's bytes are read from the page's file system at the end.
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { buildFile, sendBuildFile } from './build_files.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const root = resolve(args.dir ?? 'build/web');
@@ -38,34 +39,15 @@ function parseArgs(list) {
   return result;
 }
 
-const kTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
 // The build folder on loopback, with its compressed copies as a host sends them.
 function serve() {
   const server = createServer((req, res) => {
-    let path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(root, path));
-    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = buildFile(root, decodeURIComponent(new URL(req.url, 'http://localhost').pathname));
+    if (!file) {
       res.writeHead(404);
       return res.end();
     }
-    const headers = { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
-                      'Cache-Control': 'no-store' };
-    let sent = file;
-    const accept = req.headers['accept-encoding'] ?? '';
-    for (const [name, suffix] of [['br', '.br'], ['gzip', '.gz']])
-      if (accept.includes(name) && existsSync(file + suffix)) {
-        headers['Content-Encoding'] = name;
-        sent = file + suffix;
-        break;
-      }
-    res.writeHead(200, headers);
-    res.end(readFileSync(sent));
+    sendBuildFile(req, res, file, 'no-store');
   });
   return new Promise(done => server.listen(0, '127.0.0.1', () => done(server)));
 }

@@ -12,12 +12,12 @@
 // up, 150 ms). The figure is navigation start to `redrunReadyAt` (the first presented frame);
 // the median of the runs is printed, every run in <out>/start.json. Not a test: it fails only
 // when a page does not start.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, existsSync, writeFileSync }
-  from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { buildFile, sendBuildFile } from './build_files.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -37,32 +37,14 @@ function fail(message) {
   process.exit(1);
 }
 
-const kTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
 const server = await new Promise(done => {
   const s = createServer((req, res) => {
-    let path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(root, path));
-    if (!file.startsWith(root + sep) || /\.(gz|br)$/.test(file) || !existsSync(file) ||
-        !statSync(file).isFile()) {
+    const file = buildFile(root, decodeURIComponent(new URL(req.url, 'http://localhost').pathname));
+    if (!file) {
       res.writeHead(404);
       return res.end();
     }
-    const headers = { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
-                      'Cache-Control': 'no-cache' };
-    const accept = req.headers['accept-encoding'] ?? '';
-    let sent = file;
-    for (const [name, suffix] of [['br', '.br'], ['gzip', '.gz']])
-      if (accept.includes(name) && existsSync(file + suffix)) {
-        headers['Content-Encoding'] = name;
-        sent = file + suffix;
-        break;
-      }
-    res.writeHead(200, headers);
-    res.end(readFileSync(sent));
+    sendBuildFile(req, res, file, 'no-cache');
   });
   s.listen(0, '127.0.0.1', () => done(s));
 });

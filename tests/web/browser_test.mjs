@@ -18,13 +18,14 @@
 // warning, and any request that fails, fails the test. Exits non-zero on the first failure,
 // saying what it waited for.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync,
          utimesSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { buildFile, sendBuildFile } from './build_files.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const root = resolve(args.dir ?? 'build/web');
@@ -53,12 +54,6 @@ function step(message) {
 
 // --- a static server on loopback ------------------------------------------------------------
 
-const kTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
-  '.svg': 'image/svg+xml', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json',
-};
-
 // The served folder can change (a new build), and the network can be cut: then every request
 // that reaches the server is noted and its connection dropped, as without a network.
 const served = { folder: root, cut: false, whileCut: [], encoded: new Set(), held: new Map() };
@@ -73,33 +68,17 @@ function serve() {
       req.socket.destroy();
       return;
     }
-    const folder = served.folder;
-    let path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(folder, path));
+    const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     // Only files inside the served folder; everything else is "not found".
-    if (file !== folder && !file.startsWith(folder + sep)) return notFound(res);
-    if (/\.(gz|br)$/.test(file)) return notFound(res);
+    const file = buildFile(served.folder, path);
+    if (!file) return notFound(res);
+    let encoding;
     try {
-      if (!statSync(file).isFile()) return notFound(res);
-      // The build's compressed copy, as a host sends it.
-      const accept = req.headers['accept-encoding'] ?? '';
-      const headers = { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
-                        'Cache-Control': 'no-store' };
-      let sent = file;
-      for (const [name, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
-        if (accept.includes(name) && existsSync(file + suffix)) {
-          headers['Content-Encoding'] = name;
-          sent = file + suffix;
-          served.encoded.add(`${path} ${name}`);
-          break;
-        }
-      }
-      res.writeHead(200, headers);
-      res.end(readFileSync(sent));
+      encoding = sendBuildFile(req, res, file, 'no-store');
     } catch {
-      notFound(res);
+      return notFound(res);
     }
+    if (encoding) served.encoded.add(`${path.endsWith('/') ? path + 'index.html' : path} ${encoding}`);
   });
   return new Promise(done => server.listen(0, '127.0.0.1', () => done(server)));
 }

@@ -14,11 +14,12 @@
 // shows it, and its watch plays it in the page. Screenshots of the question, the board and the
 // run watched go to the --out folder. Any console error or warning fails the test.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer, request } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { extname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { buildFile, kTypes } from './build_files.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -49,9 +50,6 @@ async function freePort() {
   return port;
 }
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                 '.json': 'application/json', '.webmanifest': 'application/manifest+json',
-                 '.png': 'image/png', '.data': 'application/octet-stream' };
 const api = [];  // what the page asked of the server, with the server's answers
 function serve(serverPort) {
   const server = createServer((req, res) => {
@@ -69,8 +67,8 @@ function serve(serverPort) {
       req.pipe(forward);
       return;
     }
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = buildFile(root, path);
+    if (!file) {
       res.writeHead(404);
       res.end();
       return;
