@@ -95,11 +95,13 @@ TEST(HttpClient, SendsTheRequestAsGivenAndAnswersAtALaterFrame) {
 // A server that holds its answer: every frame runs while the request is out, and the answer
 // the timeout gives up on comes as "no answer".
 TEST(HttpClient, NoFrameWaitsForAServerThatDoesNotAnswer) {
-    ClientRig rig;
+    // Before the rig, so that they outlive its server: a request the client gave up on may
+    // reach the handler only after the test's last line.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
     std::atomic<bool> arrived{false};
+    ClientRig rig;
     rig.server.http.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
         arrived = true;
         std::unique_lock lock(mutex);

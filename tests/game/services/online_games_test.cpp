@@ -520,11 +520,12 @@ TEST_F(OnlineFolder, ASecondDeviceOfThePlayerGetsItsProgress) {
 // A server that takes every request and answers none: every frame runs while they are out, and
 // the boards screen shows this device's board, saying it is offline, once the wait is over.
 TEST_F(OnlineFolder, AServerThatHoldsEveryRequestChangesNoFrame) {
-    redrun::testing::LoopbackServer held;
+    // Made first, so that they outlive the server's handlers, which may still be waiting.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
     std::atomic<int> arrived{0};
+    redrun::testing::LoopbackServer held;
     auto hold = [&](const httplib::Request&, httplib::Response& res) {
         ++arrived;
         std::unique_lock lock(mutex);
