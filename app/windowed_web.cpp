@@ -64,6 +64,12 @@ EM_JS(void, pushFrameStats, (double seen, double rasterised, double bytes, doubl
     if (window.redrunStats) window.redrunStats.push([ seen, rasterised, bytes, scale ]);
 });
 
+// A picture's file in the page's memory goes once the picture is a texture (app/web/page.js):
+// the page brings the entry back from its store when the canvas lets the picture go.
+EM_JS(void, rasterReleased, (const char* name), {
+    if (Module['redrunReleased']) Module['redrunReleased'](UTF8ToString(name));
+});
+
 // The page's test waits for the summary line, as it would for a headless run's last line.
 void printSummary(Page& page) {
     std::cout << game::runSummaryLine(page.engine) << std::endl;
@@ -153,6 +159,7 @@ int runWindowed(const Options& options) {
         if (auto* ads = engine::localAdNetwork()) ads->setFill(engine::LocalAdNetwork::Fill::None);
     }
     awaitLaterPacks();
+    engine::raster_cache::setReleased(rasterReleased);
     if (int failed = startGame(engine, options)) return failed;
     auto& renderer = engine.system<engine::Renderer>();
     renderer.attach(&page->window->canvas());
@@ -169,3 +176,17 @@ int runWindowed(const Options& options) {
 }
 
 }  // namespace app
+
+// What the canvas's pictures take: the page keeps its raster cache's files beside them within
+// a bound (app/web/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE double redrunPictureBytes() {
+    if (!app::thePage) return 0;
+    const engine::Canvas* canvas = app::thePage->engine.system<engine::Renderer>().canvas();
+    return canvas ? double(canvas->pictureBytes()) : 0;
+}
+
+// How many pictures this page has rasterised: the page notes it at its first frame (a later
+// visit's should have drawn from kept ones).
+extern "C" EMSCRIPTEN_KEEPALIVE double redrunRasterised() {
+    return double(engine::raster_cache::rasterised());
+}

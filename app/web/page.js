@@ -152,16 +152,65 @@
   }
 
   // --- Pictures kept across visits ---------------------------------------------------------
-  // What the raster cache wrote is kept, compressed, in an IndexedDB of its own and written
-  // back into the cache's folder before main runs, so that a later visit draws its first frame
-  // without rasterising. Written behind the frames, after the first one, a few at a time.
-  var rasters = { db: null, read: null, kept: {}, waiting: [], busy: false };
+  // What the raster cache writes is kept, compressed, in an IndexedDB of its own, so that a
+  // later visit draws its first frame without rasterising; written behind the frames, after
+  // the first one, a few at a time. A picture's file in the page's memory would double what
+  // its texture already holds, so it goes once kept (the canvas draws from the texture), and
+  // comes back from the store when the canvas lets the picture go (Module.redrunReleased). A
+  // later visit writes back before main what the last start of its kind (its screen and scene)
+  // drew before its first frame, then, behind the frames, this screen's other entries, those the
+  // latest visit drew first and in the order it drew them, as many as fit beside the canvas's
+  // pictures (kSpriteBytes): each goes once read and the next one comes in its place.
+  var rasters = {
+    db: null, read: null, waiting: [], busy: false,
+    // name -> 'written' (rasterised here, its file waiting to be kept), 'file' (its file in
+    // memory, not yet read), 'shown' (its picture a texture, no file) or 'stored' (in the
+    // store only)
+    state: {},
+    order: {},   // name -> { screen, visit, at, bytes }: what the store holds
+    visit: Date.now(),
+    touched: [],  // entries of earlier visits drawn in this one, to note so in the store
+    files: [],   // names in 'file', the first to go first when room is needed
+    fileSize: {},
+    fileBytes: 0,
+    wanted: [],  // names to bring back into memory, the first first
+    bringing: false,
+    first: [],   // the entries this visit drew before its first frame
+    early: [],   // and in the kEarlyMs after it
+    needed: {},  // the entries the last start of this kind drew before its first frame
+    soon: {},    // and after it
+  };
   var kMostRasters = 400;  // past this many (old screen sizes), the store starts again
+  // The canvas's pictures and the entries in memory together stay within this (the canvas's
+  // share as the engine counts it); the start brings back at most kStartBytes before main, so
+  // that it does not wait for more than its first frame needs.
+  var kSpriteBytes = 46e6;
+  var kStartBytes = 16e6;
+  var kBatchBytes = 4e6;
+  var kEarlyMs = 3000;  // a start's first seconds: a world's first hazards come in
+  function roomForFiles() {
+    var pictures = Module['_redrunPictureBytes'] ? Module['_redrunPictureBytes']() : 0;
+    return firstFrameDone ? kSpriteBytes - pictures : kStartBytes;
+  }
+  // The canvas's size in device pixels as the game will see it; pictures are sized from it.
+  function screenOf() {
+    var canvas = Module['canvas'];
+    var ratio = window.devicePixelRatio || 1;
+    if (!canvas || !canvas.clientWidth) return '';
+    return Math.round(canvas.clientWidth * ratio) + 'x' + Math.round(canvas.clientHeight * ratio);
+  }
   function openRasters() {
     return new Promise(function (done, failed) {
       if (!window.indexedDB || !window.CompressionStream) return failed(new Error('no IndexedDB'));
-      var request = indexedDB.open('redrun-rasters', 1);
-      request.onupgradeneeded = function () { request.result.createObjectStore('pictures'); };
+      var request = indexedDB.open('redrun-rasters', 2);
+      request.onupgradeneeded = function () {
+        // The first version's entries had no order; a new build rasterises again anyway.
+        var db = request.result;
+        if (db.objectStoreNames.contains('pictures')) db.deleteObjectStore('pictures');
+        db.createObjectStore('pictures');
+        db.createObjectStore('order');    // name -> { screen, visit, at, bytes }
+        db.createObjectStore('starts');   // startKind() -> { first, early }: what it drew
+      };
       request.onsuccess = function () { done(request.result); };
       request.onerror = function () { failed(request.error); };
     });
@@ -169,57 +218,231 @@
   function through(bytes, stream) {
     return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
   }
-  function readRasters() {
+  function requested(request) {
+    return new Promise(function (done, failed) {
+      request.onsuccess = function () { done(request.result); };
+      request.onerror = function () { failed(request.error); };
+    });
+  }
+  // A start's kind: the screen and the scene it opens on.
+  function startKind() {
+    var at = args.indexOf('--scene');
+    return screenOf() + ' ' + (at >= 0 ? args[at + 1] : '');
+  }
+  // What the store holds for this screen: what this kind of start drew before its first frame,
+  // then the latest visit's in the order it drew them, then the earlier visits'.
+  function readOrder() {
     return openRasters().then(function (db) {
       rasters.db = db;
-      return new Promise(function (done, failed) {
-        var found = [];
-        var cursor = db.transaction('pictures').objectStore('pictures').openCursor();
-        cursor.onsuccess = function () {
-          var at = cursor.result;
-          if (!at) return done(found);
-          found.push([at.key, at.value]);
-          at.continue();
-        };
-        cursor.onerror = function () { failed(cursor.error); };
-      });
+      var transaction = db.transaction(['order', 'starts']);
+      var store = transaction.objectStore('order');
+      return Promise.all([requested(store.getAllKeys()), requested(store.getAll()),
+                          requested(transaction.objectStore('starts').get(startKind()))]);
     }).then(function (found) {
-      return Promise.all(found.map(function (entry) {
-        return through(entry[1], new DecompressionStream('gzip')).then(function (bytes) {
-          return [entry[0], new Uint8Array(bytes)];
-        });
-      }));
+      var screen = screenOf();
+      found[0].forEach(function (name, i) {
+        rasters.order[name] = found[1][i];
+        rasters.state[name] = 'stored';
+      });
+      var start = found[2] || { first: [], early: [] };
+      rasters.first = start.first.slice();  // a start's first frame shows what its state says
+      start.first.forEach(function (name) { rasters.needed[name] = true; });
+      start.early.forEach(function (name) { rasters.soon[name] = true; });
+      var needed = function (name) {
+        return rasters.needed[name] ? 0 : rasters.soon[name] ? 1 : 2;
+      };
+      var order = rasters.order;
+      rasters.wanted = found[0].filter(function (name) {
+        return order[name].screen === screen;
+      }).sort(function (a, b) {
+        return needed(a) - needed(b) || (order[b].visit || 0) - (order[a].visit || 0) ||
+               order[a].at - order[b].at;
+      });
     });
+  }
+  // What this start drew before its first frame and in its first seconds, for the next start
+  // of its kind.
+  var firstFrameAt = 0;
+  function drawnAtStart(name) {
+    var list = !firstFrameDone ? rasters.first
+        : performance.now() < firstFrameAt + kEarlyMs ? rasters.early : null;
+    if (list && rasters.first.indexOf(name) < 0 && rasters.early.indexOf(name) < 0) list.push(name);
+  }
+  function keepStart() {
+    if (!rasters.db) return;
+    var transaction = rasters.db.transaction('starts', 'readwrite');
+    transaction.objectStore('starts').put({ first: rasters.first.slice(-64), early: rasters.early },
+                                          startKind());
+  }
+  function fileOf(name) {
+    return cacheDir + '/' + name;
+  }
+  function addFile(name, bytes) {
+    dropFile(name);
+    rasters.state[name] = 'file';
+    rasters.files.push(name);
+    rasters.fileSize[name] = bytes;
+    rasters.fileBytes += bytes;
+  }
+  function dropFile(name) {
+    var at = rasters.files.indexOf(name);
+    if (at < 0) return;
+    rasters.files.splice(at, 1);
+    rasters.fileBytes -= rasters.fileSize[name];
+    delete rasters.fileSize[name];
+  }
+  function removeFile(name) {
+    dropFile(name);
+    try {
+      FS.unlink(fileOf(name));
+    } catch (e) {
+      // Gone already.
+    }
+  }
+  // The next wanted entries that fit beside those in memory: at the start, what it draws first,
+  // and behind the frames a few megabytes at a time.
+  function nextWanted(all) {
+    var names = [];
+    var bytes = rasters.fileBytes;
+    var room = roomForFiles();
+    while (rasters.wanted.length) {
+      var name = rasters.wanted[0];
+      var entry = rasters.order[name];
+      if (!entry || rasters.state[name] !== 'stored') {
+        rasters.wanted.shift();
+        continue;
+      }
+      // The start takes what its first frame needs, whatever that takes, and what its first
+      // seconds need as far as it fits; the rest comes behind the frames.
+      if (all && rasters.needed[name]) {
+        names.push(rasters.wanted.shift());
+        continue;
+      }
+      if (bytes + entry.bytes > room || (all && !rasters.soon[name])) break;
+      bytes += entry.bytes;
+      names.push(rasters.wanted.shift());
+      if (!all && (bytes - rasters.fileBytes > kBatchBytes || names.length >= 32)) break;
+    }
+    return names;
+  }
+  // The entries' pixels from the store, unpacked: [name, bytes] each (null for one not there).
+  function fetchEntries(names) {
+    if (!names.length) return Promise.resolve([]);
+    var store = rasters.db.transaction('pictures').objectStore('pictures');
+    return Promise.all(names.map(function (name) {
+      return requested(store.get(name)).then(function (packed) {
+        return packed ? through(packed, new DecompressionStream('gzip')) : null;
+      }).then(function (unpacked) {
+        return unpacked ? [name, new Uint8Array(unpacked)] : null;
+      });
+    }));
+  }
+  function placeEntries(found) {
+    found.forEach(function (entry) {
+      // Rasterised again meanwhile, or gone from the store: nothing to bring.
+      if (!entry || rasters.state[entry[0]] !== 'stored') return;
+      FS.mkdirTree(cacheDir);
+      FS.writeFile(fileOf(entry[0]), entry[1]);
+      addFile(entry[0], entry[1].length);
+    });
+  }
+  // Behind the frames: the next wanted entry, while there is room for it.
+  function bringBack() {
+    if (rasters.bringing || !rasters.db) return;
+    var names = nextWanted(false);
+    if (!names.length) return;
+    rasters.bringing = true;
+    fetchEntries(names).then(placeEntries).catch(function (err) {
+      console.info('redrun: pictures not brought back from the store (' + err + ')');
+    }).then(function () {
+      rasters.bringing = false;
+      setTimeout(bringBack, 0);
+    });
+  }
+  // The canvas let this entry's picture go: its entry comes back into memory ahead of the
+  // others, so that drawing it again reads it instead of rasterising it.
+  Module['redrunReleased'] = function (name) {
+    var state = rasters.state[name];
+    if (state === 'written') {
+      addFile(name, rasters.written[name].bytes);  // not kept yet: its file stays
+      makeRoom(0);
+    } else if (state === 'shown' && rasters.order[name]) {
+      rasters.state[name] = 'stored';
+      var at = rasters.wanted.indexOf(name);
+      if (at >= 0) rasters.wanted.splice(at, 1);
+      rasters.wanted.unshift(name);
+      makeRoom(rasters.order[name].bytes);
+    }
+    if (firstFrameDone) setTimeout(bringBack, 0);
+  };
+  // Kept entries in memory go back to the store, the oldest first, until `bytes` more fit.
+  function makeRoom(bytes) {
+    var room = roomForFiles();
+    for (var i = 0; i < rasters.files.length && rasters.fileBytes + bytes > room;) {
+      var oldest = rasters.files[i];
+      if (!rasters.order[oldest] || rasters.state[oldest] !== 'file') {
+        ++i;  // not kept yet
+        continue;
+      }
+      removeFile(oldest);
+      rasters.state[oldest] = 'stored';
+      rasters.wanted.push(oldest);
+    }
   }
   function keepRasters() {
     if (rasters.busy || !rasters.db || !rasters.waiting.length) return;
     rasters.busy = true;
+    // The biggest first: the memory their files hold goes soonest.
+    rasters.waiting.sort(function (a, b) {
+      return rasters.written[b].bytes - rasters.written[a].bytes;
+    });
     var names = rasters.waiting.splice(0, 4);
     Promise.all(names.map(function (name) {
-      var bytes;
+      var bytes, node;
       try {
-        bytes = FS.readFile(cacheDir + '/' + name);
+        node = FS.lookupPath(fileOf(name)).node;
+        bytes = FS.readFile(fileOf(name));
       } catch (e) {
         return null;  // replaced again meanwhile: the next write names it again
       }
       return through(bytes, new CompressionStream('gzip')).then(function (packed) {
-        return [name, packed];
+        return { name: name, packed: packed, node: node };
       });
     })).then(function (packed) {
       return new Promise(function (done, failed) {
-        var transaction = rasters.db.transaction('pictures', 'readwrite');
-        var store = transaction.objectStore('pictures');
-        if (Object.keys(rasters.kept).length > kMostRasters) {
-          store.clear();
-          rasters.kept = {};
+        var transaction = rasters.db.transaction(['pictures', 'order'], 'readwrite');
+        var pictures = transaction.objectStore('pictures'), order = transaction.objectStore('order');
+        if (Object.keys(rasters.order).length > kMostRasters) {
+          pictures.clear();
+          order.clear();
+          Object.keys(rasters.order).forEach(function (name) {
+            if (rasters.state[name] === 'stored') delete rasters.state[name];
+          });
+          rasters.order = {};
         }
         packed.forEach(function (entry) {
           if (!entry) return;
-          store.put(entry[1], entry[0]);
-          rasters.kept[entry[0]] = true;
+          pictures.put(entry.packed, entry.name);
+          order.put(entry.order = rasters.written[entry.name], entry.name);
         });
-        transaction.oncomplete = done;
+        transaction.oncomplete = function () { done(packed); };
         transaction.onerror = function () { failed(transaction.error); };
+      });
+    }).then(function (packed) {
+      // Kept: the file goes, unless it was written again meanwhile or its picture let go.
+      packed.forEach(function (entry) {
+        if (!entry) return;
+        rasters.order[entry.name] = entry.order;
+        if (rasters.state[entry.name] !== 'written') return;
+        var node;
+        try {
+          node = FS.lookupPath(fileOf(entry.name)).node;
+        } catch (e) {
+          return;
+        }
+        if (node !== entry.node) return;
+        FS.unlink(fileOf(entry.name));
+        rasters.state[entry.name] = 'shown';
       });
     }).catch(function (err) {
       console.info('redrun: pictures not kept for the next visit (' + err + ')');
@@ -229,22 +452,69 @@
     });
   }
   var firstFrameDone = false;
+  // The raster cache wrote an entry (beside its place, then renamed there).
   function rasterWritten(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
     var name = path.slice(cacheDir.length + 1);
-    if (/\.part$/.test(name) || rasters.waiting.indexOf(name) >= 0) return;
-    rasters.waiting.push(name);
-    if (firstFrameDone) setTimeout(keepRasters, 0);
+    if (/\.part$/.test(name)) return;
+    var size = 0;
+    try {
+      size = FS.stat(path).size;
+    } catch (e) {
+      return;
+    }
+    if (rasters.state[name] === 'file') dropFile(name);
+    rasters.state[name] = 'written';
+    rasters.written[name] = { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
+    drawnAtStart(name);
+    if (rasters.waiting.indexOf(name) < 0) rasters.waiting.push(name);
+    if (!firstFrameDone) return;
+    setTimeout(keepRasters, 0);
+    // A new picture on the canvas: entries brought back for later may have to make room.
+    setTimeout(function () { makeRoom(0); }, 0);
   }
+  // The raster cache read an entry the page brought back: its picture is a texture now.
+  function rasterRead(path) {
+    if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
+    var name = path.slice(cacheDir.length + 1);
+    if (rasters.state[name] !== 'file') return;
+    drawnAtStart(name);
+    removeFile(name);
+    rasters.state[name] = 'shown';
+    var entry = rasters.order[name];
+    if (entry && entry.visit !== rasters.visit) {
+      rasters.order[name] = { screen: entry.screen, visit: rasters.visit, at: Date.now(),
+                              bytes: entry.bytes };
+      rasters.touched.push(name);
+      if (rasters.touched.length === 1) setTimeout(noteTouched, 200);
+    }
+    if (firstFrameDone) setTimeout(bringBack, 0);
+  }
+  // Earlier visits' entries drawn in this one are the latest visit's for the next.
+  function noteTouched() {
+    if (!rasters.db || !rasters.touched.length) return;
+    var transaction = rasters.db.transaction('order', 'readwrite');
+    var store = transaction.objectStore('order');
+    rasters.touched.splice(0).forEach(function (name) {
+      if (rasters.order[name]) store.put(rasters.order[name], name);
+    });
+  }
+  rasters.written = {};  // name -> { screen, visit, at, bytes } of the entries written here
   // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
   window.redrunSettled = false;
   function settled() {
     return packsDone && !rasters.busy && !rasters.waiting.length;
   }
   Module['redrunLater'] = function () {
+    // Pictures rasterised for the first frame (none on a later visit to the same screen).
+    window.redrunFirstFrameRasterised =
+        Module['_redrunRasterised'] ? Module['_redrunRasterised']() : null;
     firstFrameDone = true;
+    firstFrameAt = performance.now();
     fetchLaterPacks();
+    setTimeout(keepStart, kEarlyMs);
     keepRasters();
+    bringBack();
     (function look() {
       window.redrunSettled = settled();
       if (!window.redrunSettled) setTimeout(look, 250);
@@ -291,7 +561,9 @@
     });
     // Read while the WebAssembly is fetched; written into the cache's folder once the data
     // folder is mounted.
-    rasters.read = readRasters().catch(function (err) {
+    rasters.read = readOrder().then(function () {
+      return fetchEntries(nextWanted(true));
+    }).catch(function (err) {
       console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
       return [];
     });
@@ -302,11 +574,7 @@
     FS.syncfs(true, function (err) {
       if (err) console.error('redrun: earlier progress cannot be read (' + err + ')');
       rasters.read.then(function (found) {
-        if (found.length) FS.mkdirTree(cacheDir);
-        found.forEach(function (entry) {
-          FS.writeFile(cacheDir + '/' + entry[0], entry[1]);
-          rasters.kept[entry[0]] = true;
-        });
+        placeEntries(found);
         watchFiles();
         removeRunDependency('redrun-data');
       });
@@ -333,6 +601,17 @@
       FS.rename = function (from, to) {
         var result = rename.apply(FS, arguments);
         rasterWritten(to);
+        return result;
+      };
+      // It reads an entry whole, or gives up on it and writes it again.
+      // A read that stops at the header (a picture of another size) leaves the entry.
+      var close = FS.close;
+      FS.close = function (stream) {
+        var path = stream && stream.path;
+        var whole = !!(stream && stream.node && stream.position > 0 &&
+                       stream.position >= stream.node.usedBytes);
+        var result = close.apply(FS, arguments);
+        if (whole) rasterRead(path);
         return result;
       };
   }

@@ -112,8 +112,11 @@ void SdlCanvas::dropSceneTarget() {
 
 void SdlCanvas::trim() {
     auto stale = [this](const auto& entry) {
-        if (frame_ - entry.second.lastUsed <= kUnusedFrames) return false;
-        pictureBytes_ -= bytesOf(entry.second.texture.get());
+        const Cached& cached = entry.second;
+        if (frame_ - cached.lastUsed <= kUnusedFrames) return false;
+        pictureBytes_ -= bytesOf(cached.texture.get());
+        if (cached.texture && cached.sprite && cached.sprite.data()->file.extension() == ".svg")
+            raster_cache::released(*cached.sprite.data(), cached.width, cached.height);
         return true;
     };
     std::erase_if(sprites_, stale);
@@ -184,7 +187,7 @@ SDL_Texture* SdlCanvas::spriteTexture(const Sprite& sprite, int width, int heigh
     }
     SDL_Texture* raw = texture.get();
     pictureBytes_ += bytesOf(raw);
-    sprites_[key] = Cached{std::move(texture), frame_, width, height};
+    sprites_[key] = Cached{std::move(texture), frame_, width, height, sprite};
     return raw;
 }
 
@@ -432,7 +435,7 @@ SDL_Texture* SdlCanvas::textTexture(std::string_view utf8, FontStyle style, floa
         }
         if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         pictureBytes_ += bytesOf(texture.get());
-        it = texts_.emplace(key, Cached{std::move(texture), frame_, tw, th}).first;
+        it = texts_.emplace(key, Cached{std::move(texture), frame_, tw, th, Sprite()}).first;
     }
     it->second.lastUsed = frame_;
     w = it->second.width;

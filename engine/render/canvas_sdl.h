@@ -65,6 +65,9 @@ private:
         Texture texture;
         std::uint64_t lastUsed = 0;
         int width = 0, height = 0;
+        // The sprite a picture was made for (none for text): held, so that the picture can
+        // still be named to the raster cache when it is let go.
+        Sprite sprite;
     };
     // Each sprite's last picture size, and whether it has been drawn or only prepared.
     struct LastSize {

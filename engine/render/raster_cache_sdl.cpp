@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 std::atomic<long long> rasterisedCount{0};
 
 // Set at start-up, before any sprite is drawn.
+Released releasedHook = nullptr;
+
 fs::path& builtFolder() {
     static fs::path folder;
     return folder;
@@ -206,6 +208,15 @@ bool stream(const SpriteData& sprite, int width, int height, const Band& band) {
         if (!band(pixels.data(), row, rows, pitch)) return false;
     }
     return in.peek() == std::char_traits<char>::eof() && sum == got.checksum;
+}
+
+void setReleased(Released hook) {
+    releasedHook = hook;
+}
+
+void released(const SpriteData& sprite, int width, int height) {
+    if (!releasedHook) return;
+    releasedHook(entryFile(sprite, width, height).filename().string().c_str());
 }
 
 void setBuiltFolder(fs::path folder) {

@@ -33,6 +33,14 @@ long long rasterised();
 // The folder the entries live in (platform::dataFolder() / "raster-cache").
 std::filesystem::path folder();
 
+// A page keeps its entries apart from its memory once their pictures are textures, and puts
+// one back when the canvas lets its picture go; the desktop sets none and keeps every file.
+// Called with the entry's file name (in folder()), on the drawing thread.
+using Released = void (*)(const char* entryName);
+void setReleased(Released hook);
+// The canvas let go of this picture (unused for a while): the hook hears of it, if any.
+void released(const SpriteData& sprite, int width, int height);
+
 // Entries the build made for the window's default size, read (never written) when the data
 // folder holds no fresh one, so that a first start draws without rasterising. Empty for none.
 void setBuiltFolder(std::filesystem::path builtFolder);

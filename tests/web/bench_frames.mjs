@@ -104,7 +104,32 @@ async function measure(browser, base, world, rate) {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.goto(`${base}/index.html?scene=${world + 2}&seed=5&autoplay&seconds=${seconds}`);
   await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
+  // The raster cache's files and the canvas's pictures, together, every quarter second.
+  await page.evaluate(() => {
+    const bench = window.redrunBench;
+    bench.memory = [];
+    const sample = () => {
+      let bytes = 0;
+      try {
+        const fs = Module.FS, folder = '/data/raster-cache';
+        for (const name of fs.readdir(folder))
+          if (name !== '.' && name !== '..') bytes += fs.stat(`${folder}/${name}`).size;
+      } catch {
+        bytes = 0;  // no folder: nothing in it
+      }
+      const last = window.redrunStats.at(-1);
+      bench.memory.push([bytes, last ? last[2] : 0]);
+      if (bench.endedAt === undefined) setTimeout(sample, 250);
+    };
+    sample();
+  });
   await Promise.race([stopped, page.waitForTimeout((seconds * 8 + 60) * 1000)]);
+  // Chromium's own count of the page's JavaScript memory after a collection: the typed arrays
+  // of the in-memory files are in the array buffers' backing store (with the WebAssembly's
+  // memory).
+  await cdp.send('HeapProfiler.enable');
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heapUsage = await cdp.send('Runtime.getHeapUsage');
   const found = await page.evaluate(() => {
     const cacheBytes = (() => {
       try {
@@ -118,11 +143,13 @@ async function measure(browser, base, world, rate) {
       }
     })();
     return { endedAt: window.redrunBench.endedAt, frames: window.redrunBench.frames, vibrations: window.redrunBench.vibrations,
+             memory: window.redrunBench.memory,
              stats: window.redrunStats, readyAt: window.redrunReadyAt, cacheBytes,
              canvas: [Module.canvas.width, Module.canvas.height],
              heap: Module.HEAP8 ? Module.HEAP8.length : null };
   });
   await context.close();
+  found.heapUsage = heapUsage;
   return summarise(world, rate, found, faults);
 }
 
@@ -167,6 +194,11 @@ function summarise(world, rate, found, faults) {
     newSprites: shown.length / 2, newSpriteWorst: worst(shown),
     textureMB: bytes.length ? Math.max(...bytes) / 1e6 : null,
     cacheMB: found.cacheBytes === null ? null : found.cacheBytes / 1e6,
+    cachePeakMB: Math.max(0, ...found.memory.map(m => m[0])) / 1e6,
+    togetherPeakMB: Math.max(0, ...found.memory.map(m => m[0] + m[1])) / 1e6,
+    jsHeapMB: found.heapUsage.usedSize / 1e6,
+    arrayBuffersMB: found.heapUsage.backingStorageSize === undefined ? null
+                                                                      : found.heapUsage.backingStorageSize / 1e6,
     heapMB: found.heap / 1e6, rasterised, faults,
     scale: scales.length ? { least: Math.min(...scales), last: scales.at(-1) } : null,
   };
@@ -183,8 +215,9 @@ const results = [];
 const f = v => (v === null || v === undefined || Number.isNaN(v) ? '-' : v.toFixed(1));
 console.log(`${width}x${height} at ratio ${ratio}, ${seconds} s a run`);
 console.log('| world | CPU | canvas | s played | frames | p50 | p95 | p99 | max | game p50/p99 | start | ' +
-            'deaths (worst) | new sprites (worst) | pictures MB | raster cache MB | scene scale |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+            'deaths (worst) | new sprites (worst) | pictures MB | raster cache MB (end/peak) | ' +
+            'together peak MB | JS heap / array buffers MB | scene scale |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 try {
   for (const world of worlds)
     for (const rate of rates) {
@@ -194,7 +227,9 @@ try {
                   `${f(r.p50)} | ` +
                   `${f(r.p95)} | ${f(r.p99)} | ${f(r.max)} | ${f(r.workP50)}/${f(r.workP99)} | ` +
                   `${f(r.startWorst)} | ${r.deaths} (${f(r.deathWorst)}) | ` +
-                  `${r.newSprites} (${f(r.newSpriteWorst)}) | ${f(r.textureMB)} | ${f(r.cacheMB)} | ` +
+                  `${r.newSprites} (${f(r.newSpriteWorst)}) | ${f(r.textureMB)} | ` +
+                  `${f(r.cacheMB)}/${f(r.cachePeakMB)} | ${f(r.togetherPeakMB)} | ` +
+                  `${f(r.jsHeapMB)}/${f(r.arrayBuffersMB)} | ` +
                   `${r.scale ? `${r.scale.least.toFixed(2)}–${r.scale.last.toFixed(2)}` : '-'} |`);
       for (const fault of r.faults) console.log(`  console: ${fault}`);
     }

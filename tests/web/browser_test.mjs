@@ -581,8 +581,26 @@ try {
   const runFaults = log.faults(visit.from);
   if (runFaults.length) fail(`the run logged faults:\n  ${runFaults.join('\n  ')}`);
 
-  // A reload finds the run's best kept.
+  // The page's sprites: the canvas's pictures and the raster cache's files in its memory,
+  // together, once what the run rasterised is kept for later visits.
+  await waitFor('the run\'s pictures kept', 60, () => page.evaluate(() => window.redrunSettled));
+  const sprites = await page.evaluate(() => {
+    const fs = Module.FS, folder = '/data/raster-cache';
+    let files = 0;
+    for (const name of fs.readdir(folder))
+      if (name !== '.' && name !== '..') files += fs.stat(`${folder}/${name}`).size;
+    return { files, pictures: Module._redrunPictureBytes() };
+  });
+  if (!(sprites.pictures > 0) || sprites.files + sprites.pictures >= 48e6)
+    fail(`sprites take ${JSON.stringify(sprites)} bytes after the run (files, canvas)`);
+  step(`sprites after the run: ${(sprites.pictures / 1e6).toFixed(1)} MB on the canvas, ` +
+       `${(sprites.files / 1e6).toFixed(1)} MB of files in memory`);
+
+  // A reload finds the run's best kept, and draws its first frame from the pictures kept.
   visit = await open(page, '', log);
+  const rasterisedFirst = await page.evaluate(() => window.redrunFirstFrameRasterised);
+  if (rasterisedFirst !== 0)
+    fail(`the reload rasterised ${rasterisedFirst} pictures for its first frame`);
   const kept = progressOf(await log.wait(kProgress, 30, visit.from));
   if (kept.best !== summary.score) fail(`best ${kept.best} kept, the run scored ${summary.score}`);
   if (kept.coins < summary.coins) fail(`${kept.coins} coins kept, the run took ${summary.coins}`);

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
@@ -163,6 +166,48 @@ TEST(RasterCache, AChangedSvgIsRasterisedAgain) {
     EXPECT_EQ(rasterised, 1);
     EXPECT_GT(colour.g, 0.95f);
     EXPECT_LT(colour.r, 0.05f);
+}
+
+std::vector<std::string>& releasedNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// A page lets go of an entry's file once its picture is a texture, and takes it back when the
+// canvas lets the picture go: the canvas names the entry then, and only then. The desktop sets
+// no hook, and its files stay where they are.
+TEST(RasterCache, APictureLetGoNamesItsEntryAndTheFileStays) {
+    CacheRig rig;
+    auto canvas = makeOffscreenCanvas(108, 192);
+    auto& renderer = rig.stage.engine().system<Renderer>();
+    releasedNames().clear();
+    raster_cache::setReleased([](const char* name) { releasedNames().emplace_back(name); });
+    // The first frame draws a rounded-up picture, the second one of the exact size (two
+    // entries); drawn on and on, only the rounded-up one is let go.
+    for (int i = 0; i < 400; ++i) renderer.drawTo(*canvas);
+    std::vector<std::string> names;
+    for (const fs::path& e : rig.entries()) names.push_back(e.filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(releasedNames().size(), 1u);
+    const std::string rounded = releasedNames()[0];
+    const std::string exact = names[0] == rounded ? names[1] : names[0];
+    EXPECT_NE(std::find(names.begin(), names.end(), rounded), names.end());
+    // Hidden: let go after a few seconds' frames unused, once.
+    rig.shown->setEnabled(false);
+    for (int i = 0; i < 200; ++i) renderer.drawTo(*canvas);
+    EXPECT_EQ(releasedNames().size(), 1u) << "let go too soon";
+    for (int i = 0; i < 400; ++i) renderer.drawTo(*canvas);
+    raster_cache::setReleased(nullptr);
+    EXPECT_EQ(releasedNames(), (std::vector<std::string>{rounded, exact}));
+    EXPECT_EQ(rig.entries().size(), 2u) << "the desktop keeps its files";
+
+    // Shown again, the picture comes back from its entry.
+    rig.shown->setEnabled(true);
+    const long long before = raster_cache::rasterised();
+    renderer.drawTo(*canvas);
+    renderer.drawTo(*canvas);
+    EXPECT_TRUE(isRed(canvas->readPixel(54, 96)));
+    EXPECT_EQ(raster_cache::rasterised() - before, 0);
 }
 
 // Big pictures reach their texture in bands of rows: the bands must add up to the picture the
