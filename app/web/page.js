@@ -152,9 +152,10 @@
   }
 
   // --- Pictures kept across visits ---------------------------------------------------------
-  // What the raster cache writes is kept, compressed, in an IndexedDB of its own, so that a
-  // later visit draws its first frame without rasterising; written behind the frames, after
-  // the first one, a few at a time. A picture's file in the page's memory would double what
+  // What the raster cache writes is kept in an IndexedDB of its own as soon as it is written,
+  // so that a later visit draws its first frame without rasterising: as it is, since the
+  // browser writes it out on a thread of its own while compressing it would hold the file (and
+  // the frames) for as long again. A picture's file in the page's memory would double what
   // its texture already holds, so it goes once kept (the canvas draws from the texture), and
   // comes back from the store when the canvas lets the picture go (Module.redrunReleased). A
   // later visit writes back before main what the last start of its kind (its screen and scene)
@@ -162,7 +163,7 @@
   // latest visit drew first and in the order it drew them, as many as fit beside the canvas's
   // pictures (kSpriteBytes): each goes once read and the next one comes in its place.
   var rasters = {
-    db: null, read: null, waiting: [], busy: false,
+    db: null, read: null, busy: 0,  // busy: entries being kept
     // name -> 'written' (rasterised here, its file waiting to be kept), 'file' (its file in
     // memory, not yet read), 'shown' (its picture a texture, no file) or 'stored' (in the
     // store only)
@@ -201,12 +202,15 @@
   }
   function openRasters() {
     return new Promise(function (done, failed) {
-      if (!window.indexedDB || !window.CompressionStream) return failed(new Error('no IndexedDB'));
-      var request = indexedDB.open('redrun-rasters', 2);
+      if (!window.indexedDB) return failed(new Error('no IndexedDB'));
+      var request = indexedDB.open('redrun-rasters', 3);
       request.onupgradeneeded = function () {
-        // The first version's entries had no order; a new build rasterises again anyway.
+        // The earlier versions' entries were compressed and had no order; a new build
+        // rasterises again anyway.
         var db = request.result;
-        if (db.objectStoreNames.contains('pictures')) db.deleteObjectStore('pictures');
+        Array.prototype.slice.call(db.objectStoreNames).forEach(function (name) {
+          db.deleteObjectStore(name);
+        });
         db.createObjectStore('pictures');
         db.createObjectStore('order');    // name -> { screen, visit, at, bytes }
         db.createObjectStore('starts');   // startKind() -> { first, early }: what it drew
@@ -214,9 +218,6 @@
       request.onsuccess = function () { done(request.result); };
       request.onerror = function () { failed(request.error); };
     });
-  }
-  function through(bytes, stream) {
-    return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
   }
   function requested(request) {
     return new Promise(function (done, failed) {
@@ -331,9 +332,7 @@
     var store = rasters.db.transaction('pictures').objectStore('pictures');
     return Promise.all(names.map(function (name) {
       return requested(store.get(name)).then(function (packed) {
-        return packed ? through(packed, new DecompressionStream('gzip')) : null;
-      }).then(function (unpacked) {
-        return unpacked ? [name, new Uint8Array(unpacked)] : null;
+        return packed ? [name, packed] : null;
       });
     }));
   }
@@ -389,69 +388,55 @@
       rasters.wanted.push(oldest);
     }
   }
-  function keepRasters() {
-    if (rasters.busy || !rasters.db || !rasters.waiting.length) return;
-    rasters.busy = true;
-    // The biggest first: the memory their files hold goes soonest.
-    rasters.waiting.sort(function (a, b) {
-      return rasters.written[b].bytes - rasters.written[a].bytes;
-    });
-    var names = rasters.waiting.splice(0, 4);
-    Promise.all(names.map(function (name) {
-      var bytes, node;
-      try {
-        node = FS.lookupPath(fileOf(name)).node;
-        bytes = FS.readFile(fileOf(name));
-      } catch (e) {
-        return null;  // replaced again meanwhile: the next write names it again
-      }
-      return through(bytes, new CompressionStream('gzip')).then(function (packed) {
-        return { name: name, packed: packed, node: node };
+  // Kept at once: IndexedDB takes its own copy of the bytes as they are put, so the file can go
+  // as soon as the canvas has its picture (a big one is read back into its texture right after
+  // it is written), or else once the store has it.
+  function keep(name) {
+    var node, bytes;
+    try {
+      node = FS.lookupPath(fileOf(name)).node;
+      ownRead = true;
+      bytes = FS.readFile(fileOf(name));
+    } catch (e) {
+      return;  // replaced again meanwhile: the next write names it again
+    } finally {
+      ownRead = false;
+    }
+    var entry = rasters.written[name];
+    var transaction = rasters.db.transaction(['pictures', 'order'], 'readwrite');
+    var pictures = transaction.objectStore('pictures'), order = transaction.objectStore('order');
+    if (Object.keys(rasters.order).length > kMostRasters) {
+      pictures.clear();
+      order.clear();
+      Object.keys(rasters.order).forEach(function (other) {
+        if (rasters.state[other] === 'stored') delete rasters.state[other];
       });
-    })).then(function (packed) {
-      return new Promise(function (done, failed) {
-        var transaction = rasters.db.transaction(['pictures', 'order'], 'readwrite');
-        var pictures = transaction.objectStore('pictures'), order = transaction.objectStore('order');
-        if (Object.keys(rasters.order).length > kMostRasters) {
-          pictures.clear();
-          order.clear();
-          Object.keys(rasters.order).forEach(function (name) {
-            if (rasters.state[name] === 'stored') delete rasters.state[name];
-          });
-          rasters.order = {};
-        }
-        packed.forEach(function (entry) {
-          if (!entry) return;
-          pictures.put(entry.packed, entry.name);
-          order.put(entry.order = rasters.written[entry.name], entry.name);
-        });
-        transaction.oncomplete = function () { done(packed); };
-        transaction.onerror = function () { failed(transaction.error); };
-      });
-    }).then(function (packed) {
+      rasters.order = {};
+    }
+    pictures.put(bytes, name);
+    order.put(entry, name);
+    rasters.order[name] = entry;
+    rasters.busy++;
+    transaction.oncomplete = function () {
+      rasters.busy--;
       // Kept: the file goes, unless it was written again meanwhile or its picture let go.
-      packed.forEach(function (entry) {
-        if (!entry) return;
-        rasters.order[entry.name] = entry.order;
-        if (rasters.state[entry.name] !== 'written') return;
-        var node;
-        try {
-          node = FS.lookupPath(fileOf(entry.name)).node;
-        } catch (e) {
-          return;
-        }
-        if (node !== entry.node) return;
-        FS.unlink(fileOf(entry.name));
-        rasters.state[entry.name] = 'shown';
-      });
-    }).catch(function (err) {
-      console.info('redrun: pictures not kept for the next visit (' + err + ')');
-    }).then(function () {
-      rasters.busy = false;
-      setTimeout(keepRasters, 0);
-    });
+      if (rasters.state[name] !== 'written') return;
+      try {
+        if (FS.lookupPath(fileOf(name)).node !== node) return;
+      } catch (e) {
+        return;
+      }
+      FS.unlink(fileOf(name));
+      rasters.state[name] = 'shown';
+    };
+    transaction.onabort = function () {
+      rasters.busy--;
+      if (rasters.order[name] === entry) delete rasters.order[name];
+      console.info('redrun: pictures not kept for the next visit (' + transaction.error + ')');
+    };
   }
   var firstFrameDone = false;
+  var ownRead = false;  // the page's own reading of an entry is not the raster cache's
   // The raster cache wrote an entry (beside its place, then renamed there).
   function rasterWritten(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
@@ -467,16 +452,21 @@
     rasters.state[name] = 'written';
     rasters.written[name] = { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
     drawnAtStart(name);
-    if (rasters.waiting.indexOf(name) < 0) rasters.waiting.push(name);
+    if (rasters.db) keep(name);
     if (!firstFrameDone) return;
-    setTimeout(keepRasters, 0);
     // A new picture on the canvas: entries brought back for later may have to make room.
     setTimeout(function () { makeRoom(0); }, 0);
   }
-  // The raster cache read an entry the page brought back: its picture is a texture now.
+  // The raster cache read an entry whole: its picture is a texture now.
   function rasterRead(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
     var name = path.slice(cacheDir.length + 1);
+    if (rasters.state[name] === 'written' && rasters.order[name]) {
+      // Just written, and in the store's hands.
+      FS.unlink(path);
+      rasters.state[name] = 'shown';
+      return;
+    }
     if (rasters.state[name] !== 'file') return;
     drawnAtStart(name);
     removeFile(name);
@@ -503,7 +493,7 @@
   // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
   window.redrunSettled = false;
   function settled() {
-    return packsDone && !rasters.busy && !rasters.waiting.length;
+    return packsDone && !rasters.busy;
   }
   Module['redrunLater'] = function () {
     // Pictures rasterised for the first frame (none on a later visit to the same screen).
@@ -513,7 +503,6 @@
     firstFrameAt = performance.now();
     fetchLaterPacks();
     setTimeout(keepStart, kEarlyMs);
-    keepRasters();
     bringBack();
     (function look() {
       window.redrunSettled = settled();
@@ -608,8 +597,8 @@
       var close = FS.close;
       FS.close = function (stream) {
         var path = stream && stream.path;
-        var whole = !!(stream && stream.node && stream.position > 0 &&
-                       stream.position >= stream.node.usedBytes);
+        var whole = !!(!ownRead && stream && stream.node && (stream.flags & 3) === 0 &&
+                       stream.position > 0 && stream.position >= stream.node.usedBytes);
         var result = close.apply(FS, arguments);
         if (whole) rasterRead(path);
         return result;
