@@ -203,9 +203,9 @@
   function openRasters() {
     return new Promise(function (done, failed) {
       if (!window.indexedDB) return failed(new Error('no IndexedDB'));
-      var request = indexedDB.open('redrun-rasters', 3);
+      var request = indexedDB.open('redrun-rasters', 4);
       request.onupgradeneeded = function () {
-        // The earlier versions' entries were compressed and had no order; a new build
+        // The earlier versions' entries were compressed, whole and had no order; a new build
         // rasterises again anyway.
         var db = request.result;
         Array.prototype.slice.call(db.objectStoreNames).forEach(function (name) {
@@ -326,14 +326,42 @@
     }
     return names;
   }
-  // The entries' pixels from the store, unpacked: [name, bytes] each (null for one not there).
-  function fetchEntries(names) {
+  // An entry is stored in pieces of kPiece bytes ("name#0", "name#1", ...): behind the frames,
+  // a screen-high picture read back whole would take one task of a tenth of a second or more.
+  var kPiece = 1 << 20;
+  function pieces(bytes) {
+    return Math.max(1, Math.ceil(bytes / kPiece));
+  }
+  // The entries' pixels from the store: [name, bytes] each (null for one not all there). At
+  // the start all at once; behind the frames a piece a task (`spread`).
+  function fetchEntries(names, spread) {
     if (!names.length) return Promise.resolve([]);
-    var store = rasters.db.transaction('pictures').objectStore('pictures');
-    return Promise.all(names.map(function (name) {
-      return requested(store.get(name)).then(function (packed) {
-        return packed ? [name, packed] : null;
+    var store = spread ? null : rasters.db.transaction('pictures').objectStore('pictures');
+    function piece(name, i) {
+      if (!spread) return requested(store.get(name + '#' + i));
+      return new Promise(function (done) { setTimeout(done, 0); }).then(function () {
+        return requested(rasters.db.transaction('pictures').objectStore('pictures')
+                             .get(name + '#' + i));
       });
+    }
+    return Promise.all(names.map(function (name) {
+      var size = rasters.order[name].bytes;
+      var bytes = new Uint8Array(size);
+      var chain = Promise.resolve(true);
+      for (var i = 0; i < pieces(size); ++i) {
+        chain = (function (i, before) {
+          var got = spread ? before.then(function (ok) { return ok && piece(name, i); })
+                           : Promise.all([before, piece(name, i)]).then(function (both) {
+                               return both[0] && both[1];
+                             });
+          return got.then(function (part) {
+            if (!part || part.length + i * kPiece > size) return false;
+            bytes.set(part, i * kPiece);
+            return true;
+          });
+        })(i, chain);
+      }
+      return chain.then(function (ok) { return ok ? [name, bytes] : null; });
     }));
   }
   function placeEntries(found) {
@@ -341,7 +369,8 @@
       // Rasterised again meanwhile, or gone from the store: nothing to bring.
       if (!entry || rasters.state[entry[0]] !== 'stored') return;
       FS.mkdirTree(cacheDir);
-      FS.writeFile(fileOf(entry[0]), entry[1]);
+      // The store's copy becomes the file's own: no second copy of a big picture.
+      FS.writeFile(fileOf(entry[0]), entry[1], { canOwn: true });
       addFile(entry[0], entry[1].length);
     });
   }
@@ -351,7 +380,7 @@
     var names = nextWanted(false);
     if (!names.length) return;
     rasters.bringing = true;
-    fetchEntries(names).then(placeEntries).catch(function (err) {
+    fetchEntries(names, true).then(placeEntries).catch(function (err) {
       console.info('redrun: pictures not brought back from the store (' + err + ')');
     }).then(function () {
       rasters.bringing = false;
@@ -413,7 +442,8 @@
       });
       rasters.order = {};
     }
-    pictures.put(bytes, name);
+    for (var i = 0; i < pieces(bytes.length); ++i)
+      pictures.put(bytes.slice(i * kPiece, (i + 1) * kPiece), name + '#' + i);
     order.put(entry, name);
     rasters.order[name] = entry;
     rasters.busy++;
