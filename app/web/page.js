@@ -269,9 +269,15 @@
         : performance.now() < firstFrameAt + kEarlyMs ? rasters.early : null;
     if (list && rasters.first.indexOf(name) < 0 && rasters.early.indexOf(name) < 0) list.push(name);
   }
-  function keepStart() {
+  var startKept = false;
+  function keepStart(last) {
     if (!rasters.db) return;
     var transaction = rasters.db.transaction('starts', 'readwrite');
+    rasters.busy++;
+    transaction.oncomplete = transaction.onabort = function () {
+      rasters.busy--;
+      if (last) startKept = true;
+    };
     transaction.objectStore('starts').put({ first: rasters.first.slice(-64), early: rasters.early },
                                           startKind());
   }
@@ -523,7 +529,7 @@
   // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
   window.redrunSettled = false;
   function settled() {
-    return packsDone && !rasters.busy;
+    return packsDone && !rasters.busy && (startKept || !rasters.db);
   }
   Module['redrunLater'] = function () {
     // Pictures rasterised for the first frame (none on a later visit to the same screen).
@@ -532,7 +538,9 @@
     firstFrameDone = true;
     firstFrameAt = performance.now();
     fetchLaterPacks();
-    setTimeout(keepStart, kEarlyMs);
+    // Kept at once, for a visit closed within its first seconds, and again after them.
+    keepStart(false);
+    setTimeout(function () { keepStart(true); }, kEarlyMs);
     bringBack();
     (function look() {
       window.redrunSettled = settled();
