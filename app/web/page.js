@@ -488,8 +488,13 @@
     rasters.state[name] = 'written';
     rasters.written[name] = { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
     drawnAtStart(name);
+    // What the first frame writes is kept once it is shown: copying it for the store would
+    // hold the first frame.
+    if (!firstFrameDone) {
+      if (rasters.held.indexOf(name) < 0) rasters.held.push(name);
+      return;
+    }
     if (rasters.db) keep(name);
-    if (!firstFrameDone) return;
     // A new picture on the canvas: entries brought back for later may have to make room.
     setTimeout(function () { makeRoom(0); }, 0);
   }
@@ -497,7 +502,7 @@
   function rasterRead(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
     var name = path.slice(cacheDir.length + 1);
-    if (rasters.state[name] === 'written' && rasters.order[name]) {
+    if (rasters.state[name] === 'written' && rasters.order[name] && rasters.held.indexOf(name) < 0) {
       // Just written, and in the store's hands.
       FS.unlink(path);
       rasters.state[name] = 'shown';
@@ -525,6 +530,7 @@
       if (rasters.order[name]) store.put(rasters.order[name], name);
     });
   }
+  rasters.held = [];  // written before the first frame, kept after it
   rasters.written = {};  // name -> { screen, visit, at, bytes } of the entries written here
   // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
   window.redrunSettled = false;
@@ -538,6 +544,7 @@
     firstFrameDone = true;
     firstFrameAt = performance.now();
     fetchLaterPacks();
+    if (rasters.db) rasters.held.splice(0).forEach(keep);
     // Kept at once, for a visit closed within its first seconds, and again after them.
     keepStart(false);
     setTimeout(function () { keepStart(true); }, kEarlyMs);
