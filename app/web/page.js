@@ -486,7 +486,8 @@
     }
     if (rasters.state[name] === 'file') dropFile(name);
     rasters.state[name] = 'written';
-    rasters.written[name] = { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
+    rasters.written[name] =
+        { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
     drawnAtStart(name);
     // What the first frame writes is kept once it is shown: copying it for the store would
     // hold the first frame.
@@ -502,7 +503,8 @@
   function rasterRead(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
     var name = path.slice(cacheDir.length + 1);
-    if (rasters.state[name] === 'written' && rasters.order[name] && rasters.held.indexOf(name) < 0) {
+    if (rasters.state[name] === 'written' && rasters.order[name] &&
+        rasters.held.indexOf(name) < 0) {
       // Just written, and in the store's hands.
       FS.unlink(path);
       rasters.state[name] = 'shown';
