@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/audio/audio_device.h"
@@ -105,8 +106,12 @@ void Mixer::mixVoice(Voice& v, float gain, double rate, float* out, int frames) 
 
 void Mixer::mix(float* out, int frames) {
     if (frames <= 0) return;
+    std::memset(out, 0, std::size_t(frames) * kOutputChannels * sizeof(float));
+    mixOnto(out, frames);
+}
+
+void Mixer::mixOnto(float* out, int frames) {
     float* const last = out + std::size_t(frames) * kOutputChannels;
-    std::fill(out, last, 0.0f);
     std::lock_guard lock(mutex_);
     for (Source& s : sources_) {
         const float gain = s.settings.mute ? 0.0f : s.settings.volume;
@@ -115,7 +120,7 @@ void Mixer::mix(float* out, int frames) {
         for (Voice& v : s.oneShots) mixVoice(v, gain * v.scale, rate, out, frames);
     }
     if (muted_)
-        std::fill(out, last, 0.0f);
+        std::memset(out, 0, std::size_t(last - out) * sizeof(float));
     else
         for (float* p = out; p != last; ++p) *p = std::clamp(*p, -1.0f, 1.0f);
 }
@@ -140,8 +145,8 @@ void Mixer::endFrame(Engine& engine) {
     if (headless_.size() > 2 * keep)
         headless_.erase(headless_.begin(), headless_.end() - std::ptrdiff_t(keep));
     const std::size_t start = headless_.size();
-    headless_.resize(start + std::size_t(frames) * kOutputChannels);
-    mix(headless_.data() + start, frames);
+    headless_.resize(start + std::size_t(frames) * kOutputChannels);  // silence to mix onto
+    mixOnto(headless_.data() + start, frames);
 }
 
 void Mixer::advance(int frames) {

@@ -115,6 +115,8 @@ private:
 
     static void deviceFill(void* self, float* out, int frames);
     static void mixVoice(Voice& v, float gain, double rate, float* out, int frames);
+    // mix() onto `out` as it is (silence, or what is there already).
+    void mixOnto(float* out, int frames);
     Source* find(SourceId id);
     const Source* find(SourceId id) const;
     // Drops finished one-shots (their clips are freed here, never on the device thread).
