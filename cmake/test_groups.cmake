@@ -28,12 +28,30 @@ if(NOT DEFINED ALONE_COST)
     set(ALONE_COST 1000)
 endif()
 
+# The longer entries' seconds as last measured (tests/entry_seconds.txt): a fresh build has no
+# record of earlier runs, and an entry of two long tests would otherwise start among the last
+# and finish alone. Listed entries go first, longest first; ctest's own record of past runs
+# (Testing/Temporary/CTestCostData.txt) takes over once there is one.
+set(measured "")
+if(EXISTS "${SOURCE_DIR}/tests/entry_seconds.txt")
+    file(STRINGS "${SOURCE_DIR}/tests/entry_seconds.txt" measured REGEX "^[^#]")
+endif()
+foreach(line IN LISTS measured)
+    if(line MATCHES "^([^ ]+) +([0-9]+)\\.([0-9])$")
+        set(seconds_of_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")  # tenths
+    endif()
+endforeach()
+
 set(script "")
 macro(entry test_name filter cost)
+    set(entry_cost ${cost})
+    if(DEFINED "seconds_of_${test_name}")
+        math(EXPR entry_cost "10000 + ${seconds_of_${test_name}}")
+    endif()
     string(APPEND script "add_test([==[${test_name}]==] [==[${PROGRAM}]==] "
         "[==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${test_name}]==] PROPERTIES "
-        "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] COST ${cost})\n")
+        "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] COST ${entry_cost})\n")
 endmacro()
 
 string(JSON suites GET "${json}" testsuites)
