@@ -114,14 +114,19 @@
     }
     return packsFetched[name];
   }
-  function unpack(name, buffer) {
+  function entriesOf(buffer) {
     var head = new DataView(buffer).getUint32(0, true);
     var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, head)));
     var start = 4 + head;
-    index.forEach(function (entry) {
+    return index.map(function (entry) {
+      return [entry[0], new Uint8Array(buffer, start + entry[1], entry[2])];
+    });
+  }
+  function unpack(name, buffer) {
+    entriesOf(buffer).forEach(function (entry) {
       var path = entry[0];
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, new Uint8Array(buffer, start + entry[1], entry[2]));
+      FS.writeFile(path, entry[1]);
       stamp(path);
     });
   }
@@ -170,7 +175,7 @@
     return new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer();
   }
   function readRasters() {
-    return openRasters().then(function (db) {
+    return rasters.opened.then(function (db) {
       rasters.db = db;
       return new Promise(function (done, failed) {
         var found = [];
@@ -251,6 +256,62 @@
     })();
   };
 
+  // Read (and unpacked) while the WebAssembly is fetched and compiled; written into the
+  // cache's folder once the data folder is mounted.
+  rasters.opened = openRasters();
+  rasters.read = readRasters().catch(function (err) {
+    console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
+    return [];
+  });
+
+  // --- The first frame's pictures, made by the build ---------------------------------------
+  // For the canvas sizes most phones get, the build rasterised what the menu's first frame
+  // draws (finish_page.cmake). A visit on a canvas of that size that has not kept them fetches
+  // them beside the WebAssembly, where the network brings them within a tenth of a second at
+  // the rate the script came: over a slower one they would hold up the first frame more than
+  // rasterising does. They are then kept like the pictures the page rasterises.
+  var kMostPictureMs = 100;
+  function canvasSize() {
+    var box = Module['canvas'] && Module['canvas'].getBoundingClientRect();
+    if (!box) return '';
+    // As SDL sizes the canvas: its CSS size at the (capped) device-pixel ratio, truncated.
+    var ratio = window.devicePixelRatio || 1;
+    return Math.floor(box.width * ratio) + 'x' + Math.floor(box.height * ratio);
+  }
+  function soonEnough(bytes) {
+    var script = (performance.getEntriesByType ? performance.getEntriesByType('resource') : [])
+        .filter(function (entry) { return /\/redrun\.js$/.test(entry.name); })[0];
+    if (!script) return false;
+    if (!script.transferSize) return true;  // from a cache, as the pictures would be
+    var rate = script.encodedBodySize / Math.max(1, script.responseEnd - script.responseStart);
+    return bytes / rate <= kMostPictureMs;
+  }
+  function keysOf(db) {
+    return new Promise(function (done, failed) {
+      var request = db.transaction('pictures').objectStore('pictures').getAllKeys();
+      request.onsuccess = function () { done(request.result); };
+      request.onerror = function () { failed(request.error); };
+    });
+  }
+  // After this script (the ratio's cap below is in place by then).
+  rasters.built = Promise.resolve().then(function () {
+    var size = canvasSize();
+    var made = ((window.redrunBuild && redrunBuild.pictures) || []).filter(function (p) {
+      return p.sizes.indexOf(size) >= 0;
+    })[0];
+    if (!made || !soonEnough(made.bytes)) return [];
+    return rasters.opened.then(keysOf, function () { return []; }).then(function (kept) {
+      if (made.names.every(function (name) { return kept.indexOf(name) >= 0; })) return [];
+      return fetch(made.file).then(function (response) {
+        if (!response.ok) throw new Error(made.file + ': HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(entriesOf);
+    });
+  }).catch(function (err) {
+    console.info('redrun: the first frame\'s pictures are rasterised (' + err.message + ')');
+    return [];
+  });
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     var localSet = IDBFS.getLocalSet;
@@ -289,23 +350,23 @@
         removeRunDependency('redrun-pack-' + name);
       });
     });
-    // Read while the WebAssembly is fetched; written into the cache's folder once the data
-    // folder is mounted.
-    rasters.read = readRasters().catch(function (err) {
-      console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
-      return [];
-    });
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // main() waits for what an earlier visit kept.
     addRunDependency('redrun-data');
     FS.syncfs(true, function (err) {
       if (err) console.error('redrun: earlier progress cannot be read (' + err + ')');
-      rasters.read.then(function (found) {
-        if (found.length) FS.mkdirTree(cacheDir);
+      Promise.all([rasters.read, rasters.built]).then(function (read) {
+        var found = read[0], built = read[1];
+        if (found.length || built.length) FS.mkdirTree(cacheDir);
         found.forEach(function (entry) {
           FS.writeFile(cacheDir + '/' + entry[0], entry[1]);
           rasters.kept[entry[0]] = true;
+        });
+        // The build's, over any of an earlier build's that the store kept under their names.
+        built.forEach(function (entry) {
+          FS.writeFile(cacheDir + '/' + entry[0], entry[1]);
+          if (rasters.waiting.indexOf(entry[0]) < 0) rasters.waiting.push(entry[0]);
         });
         watchFiles();
         removeRunDependency('redrun-data');
