@@ -22,9 +22,7 @@ WEB_DEPS_JOBS="$jobs" "$root/scripts/web-deps.sh"
 cd "$root"
 # The desktop program draws the menu's first frame for the canvas sizes most phones get, and the
 # page ships those pictures (app/web/page.cmake).
-if [[ ! -f build/release/CMakeCache.txt ]]; then
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-fi
+cmake --preset release >&2
 cmake --build build/release --parallel "$jobs" --target redrun >&2
 pictures="$root/build/release/app/redrun"
 if [[ ! -f build/web/CMakeCache.txt ]]; then
