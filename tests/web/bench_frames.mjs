@@ -7,7 +7,8 @@
 //        [--rates 1,4] [--worlds 0,1,2] [--seconds 24] [--from-menu 0|1] [--json out.json]
 //
 // With --from-menu 1 the page starts at the menu and world 0 (the one a fresh profile has open)
-// is entered with a finger's taps, as a player does: its start is the tap and the 3 s after it.
+// is entered with a finger's taps, as a player does (no bot: the character stands): its start is
+// the tap and the 3 s after it.
 //
 // Frames are timed by the page's own animation-frame callbacks (the start of one to the start
 // of the next, which is what the player sees); the game's share is the callback's own length.
@@ -103,14 +104,20 @@ async function measure(browser, base, world, rate) {
   page.on('pageerror', e => faults.push(e.message));
   // The run ends at its summary line: its seconds are up, or the bot lost it (the panel that
   // follows is not play).
+  let summary = null;
   const stopped = new Promise(done => page.on('console', m => {
-    if (/^\{"scene":\d+,"seconds":[\d.]+,.*\}$/.test(m.text())) done(performance.now());
+    if (/^\{"scene":\d+,"seconds":[\d.]+,.*\}$/.test(m.text())) {
+      summary = JSON.parse(m.text());
+      done(performance.now());
+    }
   }));
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   let tapped = null;
   if (fromMenu) {
-    await page.goto(`${base}/index.html?seed=5&autoplay&seconds=${seconds + kMenuSeconds + kWorldsSeconds + 2}`);
+    // As a player: no bot (the menu took no taps with it here), the sign-in question answered
+    // "Not now". The character then stands where the world puts it.
+    await page.goto(`${base}/index.html?seed=5&seconds=${seconds + kMenuSeconds + kWorldsSeconds + 2}`);
     await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
     // The menu's places on the browser test's 390 x 844 phone, as the play area is fitted to
     // the screen's width and centred.
@@ -121,6 +128,13 @@ async function measure(browser, base, world, rate) {
       await page.waitForTimeout(80);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     };
+    // "Not now", tapped until the game says so (the question comes later on a slow phone).
+    let declined = false;
+    page.on('console', m => { if (/sign-in declined/.test(m.text())) declined = true; });
+    for (let i = 0; i < 40 && !declined; ++i) {
+      await page.waitForTimeout(500);
+      await tap(width * 0.3, height * 0.571);
+    }
     await page.waitForTimeout(kMenuSeconds * 1000);
     await tap(...at(195, 435));
     await page.waitForTimeout(kWorldsSeconds * 1000);
@@ -150,6 +164,9 @@ async function measure(browser, base, world, rate) {
   });
   await context.close();
   if (tapped !== null) found.tappedAt = tapped;
+  // The menu's taps missed (a slow phone's menu came in later): not a run of the world.
+  if (fromMenu && summary?.scene !== world + 2)
+    faults.push(`world ${world} was not entered from the menu (the run ended in scene ${summary?.scene})`);
   return summarise(world, rate, found, faults);
 }
 
