@@ -8,7 +8,7 @@
 //
 // With --from-menu 1 the page starts at the menu and world 0 (the one a fresh profile has open)
 // is entered with a finger's taps, as a player does (no bot: the character stands): its start is
-// the tap and the 3 s after it.
+// the tap and the 3 s after it, and the run is the --seconds after the tap.
 //
 // Frames are timed by the page's own animation-frame callbacks (the start of one to the start
 // of the next, which is what the player sees); the game's share is the callback's own length.
@@ -104,12 +104,8 @@ async function measure(browser, base, world, rate) {
   page.on('pageerror', e => faults.push(e.message));
   // The run ends at its summary line: its seconds are up, or the bot lost it (the panel that
   // follows is not play).
-  let summary = null;
   const stopped = new Promise(done => page.on('console', m => {
-    if (/^\{"scene":\d+,"seconds":[\d.]+,.*\}$/.test(m.text())) {
-      summary = JSON.parse(m.text());
-      done(performance.now());
-    }
+    if (/^\{"scene":\d+,"seconds":[\d.]+,.*\}$/.test(m.text())) done(performance.now());
   }));
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
@@ -117,7 +113,8 @@ async function measure(browser, base, world, rate) {
   if (fromMenu) {
     // As a player: no bot (the menu took no taps with it here), the sign-in question answered
     // "Not now". The character then stands where the world puts it.
-    await page.goto(`${base}/index.html?seed=5&seconds=${seconds + kMenuSeconds + kWorldsSeconds + 2}`);
+    // The program's own time runs from its start, menu and all: the benchmark ends the run.
+    await page.goto(`${base}/index.html?seed=5&seconds=3600`);
     await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
     // The menu's places on the browser test's 390 x 844 phone, as the play area is fitted to
     // the screen's width and centred.
@@ -138,13 +135,14 @@ async function measure(browser, base, world, rate) {
     await page.waitForTimeout(kMenuSeconds * 1000);
     await tap(...at(195, 435));
     await page.waitForTimeout(kWorldsSeconds * 1000);
-    tapped = await page.evaluate(() => performance.now());
+    tapped = await page.evaluate(() => [performance.now(), window.redrunStats.length]);
     await tap(...at(195, 658));
+    await page.waitForTimeout(seconds * 1000);
   } else {
     await page.goto(`${base}/index.html?scene=${world + 2}&seed=5&autoplay&seconds=${seconds}`);
     await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
   }
-  await Promise.race([stopped, page.waitForTimeout((seconds * 8 + 60) * 1000)]);
+  if (!fromMenu) await Promise.race([stopped, page.waitForTimeout((seconds * 8 + 60) * 1000)]);
   const found = await page.evaluate(() => {
     const cacheBytes = (() => {
       try {
@@ -163,10 +161,13 @@ async function measure(browser, base, world, rate) {
              heap: Module.HEAP8 ? Module.HEAP8.length : null };
   });
   await context.close();
-  if (tapped !== null) found.tappedAt = tapped;
-  // The menu's taps missed (a slow phone's menu came in later): not a run of the world.
-  if (fromMenu && summary?.scene !== world + 2)
-    faults.push(`world ${world} was not entered from the menu (the run ended in scene ${summary?.scene})`);
+  if (tapped !== null) {
+    found.tappedAt = tapped[0];
+    // The menu's taps missed: nothing new was drawn after the world's tap.
+    const seen = i => found.stats[i]?.[0] ?? 0;
+    if (seen(found.stats.length - 1) <= seen(tapped[1] - 1))
+      faults.push(`world ${world} was not entered from the menu`);
+  }
   return summarise(world, rate, found, faults);
 }
 
