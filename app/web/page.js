@@ -196,21 +196,46 @@
       }));
     });
   }
+  // A picture is compressed a piece at a time, each piece in an idle moment of its own: whole,
+  // one takes tens of milliseconds on a phone, and four of them held up a frame by a third of a
+  // second at a run's start. Read from the file's own storage (the cache replaces an entry by
+  // renaming a new file over it, so this one is not written meanwhile), not copied whole.
+  var kRasterPiece = 256 * 1024;
+  function idle() {
+    return new Promise(function (done) {
+      if (window.requestIdleCallback) requestIdleCallback(done, { timeout: 1000 });
+      else setTimeout(done, 0);
+    });
+  }
+  function compressed(name) {
+    var node;
+    try {
+      node = FS.lookupPath(cacheDir + '/' + name).node;
+    } catch (e) {
+      return Promise.resolve(null);  // replaced again meanwhile: the next write names it again
+    }
+    var bytes = node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+    var stream = new CompressionStream('gzip');
+    var writer = stream.writable.getWriter();
+    var packed = new Response(stream.readable).arrayBuffer();
+    function from(at) {
+      if (at >= bytes.length) return writer.close();
+      return idle().then(function () {
+        return writer.write(bytes.slice(at, at + kRasterPiece));
+      }).then(function () { return from(at + kRasterPiece); });
+    }
+    return Promise.all([packed, from(0)]).then(function (done) { return [name, done[0]]; });
+  }
   function keepRasters() {
     if (rasters.busy || !rasters.db || !rasters.waiting.length) return;
     rasters.busy = true;
     var names = rasters.waiting.splice(0, 4);
-    Promise.all(names.map(function (name) {
-      var bytes;
-      try {
-        bytes = FS.readFile(cacheDir + '/' + name);
-      } catch (e) {
-        return null;  // replaced again meanwhile: the next write names it again
-      }
-      return through(bytes, new CompressionStream('gzip')).then(function (packed) {
-        return [name, packed];
+    var packed = [];
+    names.reduce(function (chain, name) {
+      return chain.then(function () { return compressed(name); }).then(function (entry) {
+        packed.push(entry);
       });
-    })).then(function (packed) {
+    }, Promise.resolve()).then(function () {
       return new Promise(function (done, failed) {
         var transaction = rasters.db.transaction('pictures', 'readwrite');
         var store = transaction.objectStore('pictures');

@@ -52,7 +52,7 @@ constexpr std::size_t kSources = 128;
 constexpr std::size_t kOneShotsPerSource = 16;
 }  // namespace
 
-Mixer::Mixer(Engine&) {
+Mixer::Mixer(Engine&) : threads_(kDecodingThreads) {
     sources_.reserve(kSources);
 }
 
@@ -163,24 +163,47 @@ void Mixer::dropFinished() {
     for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
 }
 
+bool Mixer::decodingNow(const AudioClip& clip) const {
+    return std::any_of(decoding_.begin(), decoding_.end(),
+                       [&clip](const auto& entry) { return entry.first == clip; }) ||
+           std::any_of(sliced_.begin(), sliced_.end(),
+                       [&clip](const auto& slices) { return slices.clip() == clip; });
+}
+
 void Mixer::startWaiting() {
     std::erase_if(decoding_, [](auto& entry) {
         return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    auto decodingNow = [this](const AudioClip& clip) {
-        return std::any_of(decoding_.begin(), decoding_.end(),
-                           [&clip](const auto& entry) { return entry.first == clip; });
+    // The frame's share of the slices, first come first decoded.
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        return kDecodeSliceSeconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<AudioClip> clips;
+    while (!sliced_.empty() && left() > 0) {
+        if (!sliced_.front().step(left())) break;
+        sliced_.erase(sliced_.begin());
+    }
+    toStart_.clear();
     {
         std::lock_guard lock(mutex_);
         for (const Source& s : sources_)
-            if (s.main.waiting && !decodingNow(s.main.clip)) clips.push_back(s.main.clip);
+            if (s.main.waiting && !decodingNow(s.main.clip) &&
+                std::find(toStart_.begin(), toStart_.end(), s.main.clip) == toStart_.end())
+                toStart_.push_back(s.main.clip);
     }
-    // Awaited clips whose file has come decode here, outside the lock, as in play().
-    for (const AudioClip& clip : clips) resources::decode(clip);
+    // Awaited clips whose file has come decode here, outside the lock, as in play(); without
+    // threads, a slice at a time from here on.
+    for (const AudioClip& clip : toStart_) {
+        if (threads_ || !device_) {
+            resources::decode(clip);
+            continue;
+        }
+        resources::ClipDecoding slices(clip);
+        if (!slices.step(std::max(left(), 0.0))) sliced_.push_back(std::move(slices));
+    }
     std::lock_guard lock(mutex_);
-    waiting_ = false;
+    waiting_ = !sliced_.empty();
     for (Source& s : sources_) {
         if (!s.main.waiting || decodingNow(s.main.clip)) {
             waiting_ = waiting_ || s.main.waiting;
@@ -276,23 +299,26 @@ void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
 void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
     // Decoded outside the lock: the device thread only ever sees clips whose samples are
     // complete. With a device, a clip that still needs it decodes on a thread of its own.
+    // Without threads, a slice at a time in the frames' ends, started by the next one.
     const AudioClipData* d = clip.data();
-    bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
-                                [d](const auto& entry) { return entry.first.data() == d; });
-    if (!decoding && kDecodingThreads && device_ && d && !d->file.empty() && !playable(clip)) {
+    bool decoding = decodingNow(clip);
+    if (!decoding && threads_ && device_ && d && !d->file.empty() && !playable(clip)) {
         decoding_.emplace_back(clip, std::async(std::launch::async, [clip] {
                                    backgroundPriority();
                                    resources::decode(clip);
                                }));
         decoding = true;
     }
-    if (!decoding) resources::decode(clip);
+    const bool sliced = !decoding && !threads_ && device_ && d && !playable(clip) &&
+                        (!d->file.empty() || d->awaited);
+    if (!decoding && !sliced) resources::decode(clip);
     std::lock_guard lock(mutex_);
     Source* s = find(id);
     if (!s) return;
-    s->main = Voice{clip, 0, 1, loop, !decoding && playable(clip)};
+    s->main = Voice{clip, 0, 1, loop, !decoding && !sliced && playable(clip)};
     // Music named before its file has come starts when it comes, as if it had been there.
-    if (decoding || (!s->main.playing && d && d->awaited)) s->main.waiting = waiting_ = true;
+    if (decoding || sliced || (!s->main.playing && d && d->awaited))
+        s->main.waiting = waiting_ = true;
 }
 
 void Mixer::setLoop(SourceId id, bool loop) {
