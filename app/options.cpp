@@ -26,7 +26,7 @@ bool looksLikeOption(const std::string& text) {
     return text.rfind("--", 0) == 0 || text == "-h";
 }
 
-std::string quoted(const std::string& text) {
+std::string inQuotes(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -69,7 +69,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string a = args[i] == "-h" ? "--help" : args[i];
         if (a.rfind("--", 0) != 0) {
-            error = "unexpected argument " + quoted(a) + " (options start with --)";
+            error = "unexpected argument " + inQuotes(a) + " (options start with --)";
             return std::nullopt;
         }
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) {
@@ -81,7 +81,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         auto value = [&](std::string& out, const char* what) {
             if (i + 1 >= args.size() || looksLikeOption(args[i + 1])) {
                 error = a + " needs " + what;
-                if (i + 1 < args.size()) error += ", got the option " + quoted(args[i + 1]);
+                if (i + 1 < args.size()) error += ", got the option " + inQuotes(args[i + 1]);
                 return false;
             }
             out = args[++i];
@@ -108,7 +108,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(v, "a build index")) return std::nullopt;
             Number n = parseNumber(v, o.scene);
             if (n != Number::Ok || o.scene < 0) {
-                error = "--scene needs a build index (0 or more), got " + quoted(v);
+                error = "--scene needs a build index (0 or more), got " + inQuotes(v);
                 if (n == Number::TooLarge) error += ", which is far too large";
                 return std::nullopt;
             }
@@ -117,8 +117,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             unsigned long long seed = 0;
             Number n = parseNumber(v, seed);
             if (n != Number::Ok) {
-                error =
-                    "--seed needs a whole number from 0 to 18446744073709551615, got " + quoted(v);
+                error = "--seed needs a whole number from 0 to 18446744073709551615, got " +
+                        inQuotes(v);
                 return std::nullopt;
             }
             o.seed = seed;
@@ -128,20 +128,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             // Out of a double's range ("1e999") reads as too large, not as a typing mistake.
             Number n = parseNumber(v, s);
             if (n == Number::NotANumber || std::isnan(s) || s < 0) {
-                error = "--seconds needs a number of seconds from 0 to 360000, got " + quoted(v);
+                error = "--seconds needs a number of seconds from 0 to 360000, got " + inQuotes(v);
                 return std::nullopt;
             }
             // from_chars says out of range for "1e-400" too: far too small is not too large.
             const std::size_t exponent = v.find_first_of("eE");
             if (n == Number::TooLarge && exponent != std::string::npos &&
                 v.find('-', exponent) != std::string::npos) {
-                error = "--seconds " + quoted(v) +
+                error = "--seconds " + inQuotes(v) +
                         " is too small to tell from 0: give 0, or a number of seconds from 0 "
                         "to 360000";
                 return std::nullopt;
             }
             if (n == Number::TooLarge || !(s <= kMaxSeconds)) {
-                error = "--seconds is at most 360000 (100 hours of game time), got " + quoted(v);
+                error = "--seconds is at most 360000 (100 hours of game time), got " + inQuotes(v);
                 return std::nullopt;
             }
             o.seconds = s;
@@ -158,7 +158,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (x == std::string::npos || parseNumber(v.substr(0, x), w) != Number::Ok ||
                 parseNumber(v.substr(x + 1), h) != Number::Ok || w < kMinSide || h < kMinSide ||
                 w > kMaxSide || h > kMaxSide) {
-                error = "--size needs WIDTHxHEIGHT, each 64 to 4096 pixels, got " + quoted(v);
+                error = "--size needs WIDTHxHEIGHT, each 64 to 4096 pixels, got " + inQuotes(v);
                 return std::nullopt;
             }
             o.size = std::pair{w, h};
@@ -171,11 +171,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--server") {
             if (!value(o.server, "an address")) return std::nullopt;
             if (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0) {
-                error = "--server takes an http:// or https:// address, not " + quoted(o.server);
+                error = "--server takes an http:// or https:// address, not " + inQuotes(o.server);
                 return std::nullopt;
             }
         } else {
-            error = "unknown option " + quoted(a);
+            error = "unknown option " + inQuotes(a);
             return std::nullopt;
         }
     }
@@ -226,7 +226,7 @@ engine::LogLevel terminalLogLevel(const Options& options, const char* redrunLog,
                                std::pair{"warning", engine::LogLevel::Warning},
                                std::pair{"error", engine::LogLevel::Error}})
         if (lower == name) return level;
-    warning = "REDRUN_LOG=" + quoted(asked) +
+    warning = "REDRUN_LOG=" + inQuotes(asked) +
               " names no log level (info, warning or error); the terminal shows warnings and "
               "errors";
     return engine::LogLevel::Warning;
@@ -243,18 +243,18 @@ bool checkOutputFile(const char* option, const std::string& file, std::string& e
                                                           : file.substr(0, slash);
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        error = std::string(option) + " " + quoted(file) + ": the folder " + quoted(folder) +
+        error = std::string(option) + " " + inQuotes(file) + ": the folder " + inQuotes(folder) +
                 " does not exist";
         return false;
     }
     if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = std::string(option) + " " + quoted(file) + " is a folder, not a file";
+        error = std::string(option) + " " + inQuotes(file) + " is a folder, not a file";
         return false;
     }
     struct statvfs disk {};
     if (statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) {
-        error = std::string(option) + " " + quoted(file) + ": the disk holding " + quoted(folder) +
-                " is full";
+        error = std::string(option) + " " + inQuotes(file) + ": the disk holding " +
+                inQuotes(folder) + " is full";
         return false;
     }
     return true;

@@ -5,9 +5,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
 build="$root/build/release"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DREDRUN_TESTS=OFF -DREDRUN_BENCH=OFF >/dev/null
-fi
+(cd "$root" && cmake --preset release >/dev/null)
 cmake --build "$build" --parallel "$(nproc)" --target redrun
 exec "$build/app/redrun" "$@"

@@ -14,9 +14,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/web.sh" --build-only
 
 release="$root/build/release"
-if [ ! -f "$release/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+(cd "$root" && cmake --preset release >/dev/null)
 cmake --build "$release" --parallel "$(nproc)" --target redrun redrun-server
 
 cd "$root/tests/web"

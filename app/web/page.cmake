@@ -69,11 +69,23 @@ target_link_options(redrun PRIVATE
     "SHELL:--preload-file ${REDRUN_FONT_REGULAR}@${REDRUN_FONT_REGULAR}"
     "SHELL:--preload-file ${REDRUN_FONT_BOLD}@${REDRUN_FONT_BOLD}")
 set(_skin ${REDRUN_SOURCE_DIR}/game/resources/Characters/skin0.svg)
+# The menu's first frame rasterised at build time for the canvases most phones get, by the
+# desktop program (scripts/web.sh builds it first and names it here; without it the page
+# rasterises them). The canvas is at most 1600 pixels tall, so phones at ratio 2 and up from 9:20
+# (360x800, 412x915: 720 wide) to 9:19.5 (390x844, 393x852: 738, 739) get these; they all make
+# the same pictures, so the page holds one pack for them.
+set(REDRUN_WEB_PICTURES_PROGRAM "" CACHE FILEPATH
+    "The desktop redrun that draws the page's first-frame pictures (empty: none are made)")
+set(REDRUN_WEB_PICTURE_SIZES "719x1600,720x1600,738x1600,739x1600" CACHE STRING
+    "The canvas sizes the page's first-frame pictures are made for, comma-separated")
 add_custom_command(TARGET redrun POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DWEB=${_web} -DOUT=${CMAKE_BINARY_DIR} -DSKIN=${_skin}
+            -DPICTURES_PROGRAM=${REDRUN_WEB_PICTURES_PROGRAM}
+            -DPICTURE_SIZES=${REDRUN_WEB_PICTURE_SIZES}
             -P ${_web}/finish_page.cmake
     VERBATIM)
 # A change to any of the page's parts relinks, which runs the step again.
 set_property(TARGET redrun APPEND PROPERTY LINK_DEPENDS ${_web}/page.js ${_web}/shell.html
     ${_web}/sw.js ${_web}/manifest.webmanifest ${_web}/finish_page.cmake ${_web}/pack.py
+    ${_web}/pictures.py
     ${_web}/menu_sprites.txt ${_skin})

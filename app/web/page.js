@@ -77,8 +77,8 @@
   // Every file of the build gets the build's own time: the raster cache takes a picture for
   // its sprite's when the file's size and time match, and a file written by the page would
   // otherwise be new on every visit.
-  var buildTime = parseInt(String(window.redrunBuild && redrunBuild.name || '0').slice(0, 8), 16) *
-      1000;
+  var buildName = String(window.redrunBuild && redrunBuild.name || '');
+  var buildTime = parseInt(buildName.slice(0, 8) || '0', 16) * 1000;
   function stamp(path) {
     try {
       FS.utime(path, buildTime, buildTime);
@@ -114,14 +114,19 @@
     }
     return packsFetched[name];
   }
-  function unpack(name, buffer) {
+  function entriesOf(buffer) {
     var head = new DataView(buffer).getUint32(0, true);
     var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, head)));
     var start = 4 + head;
-    index.forEach(function (entry) {
+    return index.map(function (entry) {
+      return [entry[0], new Uint8Array(buffer, start + entry[1], entry[2])];
+    });
+  }
+  function unpack(name, buffer) {
+    entriesOf(buffer).forEach(function (entry) {
       var path = entry[0];
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, new Uint8Array(buffer, start + entry[1], entry[2]));
+      FS.writeFile(path, entry[1]);
       stamp(path);
     });
   }
@@ -158,17 +163,19 @@
   // the frames) for as long again. A picture's file in the page's memory would double what
   // its texture already holds, so it goes once kept (the canvas draws from the texture), and
   // comes back from the store when the canvas lets the picture go (Module.redrunReleased). A
-  // later visit writes back before main what the last start of its kind (its screen and scene)
-  // drew before its first frame, then, behind the frames, this screen's other entries, those the
-  // latest visit drew first and in the order it drew them, as many as fit beside the canvas's
-  // pictures (kSpriteBytes): each goes once read and the next one comes in its place.
+  // later visit reads, while the WebAssembly comes, what the last start of its kind (its screen
+  // and scene) drew before its first frame, and writes it into the cache's folder before main;
+  // then, behind the frames, this screen's other entries, those the latest visit drew first and
+  // in the order it drew them, as many as fit beside the canvas's pictures (kSpriteBytes): each
+  // goes once read and the next one comes in its place. The build's pictures of the menu's first
+  // frame (below) are kept and let go like the ones rasterised here.
   var rasters = {
     db: null, read: null, busy: 0,  // busy: entries being kept
-    // name -> 'written' (rasterised here, its file waiting to be kept), 'file' (its file in
-    // memory, not yet read), 'shown' (its picture a texture, no file) or 'stored' (in the
-    // store only)
+    // name -> 'written' (rasterised here, its file waiting to be kept), 'built' (the build's,
+    // its file waiting to be kept and read), 'file' (kept, its file in memory, not yet read),
+    // 'shown' (its picture a texture, no file) or 'stored' (in the store only)
     state: {},
-    order: {},   // name -> { screen, visit, at, bytes }: what the store holds
+    order: {},   // name -> { screen, visit, at, bytes, build }: what the store holds
     visit: Date.now(),
     touched: [],  // entries of earlier visits drawn in this one, to note so in the store
     files: [],   // names in 'file', the first to go first when room is needed
@@ -176,6 +183,7 @@
     fileBytes: 0,
     wanted: [],  // names to bring back into memory, the first first
     bringing: false,
+    startSeen: false,  // whether the store held what the last start of this kind drew
     first: [],   // the entries this visit drew before its first frame
     early: [],   // and in the kEarlyMs after it
     needed: {},  // the entries the last start of this kind drew before its first frame
@@ -190,15 +198,19 @@
   var kBatchBytes = 4e6;
   var kEarlyMs = 3000;  // a start's first seconds: a world's first hazards come in
   function roomForFiles() {
+    // Before the first frame, the start may read the store while the WebAssembly is still on
+    // its way: the canvas holds nothing then.
+    if (!firstFrameDone) return kStartBytes;
     var pictures = Module['_redrunPictureBytes'] ? Module['_redrunPictureBytes']() : 0;
-    return firstFrameDone ? kSpriteBytes - pictures : kStartBytes;
+    return kSpriteBytes - pictures;
   }
   // The canvas's size in device pixels as the game will see it; pictures are sized from it.
   function screenOf() {
-    var canvas = Module['canvas'];
+    var box = Module['canvas'] && Module['canvas'].getBoundingClientRect();
+    if (!box || !box.width) return '';
+    // As SDL sizes the canvas: its CSS size at the (capped) device-pixel ratio, truncated.
     var ratio = window.devicePixelRatio || 1;
-    if (!canvas || !canvas.clientWidth) return '';
-    return Math.round(canvas.clientWidth * ratio) + 'x' + Math.round(canvas.clientHeight * ratio);
+    return Math.floor(box.width * ratio) + 'x' + Math.floor(box.height * ratio);
   }
   function openRasters() {
     return new Promise(function (done, failed) {
@@ -212,7 +224,7 @@
           db.deleteObjectStore(name);
         });
         db.createObjectStore('pictures');
-        db.createObjectStore('order');    // name -> { screen, visit, at, bytes }
+        db.createObjectStore('order');    // name -> { screen, visit, at, bytes, build }
         db.createObjectStore('starts');   // startKind() -> { first, early }: what it drew
       };
       request.onsuccess = function () { done(request.result); };
@@ -230,35 +242,41 @@
     var at = args.indexOf('--scene');
     return screenOf() + ' ' + (at >= 0 ? args[at + 1] : '');
   }
-  // What the store holds for this screen: what this kind of start drew before its first frame,
-  // then the latest visit's in the order it drew them, then the earlier visits'.
+  // What the store holds: every entry's record, and what this kind of start drew before its
+  // first frame and in its first seconds.
   function readOrder() {
-    return openRasters().then(function (db) {
+    return rasters.opened.then(function (db) {
       rasters.db = db;
       var transaction = db.transaction(['order', 'starts']);
       var store = transaction.objectStore('order');
       return Promise.all([requested(store.getAllKeys()), requested(store.getAll()),
                           requested(transaction.objectStore('starts').get(startKind()))]);
     }).then(function (found) {
-      var screen = screenOf();
       found[0].forEach(function (name, i) {
         rasters.order[name] = found[1][i];
         rasters.state[name] = 'stored';
       });
       var start = found[2] || { first: [], early: [] };
+      rasters.startSeen = !!found[2];
       rasters.first = start.first.slice();  // a start's first frame shows what its state says
       start.first.forEach(function (name) { rasters.needed[name] = true; });
       start.early.forEach(function (name) { rasters.soon[name] = true; });
-      var needed = function (name) {
-        return rasters.needed[name] ? 0 : rasters.soon[name] ? 1 : 2;
-      };
-      var order = rasters.order;
-      rasters.wanted = found[0].filter(function (name) {
-        return order[name].screen === screen;
-      }).sort(function (a, b) {
-        return needed(a) - needed(b) || (order[b].visit || 0) - (order[a].visit || 0) ||
-               order[a].at - order[b].at;
-      });
+    });
+  }
+  // This screen's entries in the order they come back: what this kind of start drew before its
+  // first frame, then what it drew in its first seconds, then the latest visit's in the order it
+  // drew them, then the earlier visits'.
+  function sortWanted() {
+    var screen = screenOf();
+    var needed = function (name) {
+      return rasters.needed[name] ? 0 : rasters.soon[name] ? 1 : 2;
+    };
+    var order = rasters.order;
+    rasters.wanted = Object.keys(order).filter(function (name) {
+      return order[name].screen === screen;
+    }).sort(function (a, b) {
+      return needed(a) - needed(b) || (order[b].visit || 0) - (order[a].visit || 0) ||
+             order[a].at - order[b].at;
     });
   }
   // What this start drew before its first frame and in its first seconds, for the next start
@@ -455,6 +473,12 @@
     rasters.busy++;
     transaction.oncomplete = function () {
       rasters.busy--;
+      // The build's, not drawn yet: in memory as one brought back from the store is.
+      if (rasters.state[name] === 'built') {
+        addFile(name, bytes.length);
+        makeRoom(0);
+        return;
+      }
       // Kept: the file goes, unless it was written again meanwhile or its picture let go.
       if (rasters.state[name] !== 'written') return;
       try {
@@ -487,7 +511,7 @@
     if (rasters.state[name] === 'file') dropFile(name);
     rasters.state[name] = 'written';
     rasters.written[name] =
-        { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size };
+        { screen: screenOf(), visit: rasters.visit, at: Date.now(), bytes: size, build: buildName };
     drawnAtStart(name);
     // What the first frame writes is kept once it is shown: copying it for the store would
     // hold the first frame.
@@ -503,6 +527,11 @@
   function rasterRead(path) {
     if (typeof path !== 'string' || path.indexOf(cacheDir + '/') !== 0) return;
     var name = path.slice(cacheDir.length + 1);
+    if (rasters.state[name] === 'built') {
+      // The build's picture is a texture now: its file goes once kept, as a rasterised one's.
+      rasters.state[name] = 'written';
+      drawnAtStart(name);
+    }
     if (rasters.state[name] === 'written' && rasters.order[name] &&
         rasters.held.indexOf(name) < 0) {
       // Just written, and in the store's hands.
@@ -517,7 +546,7 @@
     var entry = rasters.order[name];
     if (entry && entry.visit !== rasters.visit) {
       rasters.order[name] = { screen: entry.screen, visit: rasters.visit, at: Date.now(),
-                              bytes: entry.bytes };
+                              bytes: entry.bytes, build: entry.build };
       rasters.touched.push(name);
       if (rasters.touched.length === 1) setTimeout(noteTouched, 200);
     }
@@ -533,7 +562,7 @@
     });
   }
   rasters.held = [];  // written before the first frame, kept after it
-  rasters.written = {};  // name -> { screen, visit, at, bytes } of the entries written here
+  rasters.written = {};  // name -> { screen, visit, at, bytes, build } of the entries written here
   // Whether what this visit keeps for the next is all kept (benchmarks wait for it).
   window.redrunSettled = false;
   function settled() {
@@ -556,6 +585,82 @@
       if (!window.redrunSettled) setTimeout(look, 250);
     })();
   };
+
+  // --- The first frame's pictures, made by the build ---------------------------------------
+  // For the canvas sizes most phones get, the build rasterised what the menu's first frame
+  // draws (finish_page.cmake). A visit on a canvas of that size whose store does not hold them
+  // from this build fetches them beside the WebAssembly, where the network brings them within a
+  // tenth of a second at the rate the script came: over a slower one they would hold up the
+  // first frame more than rasterising does. They are then kept like the pictures the page
+  // rasterises, and one the store holds comes back before main as what the first frame needs.
+  var kMostPictureMs = 100;
+  function soonEnough(bytes) {
+    var script = (performance.getEntriesByType ? performance.getEntriesByType('resource') : [])
+        .filter(function (entry) { return /\/redrun\.js$/.test(entry.name); })[0];
+    if (!script) return false;
+    if (!script.transferSize) return true;  // from a cache, as the pictures would be
+    var rate = script.encodedBodySize / Math.max(1, script.responseEnd - script.responseStart);
+    return bytes / rate <= kMostPictureMs;
+  }
+  function builtForScreen() {
+    var size = screenOf();
+    return ((window.redrunBuild && redrunBuild.pictures) || []).filter(function (p) {
+      return p.sizes.indexOf(size) >= 0;
+    })[0] || null;
+  }
+  // The build's pictures, written into the cache's folder before main (over any the store
+  // brought back under their names: an earlier build's would be rasterised again), to be kept
+  // once the first frame is shown.
+  function placeBuilt(built) {
+    built.forEach(function (entry) {
+      var name = entry[0];
+      FS.mkdirTree(cacheDir);
+      if (rasters.state[name] === 'file') dropFile(name);
+      FS.writeFile(fileOf(name), entry[1]);  // a copy: the pack's buffer goes
+      rasters.state[name] = 'built';
+      rasters.written[name] = { screen: screenOf(), visit: rasters.visit, at: Date.now(),
+                                bytes: entry[1].length, build: buildName };
+      if (rasters.held.indexOf(name) < 0) rasters.held.push(name);
+    });
+  }
+
+  // Read (and the build's pictures fetched) while the WebAssembly is fetched and compiled;
+  // written into the cache's folder once the data folder is mounted. Whatever waits for the
+  // canvas's size runs after this script (the ratio's cap below is in place by then).
+  rasters.opened = openRasters();
+  var orderRead = readOrder();
+  var builtKept = Promise.all([
+    Promise.resolve().then(builtForScreen),
+    orderRead.catch(function () {}),
+  ]).then(function (both) {
+    var made = both[0];
+    var kept = !!made && made.names.every(function (name) {
+      return rasters.order[name] && rasters.order[name].build === buildName;
+    });
+    // A kind of start seen before brings back what it drew first; the build's pictures stand
+    // in for that of one not seen yet.
+    if (kept && !rasters.startSeen) {
+      made.names.forEach(function (name) { rasters.needed[name] = true; });
+    }
+    return { made: made, kept: kept };
+  });
+  rasters.read = orderRead.then(function () { return builtKept; }).then(function () {
+    sortWanted();
+    return fetchEntries(nextWanted(true));
+  }).catch(function (err) {
+    console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
+    return [];
+  });
+  rasters.built = builtKept.then(function (built) {
+    if (!built.made || built.kept || !soonEnough(built.made.bytes)) return [];
+    return fetch(built.made.file).then(function (response) {
+      if (!response.ok) throw new Error(built.made.file + ': HTTP ' + response.status);
+      return response.arrayBuffer();
+    }).then(entriesOf);
+  }).catch(function (err) {
+    console.info('redrun: the first frame\'s pictures are rasterised (' + err.message + ')');
+    return [];
+  });
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
@@ -595,22 +700,15 @@
         removeRunDependency('redrun-pack-' + name);
       });
     });
-    // Read while the WebAssembly is fetched; written into the cache's folder once the data
-    // folder is mounted.
-    rasters.read = readOrder().then(function () {
-      return fetchEntries(nextWanted(true));
-    }).catch(function (err) {
-      console.info('redrun: no pictures kept from an earlier visit (' + err + ')');
-      return [];
-    });
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // main() waits for what an earlier visit kept.
     addRunDependency('redrun-data');
     FS.syncfs(true, function (err) {
       if (err) console.error('redrun: earlier progress cannot be read (' + err + ')');
-      rasters.read.then(function (found) {
-        placeEntries(found);
+      Promise.all([rasters.read, rasters.built]).then(function (read) {
+        placeBuilt(read[1]);
+        placeEntries(read[0]);
         watchFiles();
         removeRunDependency('redrun-data');
       });

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/audio/audio_device.h"
@@ -51,7 +52,7 @@ constexpr std::size_t kSources = 128;
 constexpr std::size_t kOneShotsPerSource = 16;
 }  // namespace
 
-Mixer::Mixer(Engine&) {
+Mixer::Mixer(Engine&) : threads_(kDecodingThreads) {
     sources_.reserve(kSources);
 }
 
@@ -105,8 +106,12 @@ void Mixer::mixVoice(Voice& v, float gain, double rate, float* out, int frames) 
 
 void Mixer::mix(float* out, int frames) {
     if (frames <= 0) return;
+    std::memset(out, 0, std::size_t(frames) * kOutputChannels * sizeof(float));
+    mixOnto(out, frames);
+}
+
+void Mixer::mixOnto(float* out, int frames) {
     float* const last = out + std::size_t(frames) * kOutputChannels;
-    std::fill(out, last, 0.0f);
     std::lock_guard lock(mutex_);
     for (Source& s : sources_) {
         const float gain = s.settings.mute ? 0.0f : s.settings.volume;
@@ -115,7 +120,7 @@ void Mixer::mix(float* out, int frames) {
         for (Voice& v : s.oneShots) mixVoice(v, gain * v.scale, rate, out, frames);
     }
     if (muted_)
-        std::fill(out, last, 0.0f);
+        std::memset(out, 0, std::size_t(last - out) * sizeof(float));
     else
         for (float* p = out; p != last; ++p) *p = std::clamp(*p, -1.0f, 1.0f);
 }
@@ -140,8 +145,8 @@ void Mixer::endFrame(Engine& engine) {
     if (headless_.size() > 2 * keep)
         headless_.erase(headless_.begin(), headless_.end() - std::ptrdiff_t(keep));
     const std::size_t start = headless_.size();
-    headless_.resize(start + std::size_t(frames) * kOutputChannels);
-    mix(headless_.data() + start, frames);
+    headless_.resize(start + std::size_t(frames) * kOutputChannels);  // silence to mix onto
+    mixOnto(headless_.data() + start, frames);
 }
 
 void Mixer::advance(int frames) {
@@ -158,24 +163,47 @@ void Mixer::dropFinished() {
     for (Source& s : sources_) std::erase_if(s.oneShots, [](const Voice& v) { return !v.playing; });
 }
 
+bool Mixer::decodingNow(const AudioClip& clip) const {
+    return std::any_of(decoding_.begin(), decoding_.end(),
+                       [&clip](const auto& entry) { return entry.first == clip; }) ||
+           std::any_of(sliced_.begin(), sliced_.end(),
+                       [&clip](const auto& slices) { return slices.clip() == clip; });
+}
+
 void Mixer::startWaiting() {
     std::erase_if(decoding_, [](auto& entry) {
         return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    auto decodingNow = [this](const AudioClip& clip) {
-        return std::any_of(decoding_.begin(), decoding_.end(),
-                           [&clip](const auto& entry) { return entry.first == clip; });
+    // The frame's share of the slices, first come first decoded.
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        return kDecodeSliceSeconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<AudioClip> clips;
+    while (!sliced_.empty() && left() > 0) {
+        if (!sliced_.front().step(left())) break;
+        sliced_.erase(sliced_.begin());
+    }
+    toStart_.clear();
     {
         std::lock_guard lock(mutex_);
         for (const Source& s : sources_)
-            if (s.main.waiting && !decodingNow(s.main.clip)) clips.push_back(s.main.clip);
+            if (s.main.waiting && !decodingNow(s.main.clip) &&
+                std::find(toStart_.begin(), toStart_.end(), s.main.clip) == toStart_.end())
+                toStart_.push_back(s.main.clip);
     }
-    // Awaited clips whose file has come decode here, outside the lock, as in play().
-    for (const AudioClip& clip : clips) resources::decode(clip);
+    // Awaited clips whose file has come decode here, outside the lock, as in play(); without
+    // threads, a slice at a time from here on.
+    for (const AudioClip& clip : toStart_) {
+        if (threads_ || !device_) {
+            resources::decode(clip);
+            continue;
+        }
+        resources::ClipDecoding slices(clip);
+        if (!slices.step(std::max(left(), 0.0))) sliced_.push_back(std::move(slices));
+    }
     std::lock_guard lock(mutex_);
-    waiting_ = false;
+    waiting_ = !sliced_.empty();
     for (Source& s : sources_) {
         if (!s.main.waiting || decodingNow(s.main.clip)) {
             waiting_ = waiting_ || s.main.waiting;
@@ -271,23 +299,26 @@ void Mixer::setSourceSettings(SourceId id, const SourceSettings& settings) {
 void Mixer::play(SourceId id, const AudioClip& clip, bool loop) {
     // Decoded outside the lock: the device thread only ever sees clips whose samples are
     // complete. With a device, a clip that still needs it decodes on a thread of its own.
+    // Without threads, a slice at a time in the frames' ends, started by the next one.
     const AudioClipData* d = clip.data();
-    bool decoding = std::any_of(decoding_.begin(), decoding_.end(),
-                                [d](const auto& entry) { return entry.first.data() == d; });
-    if (!decoding && kDecodingThreads && device_ && d && !d->file.empty() && !playable(clip)) {
+    bool decoding = decodingNow(clip);
+    if (!decoding && threads_ && device_ && d && !d->file.empty() && !playable(clip)) {
         decoding_.emplace_back(clip, std::async(std::launch::async, [clip] {
                                    backgroundPriority();
                                    resources::decode(clip);
                                }));
         decoding = true;
     }
-    if (!decoding) resources::decode(clip);
+    const bool sliced = !decoding && !threads_ && device_ && d && !playable(clip) &&
+                        (!d->file.empty() || d->awaited);
+    if (!decoding && !sliced) resources::decode(clip);
     std::lock_guard lock(mutex_);
     Source* s = find(id);
     if (!s) return;
-    s->main = Voice{clip, 0, 1, loop, !decoding && playable(clip)};
+    s->main = Voice{clip, 0, 1, loop, !decoding && !sliced && playable(clip)};
     // Music named before its file has come starts when it comes, as if it had been there.
-    if (decoding || (!s->main.playing && d && d->awaited)) s->main.waiting = waiting_ = true;
+    if (decoding || sliced || (!s->main.playing && d && d->awaited))
+        s->main.waiting = waiting_ = true;
 }
 
 void Mixer::setLoop(SourceId id, bool loop) {

@@ -14,9 +14,9 @@
 //
 // A track played before its samples are decoded (music decodes on its first play) starts once
 // they are: with a device open they are decoded on a thread of their own, so that the frame
-// that asked (the menu's first, a run's start) is not held up; headless, and in a page (which
-// has no threads), they are decoded at once, so that headless output stays the same from run
-// to run.
+// that asked (the menu's first, a run's start) is not held up, and in a page (which has no
+// threads) a slice at a time in each frame's end, for the same reason; headless they are
+// decoded at once, so that headless output stays the same from run to run.
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -74,6 +74,12 @@ public:
 
     void endFrame(Engine& engine) override;
 
+    // Whether a device's tracks decode on threads of their own (the default where there are
+    // threads) or a slice in each frame (a page's way; also for testing it on the desktop).
+    void setDecodingThreads(bool on) { threads_ = on; }
+    // A frame's share of decoding tracks a slice at a time.
+    static constexpr double kDecodeSliceSeconds = 0.003;
+
     // --- Source records, for AudioSource ---
     using SourceId = std::uint32_t;  // 0 is none
     struct SourceSettings {
@@ -115,11 +121,14 @@ private:
 
     static void deviceFill(void* self, float* out, int frames);
     static void mixVoice(Voice& v, float gain, double rate, float* out, int frames);
+    // mix() onto `out` as it is (silence, or what is there already).
+    void mixOnto(float* out, int frames);
     Source* find(SourceId id);
     const Source* find(SourceId id) const;
     // Drops finished one-shots (their clips are freed here, never on the device thread).
     void dropFinished();
     void startWaiting();
+    bool decodingNow(const AudioClip& clip) const;
 
     mutable std::mutex mutex_;
     std::vector<Source> sources_;  // sorted by id, so mixing order is fixed
@@ -128,6 +137,10 @@ private:
     bool waiting_ = false;  // some source's main voice waits for its clip (game thread)
     // Clips being decoded on threads of their own (game thread).
     std::vector<std::pair<AudioClip, std::future<void>>> decoding_;
+    // Clips decoded a slice a frame, without threads (game thread).
+    std::vector<resources::ClipDecoding> sliced_;
+    std::vector<AudioClip> toStart_;  // startWaiting's list, kept for its storage
+    bool threads_;
 
     std::vector<float> headless_;
     double headlessCarry_ = 0;  // fractional frames owed to the next frame

@@ -226,12 +226,17 @@ void SdlCanvas::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, float r
         return;
     // A sprite drawn at the same size as the last time gets a picture of exactly that size, which
     // is copied without scaling (a plain blit in software); one whose size keeps changing (a scale
-    // effect) draws from the rounded-up picture instead of being rasterised every frame.
+    // effect) draws from the rounded-up picture instead of being rasterised every frame. A big
+    // one seen for the first time is taken as steady, as backdrops are: a rounded-up picture
+    // first would be rasterised again at its exact size in the next frame, the costliest
+    // rasterising of a start made twice. Small ones keep the rounded-up first picture, which
+    // serves a scale effect from its first frame.
     const int limit = rasterLimit();
     const Vec2 raster{size.x * rasterScale_, size.y * rasterScale_};
     const int w0 = exactPixels(raster.x, limit), h0 = exactPixels(raster.y, limit);
     LastSize& last = lastSizes_[sprite.data()];
-    const bool steady = last.width == w0 && last.height == h0;
+    const bool big = std::size_t(w0) * std::size_t(h0) * 4 >= kStreamedBytes;
+    const bool steady = (last.width == w0 && last.height == h0) || (!last.drawn && big);
     if (!last.drawn) ++spritesSeen_;
     last = {w0, h0, true};
     SDL_Texture* texture =

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -122,16 +123,17 @@ void write(const fs::path& entry, Header header, const SDL_Surface& s) {
     header.checksum = checksum(pixels, bytes);
     fs::path temporary = entry;
     temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        out.write(reinterpret_cast<const char*>(pixels), std::streamsize(bytes));
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            log::warning(str("Cannot keep a rasterised picture in ", entry.parent_path().string()));
-            return;
-        }
+    // The pixels go in one call: a stream hands them over a few kilobytes at a time, and the
+    // page's memory file system grows the file by an eighth on each, copying it every time
+    // (a third of a cold start's first frame on a phone).
+    std::FILE* out = std::fopen(temporary.string().c_str(), "wb");
+    bool written = out && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                   std::fwrite(pixels, 1, bytes, out) == bytes;
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) {
+        fs::remove(temporary, ec);
+        log::warning(str("Cannot keep a rasterised picture in ", entry.parent_path().string()));
+        return;
     }
     // A folder in the entry's place would refuse every rename: each start would rasterise
     // again, unseen.

@@ -157,45 +157,76 @@ bool readOggHeader(std::string_view bytes, AudioClipData& clip, std::string& err
     return true;
 }
 
-bool decodeOgg(std::string_view bytes, AudioClipData& clip, std::string& error) {
+struct OggDecoding::State {
     Header h;
-    if (!openStream(bytes, h, error)) return false;
-    // The declared length sizes the buffer, within what the file could plausibly hold, so a
-    // damaged last page cannot ask for gigabytes up front; a stream that decodes to another
-    // length than it declares is refused.
-    size_t channels = size_t(h.channels);
-    std::vector<AudioSample> samples(std::min(h.frames, bytes.size() * 64) * channels);
+    std::vector<AudioSample> samples;
     size_t frames = 0;
     bool longer = false;
-    for (;;) {
-        if (frames * channels == samples.size()) {
-            if (frames >= h.frames) {
-                // Full at the declared length: anything more means the last page lied.
-                short probe[256];
-                longer = stb_vorbis_get_samples_short_interleaved(h.stream.get(), h.channels, probe,
-                                                                  256) > 0;
-                break;
-            }
-            samples.resize(std::min(samples.size() * 2, h.frames * channels));
+    bool ended = false;
+};
+
+OggDecoding::OggDecoding() = default;
+OggDecoding::~OggDecoding() = default;
+
+bool OggDecoding::open(std::string_view bytes, std::string& error) {
+    auto s = std::make_unique<State>();
+    if (!openStream(bytes, s->h, error)) return false;
+    // The declared length sizes the buffer, within what the file could plausibly hold, so a
+    // damaged last page cannot ask for gigabytes up front; a stream that decodes to another
+    // length than it declares is refused. Reserved once: the slices only fill it.
+    s->samples.reserve(std::min(s->h.frames, bytes.size() * 64) * size_t(s->h.channels));
+    state_ = std::move(s);
+    return true;
+}
+
+bool OggDecoding::step(size_t most) {
+    State& s = *state_;
+    const size_t channels = size_t(s.h.channels);
+    while (!s.ended && most > 0) {
+        if (s.frames >= s.h.frames) {
+            // At the declared length: anything more means the last page lied.
+            short probe[256];
+            s.longer = stb_vorbis_get_samples_short_interleaved(s.h.stream.get(), s.h.channels,
+                                                                probe, 256) > 0;
+            s.ended = true;
+            break;
         }
-        size_t room = std::min(samples.size() - frames * channels, size_t(INT_MAX));
-        int got = stb_vorbis_get_samples_short_interleaved(
-            h.stream.get(), h.channels, samples.data() + frames * channels, int(room));
-        if (got <= 0) break;
-        frames += size_t(got);
+        size_t room = std::min({most, s.h.frames - s.frames, size_t(INT_MAX) / channels});
+        s.samples.resize((s.frames + room) * channels);
+        int got = stb_vorbis_get_samples_short_interleaved(s.h.stream.get(), s.h.channels,
+                                                           s.samples.data() + s.frames * channels,
+                                                           int(room * channels));
+        if (got <= 0) {
+            s.ended = true;
+            break;
+        }
+        s.frames += size_t(got);
+        most -= std::min(most, size_t(got));
     }
-    if (longer || frames != h.frames) {
-        error = "damaged: it decodes to " + std::string(longer ? "more than " : "") +
-                std::to_string(frames) + " frames, its last page declares " +
-                std::to_string(h.frames);
+    s.samples.resize(s.frames * channels);
+    return s.ended;
+}
+
+bool OggDecoding::finish(AudioClipData& clip, std::string& error) {
+    State& s = *state_;
+    while (!step(SIZE_MAX)) {
+    }
+    if (s.longer || s.frames != s.h.frames) {
+        error = "damaged: it decodes to " + std::string(s.longer ? "more than " : "") +
+                std::to_string(s.frames) + " frames, its last page declares " +
+                std::to_string(s.h.frames);
         return false;
     }
-    samples.resize(frames * channels);
-    clip.sampleRate = h.sampleRate;
-    clip.channels = h.channels;
-    clip.fileFrames = frames;
-    clip.samples = std::move(samples);
+    clip.sampleRate = s.h.sampleRate;
+    clip.channels = s.h.channels;
+    clip.fileFrames = s.frames;
+    clip.samples = std::move(s.samples);
     return true;
+}
+
+bool decodeOgg(std::string_view bytes, AudioClipData& clip, std::string& error) {
+    OggDecoding decoding;
+    return decoding.open(bytes, error) && decoding.finish(clip, error);
 }
 
 }  // namespace engine::resources

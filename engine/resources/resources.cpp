@@ -1,6 +1,7 @@
 #include "engine/resources/resources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -306,13 +307,36 @@ AudioClip loadClip(std::string_view path) {
     return AudioClip(load<AudioClipData>(ResourceKind::Clip, path, readClip));
 }
 
+namespace {
+
+// The file an awaited clip decodes from once it has come; a clip's own otherwise.
+fs::path decodeFile(const AudioClipData& d) {
+    if (!d.awaited) return d.file;
+    if (auto file = find(ResourceKind::Clip, d.path)) return std::move(*file);
+    return {};
+}
+
+void refused(const AudioClipData& d, const fs::path& file, const std::string& error) {
+    log::error(str("Cannot decode audio clip \"", d.path, "\" from ", file.string(), ": ", error));
+}
+
+void keepDecoded(const AudioClipData& d, AudioClipData& decoded) {
+    if (d.awaited) {
+        d.sampleRate = decoded.sampleRate;
+        d.channels = decoded.channels;
+        d.fileFrames = decoded.samples.size() / std::size_t(std::max(decoded.channels, 1));
+    }
+    d.samples = std::move(decoded.samples);
+}
+
+}  // namespace
+
 void decode(const AudioClip& clip) {
     const AudioClipData* d = clip.data();
     if (!d) return;
     // Played in runs, so the usual case copies nothing: only an awaited clip looks for its file.
     fs::path found;
-    if (d->awaited)
-        if (auto file = find(ResourceKind::Clip, d->path)) found = std::move(*file);
+    if (d->awaited) found = decodeFile(*d);
     const fs::path& file = d->awaited ? found : d->file;
     if (file.empty()) return;
     std::call_once(d->decoding, [d, &file] {
@@ -320,18 +344,68 @@ void decode(const AudioClip& clip) {
         AudioClipData decoded;
         bool ok = readFile(file, bytes, error) && (isOgg(file) ? decodeOgg(bytes, decoded, error)
                                                                : decodeWav(bytes, decoded, error));
-        if (!ok) {
-            log::error(str("Cannot decode audio clip \"", d->path, "\" from ", file.string(), ": ",
-                           error));
-            return;
-        }
-        if (d->awaited) {
-            d->sampleRate = decoded.sampleRate;
-            d->channels = decoded.channels;
-            d->fileFrames = decoded.samples.size() / std::size_t(std::max(decoded.channels, 1));
-        }
-        d->samples = std::move(decoded.samples);
+        if (!ok) return refused(*d, file, error);
+        keepDecoded(*d, decoded);
     });
+}
+
+struct ClipDecoding::State {
+    fs::path file;
+    std::string bytes;
+    OggDecoding ogg;
+};
+
+ClipDecoding::ClipDecoding(AudioClip clip) : clip_(std::move(clip)) {}
+ClipDecoding::~ClipDecoding() = default;
+ClipDecoding::ClipDecoding(ClipDecoding&&) noexcept = default;
+ClipDecoding& ClipDecoding::operator=(ClipDecoding&&) noexcept = default;
+
+bool ClipDecoding::step(double seconds) {
+    const AudioClipData* d = clip_.data();
+    if (done_ || !d) return done_ = true;
+    const auto start = std::chrono::steady_clock::now();
+    auto spent = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (!state_) {
+        // Decoded already (decode() was called meanwhile), or its file has not come yet.
+        if (!d->samples.empty()) return done_ = true;
+        auto s = std::make_unique<State>();
+        s->file = decodeFile(*d);
+        if (s->file.empty()) return done_ = true;
+        std::string error;
+        AudioClipData decoded;
+        if (!readFile(s->file, s->bytes, error)) {
+            refused(*d, s->file, error);
+            return done_ = true;
+        }
+        if (!isOgg(s->file)) {
+            // A wave file is a copy: one slice.
+            if (decodeWav(s->bytes, decoded, error))
+                std::call_once(d->decoding, [&] { keepDecoded(*d, decoded); });
+            else
+                refused(*d, s->file, error);
+            return done_ = true;
+        }
+        if (!s->ogg.open(s->bytes, error)) {
+            refused(*d, s->file, error);
+            return done_ = true;
+        }
+        state_ = std::move(s);
+        if (spent() >= seconds) return false;
+    }
+    // About 40 ms of a track a slice: a fraction of a millisecond to decode on a phone.
+    constexpr std::size_t kSliceFrames = 2048;
+    while (!state_->ogg.step(kSliceFrames))
+        if (spent() >= seconds) return false;
+    std::string error;
+    AudioClipData decoded;
+    if (state_->ogg.finish(decoded, error))
+        std::call_once(d->decoding, [&] { keepDecoded(*d, decoded); });
+    else
+        refused(*d, state_->file, error);
+    state_.reset();
+    return done_ = true;
 }
 
 void await(std::vector<std::string> files) {

@@ -114,6 +114,27 @@ AudioClip loadClip(std::string_view path);
 // yet stays silent and is decoded by a call after it has come.
 void decode(const AudioClip& clip);
 
+// decode() spread over calls, for a program with no thread to decode on (a page): a track
+// decodes a slice at a time over frames instead of holding up one. Main thread only.
+class ClipDecoding {
+public:
+    explicit ClipDecoding(AudioClip clip);
+    ~ClipDecoding();
+    ClipDecoding(ClipDecoding&&) noexcept;
+    ClipDecoding& operator=(ClipDecoding&&) noexcept;
+    // Decodes for about `seconds` (at least a slice). True once done: the clip decoded as
+    // decode() would have, or refused with decode()'s error, or nothing to do (decoded
+    // already, or an awaited clip whose file has not come).
+    bool step(double seconds);
+    const AudioClip& clip() const { return clip_; }
+
+private:
+    struct State;
+    AudioClip clip_;
+    std::unique_ptr<State> state_;
+    bool done_ = false;
+};
+
 // Files that come after the program has started: a page fetches the worlds' sprites and the
 // sounds behind its first frame. Named by their path inside a resource folder, with the
 // extension ("Audio/coin.wav", "Enemy/boss.svg"). A file has come once a resource folder holds

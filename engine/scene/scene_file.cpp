@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
@@ -100,7 +101,7 @@ Json readJsonFile(const std::filesystem::path& file) {
     std::string text = std::move(read).str();
     if (std::optional<Json> known = parsedFiles().find(file, text)) return std::move(*known);
     try {
-        Json doc = Json::parse(text);
+        Json doc = json_text::parse(text);
         parsedFiles().keep(file, std::move(text), doc);
         return doc;
     } catch (const Json::exception& e) {

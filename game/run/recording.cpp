@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/core/enum_names.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -259,17 +260,20 @@ bool saveRecording(const Recording& recording, const std::filesystem::path& file
 namespace {
 // A recording nests three deep (the file, its lists, their entries); deeper input is refused
 // while it is read, before it can take memory.
-template <class Input>
-nlohmann::json parseShallow(Input&& input) {
-    return nlohmann::json::parse(
-        std::forward<Input>(input),
-        [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            if ((event == nlohmann::json::parse_event_t::object_start ||
-                 event == nlohmann::json::parse_event_t::array_start) &&
-                depth > 2)
-                throw std::runtime_error("its lists nest deeper than a recording's");
-            return true;
-        });
+bool shallowOnly(int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    if ((event == nlohmann::json::parse_event_t::object_start ||
+         event == nlohmann::json::parse_event_t::array_start) &&
+        depth > 2)
+        throw std::runtime_error("its lists nest deeper than a recording's");
+    return true;
+}
+
+nlohmann::json parseShallow(std::istream& input) {
+    return nlohmann::json::parse(input, shallowOnly);
+}
+
+nlohmann::json parseShallowText(std::string_view text) {
+    return engine::json_text::parse(text, shallowOnly);
 }
 
 // The recording a parsed file holds; throws with the reason when it is not one.
@@ -427,7 +431,7 @@ std::optional<Recording> parseRecording(const std::string& text, std::string& er
             throw std::runtime_error("it is " + std::to_string(text.size()) +
                                      " bytes, more than a recording's " +
                                      std::to_string(kMaxRecordingBytes));
-        return recordingOf(parseShallow(text));
+        return recordingOf(parseShallowText(text));
     } catch (const std::exception& e) {
         error = std::string("the recording cannot be replayed: ") + e.what();
         return std::nullopt;

@@ -4,7 +4,11 @@
 // and the page's sprite memory. A measurement, not a test: run it by hand on a quiet machine.
 //
 //   node tests/web/bench_frames.mjs [--dir build/web] [--width 360] [--height 800] [--ratio 3]
-//        [--rates 1,4] [--worlds 0,1,2] [--seconds 24] [--json out.json]
+//        [--rates 1,4] [--worlds 0,1,2] [--seconds 24] [--from-menu 0|1] [--json out.json]
+//
+// With --from-menu 1 the page starts at the menu and world 0 (the one a fresh profile has open)
+// is entered with a finger's taps, as a player does (no bot: the character stands): its start is
+// the tap and the 3 s after it, and the run is the --seconds after the tap.
 //
 // Frames are timed by the page's own animation-frame callbacks (the start of one to the start
 // of the next, which is what the player sees); the game's share is the callback's own length.
@@ -24,6 +28,9 @@ const ratio = Number(args.ratio ?? 3);
 const rates = (args.rates ?? '1,4').split(',').map(Number);
 const worlds = (args.worlds ?? '0,1,2').split(',').map(Number);
 const seconds = Number(args.seconds ?? 24);
+const fromMenu = args['from-menu'] === '1';
+// From the menu: the buttons come in, "play" opens the worlds, a tap on the first enters it.
+const kMenuSeconds = 4, kWorldsSeconds = 1.5, kMenuStartSeconds = 3;
 // The run's first seconds are its start: the world loading and its first hazards coming in.
 const kStartSeconds = 2;
 
@@ -102,10 +109,9 @@ async function measure(browser, base, world, rate) {
   }));
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  await page.goto(`${base}/index.html?scene=${world + 2}&seed=5&autoplay&seconds=${seconds}`);
-  await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
-  // The raster cache's files and the canvas's pictures, together, every quarter second.
-  await page.evaluate(() => {
+  // The raster cache's files and the canvas's pictures, together, every quarter second once the
+  // page is up.
+  const sampleMemory = () => page.evaluate(() => {
     const bench = window.redrunBench;
     bench.memory = [];
     const sample = () => {
@@ -123,7 +129,42 @@ async function measure(browser, base, world, rate) {
     };
     sample();
   });
-  await Promise.race([stopped, page.waitForTimeout((seconds * 8 + 60) * 1000)]);
+  let tapped = null;
+  if (fromMenu) {
+    // As a player: no bot (the menu took no taps with it here), the sign-in question answered
+    // "Not now". The character then stands where the world puts it.
+    // The program's own time runs from its start, menu and all: the benchmark ends the run.
+    await page.goto(`${base}/index.html?seed=5&seconds=3600`);
+    await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
+    await sampleMemory();
+    // The menu's places on the browser test's 390 x 844 phone, as the play area is fitted to
+    // the screen's width and centred.
+    const at = (x, y) => [width / 2 + (x - 195) * width / 390, height / 2 + (y - 422) * width / 390];
+    // A finger's tap, held for a few frames as a finger is.
+    const tap = async (x, y) => {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+      await page.waitForTimeout(80);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    // "Not now", tapped until the game says so (the question comes later on a slow phone).
+    let declined = false;
+    page.on('console', m => { if (/sign-in declined/.test(m.text())) declined = true; });
+    for (let i = 0; i < 40 && !declined; ++i) {
+      await page.waitForTimeout(500);
+      await tap(width * 0.3, height * 0.571);
+    }
+    await page.waitForTimeout(kMenuSeconds * 1000);
+    await tap(...at(195, 435));
+    await page.waitForTimeout(kWorldsSeconds * 1000);
+    tapped = await page.evaluate(() => [performance.now(), window.redrunStats.length]);
+    await tap(...at(195, 658));
+    await page.waitForTimeout(seconds * 1000);
+  } else {
+    await page.goto(`${base}/index.html?scene=${world + 2}&seed=5&autoplay&seconds=${seconds}`);
+    await page.waitForFunction(() => window.redrunReady === true, null, { timeout: 120000 });
+    await sampleMemory();
+    await Promise.race([stopped, page.waitForTimeout((seconds * 8 + 60) * 1000)]);
+  }
   // Chromium's own count of the page's JavaScript memory after a collection: the typed arrays
   // of the in-memory files are in the array buffers' backing store (with the WebAssembly's
   // memory).
@@ -150,6 +191,13 @@ async function measure(browser, base, world, rate) {
   });
   await context.close();
   found.heapUsage = heapUsage;
+  if (tapped !== null) {
+    found.tappedAt = tapped[0];
+    // The menu's taps missed: nothing new was drawn after the world's tap.
+    const seen = i => found.stats[i]?.[0] ?? 0;
+    if (seen(found.stats.length - 1) <= seen(tapped[1] - 1))
+      faults.push(`world ${world} was not entered from the menu`);
+  }
   return summarise(world, rate, found, faults);
 }
 
@@ -163,12 +211,13 @@ function summarise(world, rate, found, faults) {
   const frames = [];
   for (let i = 0; i + 1 < at.length; ++i)
     frames.push({ at: at[i], ms: at[i + 1] - at[i], work: work[i], stats: found.stats[i] ?? null });
-  const start = found.readyAt ?? at[0];
+  const start = found.tappedAt ?? found.readyAt ?? at[0];
+  const startSeconds = found.tappedAt === undefined ? kStartSeconds : kMenuStartSeconds;
   const end = found.endedAt ?? Infinity;
-  const play = frames.filter(f => f.at >= start + kStartSeconds * 1000 && f.at < end);
+  const play = frames.filter(f => f.at >= start + startSeconds * 1000 && f.at < end);
   const sorted = play.map(f => f.ms).sort((a, b) => a - b);
   const worst = list => list.reduce((m, f) => Math.max(m, f.ms), 0);
-  const startFrames = frames.filter(f => f.at >= start && f.at < start + kStartSeconds * 1000);
+  const startFrames = frames.filter(f => f.at >= start && f.at < start + startSeconds * 1000);
   // A life lost: the frame that vibrated and the half second after it.
   const deaths = found.vibrations.filter(v => v.ms === 40);
   const deathFrames = frames.filter(f => deaths.some(v => f.at >= v.at - 20 && f.at < v.at + 500));
@@ -177,7 +226,7 @@ function summarise(world, rate, found, faults) {
   const shown = [];
   for (let i = 1; i < frames.length; ++i) {
     const a = frames[i - 1].stats, b = frames[i].stats;
-    if (a && b && b[0] > a[0] && frames[i].at >= start + kStartSeconds * 1000)
+    if (a && b && b[0] > a[0] && frames[i].at >= start + startSeconds * 1000)
       shown.push(frames[i - 1], frames[i]);
   }
   const bytes = found.stats.filter(Boolean).map(s => s[2]);
@@ -213,13 +262,14 @@ const browser = await chromium.launch({
 });
 const results = [];
 const f = v => (v === null || v === undefined || Number.isNaN(v) ? '-' : v.toFixed(1));
-console.log(`${width}x${height} at ratio ${ratio}, ${seconds} s a run`);
+console.log(`${width}x${height} at ratio ${ratio}, ${seconds} s a run` +
+            (fromMenu ? ', world 0 entered from the menu' : ''));
 console.log('| world | CPU | canvas | s played | frames | p50 | p95 | p99 | max | game p50/p99 | start | ' +
             'deaths (worst) | new sprites (worst) | pictures MB | raster cache MB (end/peak) | ' +
             'together peak MB | JS heap / array buffers MB | scene scale |');
 console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 try {
-  for (const world of worlds)
+  for (const world of fromMenu ? [0] : worlds)
     for (const rate of rates) {
       const r = await measure(browser, base, world, rate);
       results.push(r);

@@ -82,11 +82,17 @@ async function visit(context, cpu, slowNetwork) {
 
 // What a first visit keeps for the next one: the service worker in charge of its cache, and
 // whatever the page says it is still keeping (`redrunSettled`, where the page has it).
+// Polled with evaluate, which waits for the check's promise: waitForFunction took the promise
+// itself for a yes, so a warm start could begin while the worker was still installing.
 async function settle(page) {
-  await page.waitForFunction(async () => {
+  const giveUp = Date.now() + 180000;
+  while (!(await page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return registration?.active?.state === 'activated' && window.redrunSettled !== false;
-  }, null, { timeout: 180000, polling: 200 });
+  }))) {
+    if (Date.now() > giveUp) fail('the first visit did not keep what it keeps within 3 minutes');
+    await new Promise(done => setTimeout(done, 200));
+  }
 }
 
 const median = list => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];

@@ -200,9 +200,11 @@ async function watch(page) {
 }
 
 // What the page asks of the phone, recorded in `window.redrunTest`: the share sheet, the
-// vibrations, the screen's wake locks; and the splash's progress bar as it fills.
+// vibrations, the screen's wake locks; and the splash's progress bar as it fills. The page's own
+// figures per frame (`window.redrunStats`) say what each frame rasterised.
 function recorder() {
   const record = window.redrunTest = { shares: [], vibrations: [], locks: [], fills: [] };
+  window.redrunStats = [];
   const define = (name, value) =>
     Object.defineProperty(navigator, name, { configurable: true, writable: true, value });
   define('share', data => {
@@ -483,6 +485,12 @@ try {
   for (const file of ['redrun.wasm', 'redrun.data', 'redrun.js'])
     if (!encoded.some(e => e.startsWith(`/${file} `))) fail(`${file} was not served compressed`);
   step(`splash shown, its bar through ${fills.length} steps; served compressed: ${encoded.join(', ')}`);
+  // This phone's canvas (739 x 1600) is one the build made the first frame's pictures for: the
+  // first frame drew them and rasterised nothing.
+  const firstStats = await page.evaluate(() => window.redrunStats[0] ?? null);
+  if (!firstStats || firstStats[1] !== 0)
+    fail(`the first frame rasterised pictures the build made: ${JSON.stringify(firstStats)}`);
+  step('the first frame drew the pictures the build made, rasterising none');
 
   // Installable: the manifest and its icons, and Chromium's own verdict.
   const found = await checkManifest(page);

@@ -2,7 +2,9 @@
 // Clips built in code and direct pulls from the mixer, for the audio tests.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,5 +70,23 @@ inline std::string waveFile(float value, int frames) {
     for (int i = 0; i < frames; ++i) put(s, sample, 2);
     return s;
 }
+
+// Picks SDL's audio driver for one test (the driver is read each time a device opens).
+class AudioDriver {
+public:
+    explicit AudioDriver(const char* name) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous_ = old;
+        setenv("SDL_AUDIODRIVER", name, 1);
+    }
+    ~AudioDriver() {
+        if (previous_)
+            setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
 
 }  // namespace engine::testing

@@ -87,24 +87,6 @@ TEST(Mixer, HeadlessBufferKeepsOnlyTheLatestSeconds) {
     EXPECT_EQ(out[out.size() - 2 * 800 - 1], .5f);
 }
 
-// Picks SDL's audio driver for one test (the driver is read each time a device opens).
-class AudioDriver {
-public:
-    explicit AudioDriver(const char* name) {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous_ = old;
-        setenv("SDL_AUDIODRIVER", name, 1);
-    }
-    ~AudioDriver() {
-        if (previous_)
-            setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
-
 TEST(Mixer, WithoutADeviceTheGameRunsOnSilently) {
     AudioDriver driver("no-such-driver");
     Stage stage;

@@ -13,6 +13,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/testing/stage.h"
+#include "tests/engine/audio/audio_clips.h"
 
 namespace engine::testing {
 namespace resources_test {
@@ -281,6 +282,56 @@ TEST_F(ResourcesTest, AnOggDecodesToItsExactLengthAndCloseToWhatWasEncoded) {
     EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
 }
 
+// Without threads (a page) a track decodes a slice at a time; what it ends with is decode()'s.
+TEST_F(ResourcesTest, AnOggDecodedInSlicesIsTheClipDecodeGives) {
+    ASSERT_FALSE(oggTone(stage_).empty()) << "oggenc failed";
+    put("Audio/tone.ogg", oggTone(stage_));
+    AudioClip whole = resources::loadClip("Audio/tone");
+    resources::decode(whole);
+    resources::clearCache();
+    AudioClip sliced = resources::loadClip("Audio/tone");
+    ASSERT_NE(sliced.data(), whole.data());
+    resources::ClipDecoding slices(sliced);
+    int steps = 1;
+    while (!slices.step(0)) {
+        EXPECT_TRUE(sliced.data()->samples.empty()) << "samples shown before they are whole";
+        ++steps;
+    }
+    EXPECT_GT(steps, 10) << "a step of no time decodes one slice";
+    EXPECT_EQ(sliced.data()->samples, whole.data()->samples);
+    EXPECT_EQ(sliced.data()->fileFrames, kOggFrames);
+    EXPECT_TRUE(slices.step(0)) << "done stays done";
+    resources::ClipDecoding again(sliced);
+    EXPECT_TRUE(again.step(0)) << "a decoded clip has nothing left to decode";
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
+}
+
+// The page's mixer: with a device and no threads, a track's first play holds up no frame with
+// its whole decode. It waits, decoding a slice in each frame's end, then plays.
+TEST_F(ResourcesTest, WithoutThreadsATrackDecodesOverFramesThenPlays) {
+    ASSERT_FALSE(oggTone(stage_).empty()) << "oggenc failed";
+    put("Audio/tone.ogg", oggTone(stage_));
+    AudioDriver driver("dummy");
+    Mixer& mixer = stage_.engine().system<Mixer>();
+    mixer.setDecodingThreads(false);
+    ASSERT_TRUE(mixer.openDevice());
+    auto& source = playing(stage_, resources::loadClip("Audio/tone"));
+    const AudioClipData& d = *source.clip().data();
+    EXPECT_TRUE(source.isPlaying()) << "waiting counts as playing";
+    EXPECT_EQ(mixer.voiceCount(), 0);
+    EXPECT_TRUE(d.samples.empty()) << "decoded in the frame that asked";
+    int frames = 0;
+    while (mixer.voiceCount() == 0 && frames < 10000) {
+        stage_.frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 1) << "decoded in one frame's end";
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    EXPECT_EQ(d.samples.size(), 2 * kOggFrames);
+    mixer.closeDevice();
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), 0);
+}
+
 struct BrokenOggCase {
     const char* name;
     std::string (*make)(const std::string& good);
@@ -361,9 +412,17 @@ TEST_P(BrokenOgg, IsOneErrorAndASilentClip) {
         EXPECT_FALSE(mixer.isPlaying(id));
         EXPECT_TRUE(clip.data()->samples.empty());
         mixer.removeSource(id);
+        // Decoded a slice at a time, the same error and the same silence.
+        resources::clearCache();
+        AudioClip again = resources::loadClip("Audio/bad");
+        resources::ClipDecoding slices(again);
+        while (!slices.step(0)) {
+        }
+        EXPECT_TRUE(again.data()->samples.empty());
     }
-    EXPECT_EQ(stage_.log().count(LogLevel::Error), 1);
-    EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), 1);
+    const int errors = GetParam().loads ? 2 : 1;
+    EXPECT_EQ(stage_.log().count(LogLevel::Error), errors);
+    EXPECT_EQ(stage_.log().count(LogLevel::Error, file.string()), errors);
     stage_.log().expect(LogLevel::Error, str("audio clip \"Audio/bad\" from ", file.string()));
 }
 

@@ -3,7 +3,10 @@
 // a frame of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/input/screen.h"
 #include "engine/render/canvas.h"
@@ -51,6 +54,25 @@ TEST(PreparedPictures, HazardsComingIntoPlayFindTheirPicturesReady) {
     // draws from rounded-up pictures), the same in both runs.
     const long long prepared = rasterisedInPlay(true, 900);
     EXPECT_GE(unprepared - prepared, 5) << unprepared << " unprepared, " << prepared << " prepared";
+}
+
+// The menu's first frames at the desktop window's size, as a start draws them: its backdrop
+// (megabytes, the costliest picture of a start) is made once, at the size it is drawn at, and
+// not again at another. What the raster cache wrote says which pictures were made.
+TEST(PreparedPictures, TheMenusBackdropIsMadeOnce) {
+    Stage stage;
+    auto canvas = engine::makeOffscreenCanvas(540, 960);
+    stage.engine().service<engine::Screen>().setSize(540, 960);
+    auto& renderer = stage.engine().system<engine::Renderer>();
+    renderer.attach(canvas.get());
+    testing::startGameIn(stage, 1);
+    for (int i = 0; i < 4; ++i) stage.frame();
+    renderer.attach(nullptr);
+    std::vector<std::string> big;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::raster_cache::folder()))
+        if (entry.file_size() >= (std::size_t(1) << 20))
+            big.push_back(entry.path().filename().string());
+    EXPECT_EQ(big.size(), 1u) << ::testing::PrintToString(big);
 }
 
 }  // namespace

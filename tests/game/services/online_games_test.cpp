@@ -164,6 +164,12 @@ struct OnlineGame {
         }
         return true;
     }
+    // Frames alone, without the pause framesUntil gives the server's answers: for a watched run,
+    // whose recording is here already.
+    bool playedUntil(const std::function<bool()>& done, int mostFrames = 60 * 600) {
+        for (int i = 0; i < mostFrames && !done(); ++i) stage.frame();
+        return done();
+    }
     void tap(const engine::ScreenRect& r) {
         stage.input().press(r.centre());
         stage.frame();
@@ -342,7 +348,7 @@ TEST_F(OnlineFolder, ARunPlayedInTheGameIsSentRankedWatchedAndOfferedToOthers) {
         game.tap(service.listLayout().watch(0));
         ASSERT_TRUE(game.framesUntil([&] { return watcher()->isWatching(); }));
         EXPECT_EQ(service.openScreen(), GamesScreen::None);
-        ASSERT_TRUE(game.framesUntil([&] { return watcher()->isOver(); }, 240s));
+        ASSERT_TRUE(game.playedUntil([&] { return watcher()->isOver(); }));
         EXPECT_EQ(game.scene(), AllGameController::kFirstWorldScene);
         EXPECT_EQ(runSummaryLine(game.stage.engine()), played.summaryLine);
         watcher()->stop();
@@ -362,7 +368,7 @@ TEST_F(OnlineFolder, ARunPlayedInTheGameIsSentRankedWatchedAndOfferedToOthers) {
     ASSERT_TRUE(
         other.framesUntil([&] { return OnlineGame::button("WatchBestButton") != nullptr; }));
     other.tapButton("WatchBestButton");
-    ASSERT_TRUE(other.framesUntil([&] { return watcher()->isOver(); }, 240s));
+    ASSERT_TRUE(other.playedUntil([&] { return watcher()->isOver(); }));
     EXPECT_EQ(runSummaryLine(other.stage.engine()), played.summaryLine);
     watcher()->stop();
     ASSERT_TRUE(other.framesUntil([&] { return !watcher()->isWatching(); }));
