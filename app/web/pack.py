@@ -16,6 +16,22 @@ import struct
 import sys
 
 
+def write_pack(out, files):
+    """Writes [(path, bytes), ...] as a pack at `out`, whole or not at all."""
+    index, start = [], 0
+    for path, data in files:
+        index.append([path, start, len(data)])
+        start += len(data)
+    head = json.dumps(index, separators=(',', ':')).encode()
+    temporary = out + '.part'
+    with open(temporary, 'wb') as f:
+        f.write(struct.pack('<I', len(head)))
+        f.write(head)
+        for _, data in files:
+            f.write(data)
+    os.replace(temporary, out)
+
+
 def main(argv):
     out, awaited, entries = argv[0], None, []
     i = 1
@@ -40,21 +56,11 @@ def main(argv):
             sys.exit(f'pack.py: unknown option {option}')
     if awaited is None:
         sys.exit('pack.py needs --awaited')
-    index, blobs, start = [], [], 0
+    files = []
     for source, path, _ in entries:
         with open(source, 'rb') as f:
-            data = f.read()
-        index.append([path, start, len(data)])
-        blobs.append(data)
-        start += len(data)
-    head = json.dumps(index, separators=(',', ':')).encode()
-    temporary = out + '.part'
-    with open(temporary, 'wb') as f:
-        f.write(struct.pack('<I', len(head)))
-        f.write(head)
-        for blob in blobs:
-            f.write(blob)
-    os.replace(temporary, out)
+            files.append((path, f.read()))
+    write_pack(out, files)
     with open(awaited, 'a', encoding='utf-8') as f:
         for _, _, relative in entries:
             f.write(relative.replace(os.sep, '/') + '\n')

@@ -16,6 +16,8 @@ import os
 import struct
 import sys
 
+from pack import write_pack  # beside this script
+
 MAGIC = b'RRraste1'
 TIME_AT = 16  # magic (8), the SVG's size (8), then its time (8): engine/render/raster_cache_sdl.cpp
 
@@ -44,7 +46,7 @@ def main(argv):
     if folder is None or build is None:
         sys.exit('pictures.py needs --folder and --build')
     stamp = struct.pack('<q', page_time(build))
-    index, blobs, start = [], [], 0
+    files = []
     for name in sorted(os.listdir(folder)):
         if not name.endswith('.rgba'):
             continue
@@ -53,21 +55,11 @@ def main(argv):
         if data[:8] != MAGIC:
             sys.exit(f'pictures.py: {name} is not a raster cache entry')
         data[TIME_AT:TIME_AT + 8] = stamp
-        index.append([name, start, len(data)])
-        blobs.append(bytes(data))
-        start += len(data)
-    if not index:
+        files.append((name, bytes(data)))
+    if not files:
         sys.exit(f'pictures.py: no pictures in {folder}')
-    head = json.dumps(index, separators=(',', ':')).encode()
-    temporary = out + '.part'
-    with open(temporary, 'wb') as f:
-        f.write(struct.pack('<I', len(head)))
-        f.write(head)
-        for blob in blobs:
-            f.write(blob)
-    os.replace(temporary, out)
-    print(json.dumps([name for name, _, _ in index]))
-
+    write_pack(out, files)
+    print(json.dumps([name for name, _ in files]))
 
 if __name__ == '__main__':
     main(sys.argv[1:])
