@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine/render/camera.h"
@@ -164,6 +165,15 @@ struct OnlineGame {
         }
         return true;
     }
+    // The world's board of every player as the games service shows it, once the server answered.
+    std::optional<engine::ScreenView> boardOfAllPlayers() {
+        service->showLeaderboard(kBoard);
+        if (!framesUntil([&] {
+                return service->openView().heading.find("all players") != std::string::npos;
+            }))
+            return std::nullopt;
+        return service->openView();
+    }
     // Frames alone, without the pause framesUntil gives the server's answers: for a watched run,
     // whose recording is here already.
     bool playedUntil(const std::function<bool()>& done, int mostFrames = 60 * 600) {
@@ -277,11 +287,9 @@ TEST_F(OnlineFolder, ANewBestIsVerifiedRankedShownAndWatched) {
     const json player = get("/v1/players/" + service.playerId());
     EXPECT_EQ(player.value("name", ""), "Ann");
 
-    service.showLeaderboard(kBoard);
-    game.stage.frame();
-    ASSERT_TRUE(game.framesUntil(
-        [&] { return service.openView().heading.find("all players") != std::string::npos; }));
-    const engine::ScreenView view = service.openView();
+    const std::optional<engine::ScreenView> board = game.boardOfAllPlayers();
+    ASSERT_TRUE(board);
+    const engine::ScreenView& view = *board;
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0].title, "1. Ann");
     EXPECT_EQ(view.rows[0].status, std::to_string(run.summary.score));
@@ -334,10 +342,9 @@ TEST_F(OnlineFolder, ARunPlayedInTheGameIsSentRankedWatchedAndOfferedToOthers) {
         ASSERT_TRUE(
             game.framesUntil([&] { return game.scene() == AllGameController::kMenuScene; }));
         game.stage.runFor(2);
-        service.showLeaderboard(kBoard);
-        ASSERT_TRUE(game.framesUntil(
-            [&] { return service.openView().heading.find("all players") != std::string::npos; }));
-        const engine::ScreenView view = service.openView();
+        const std::optional<engine::ScreenView> board = game.boardOfAllPlayers();
+        ASSERT_TRUE(board);
+        const engine::ScreenView& view = *board;
         ASSERT_EQ(view.rows.size(), 1u);
         EXPECT_EQ(view.rows[0].title, "1. Ann");
         EXPECT_EQ(view.rows[0].status, std::to_string(played.summary.score));
